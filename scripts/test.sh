@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build (with the end-to-end tests),
+# an AddressSanitizer + UndefinedBehaviorSanitizer build with the fuzz
+# targets, and a ThreadSanitizer build of the Qt-free core.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh || exit 1
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# Never touch the real desktop's settings or a real mouse from tests.
+export R931_POINTER_BACKEND=null
+unset DBUS_SESSION_BUS_ADDRESS
+
+passed=0; failed=0; status=0
+run_suite() { # name builddir ctest-args...
+  local name=$1 dir=$2; shift 2
+  echo "=== $name: ctest"
+  local log; log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local line; line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+  if [ -n "$line" ]; then
+    local total fail
+    fail=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    passed=$((passed + total - fail)); failed=$((failed + fail))
+  fi
+  [ "$rc" -eq 0 ] || status=1
+  rm -f "$log"
+}
+configure_and_build() { # name dir cmake-args...
+  local name=$1 dir=$2; shift 2
+  echo "=== $name: configure and build"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || { status=1; return 1; }
+  cmake --build "$dir" -j"$jobs" || { status=1; return 1; }
+}
+
+if configure_and_build plain build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR931_WERROR=ON; then
+  run_suite plain build
+fi
+
+if configure_and_build asan build-asan -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DR931_WERROR=ON \
+    -DR931_SANITIZE=address,undefined -DR931_BUILD_FUZZERS=ON \
+    -DR931_BUILD_BENCHMARKS=OFF -DR931_E2E_TESTS=OFF -DR931_BUILD_TOOLS=OFF; then
+  run_suite asan+ubsan build-asan
+fi
+
+if configure_and_build tsan build-tsan -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DR931_WERROR=ON \
+    -DR931_SANITIZE=thread -DR931_BUILD_GUI=OFF -DR931_BUILD_BENCHMARKS=OFF; then
+  run_suite tsan build-tsan
+fi
+
+echo
+echo "all suites: $passed passed, $failed failed"
+[ "$status" -eq 0 ] && [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
