@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6uitools6 libgl-dev
-  libudev-dev libglib2.0-dev
+  libudev-dev libglib2.0-dev libglib2.0-bin
   xvfb xauth
 )
 missing=()
