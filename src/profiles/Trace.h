@@ -1,0 +1,12 @@
+#pragma once
+
+// Diagnostic texts for developers ("配置文件丢失", "文件打开失败", ...): one
+// line each on standard error, the program's only debug output.
+
+#include <string_view>
+
+namespace r931 {
+
+void Trace(std::string_view text);
+
+}  // namespace r931
