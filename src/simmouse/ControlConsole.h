@@ -1,0 +1,33 @@
+#pragma once
+
+// The simulated mouse's text control: one command a line, one answer each.
+// The program feeds it its standard input; tests call it directly.
+
+#include <string>
+#include <string_view>
+
+namespace r931::sim {
+
+class SimulatedMouse;
+
+struct ConsoleAnswer {
+  std::string text;  // "ok ..." or "error: ..."; several lines for log and state
+  bool quit = false;
+};
+
+class ControlConsole {
+ public:
+  explicit ControlConsole(SimulatedMouse& mouse) : mouse_(mouse) {}
+
+  ConsoleAnswer execute(std::string_view line);
+
+  static std::string HelpText();
+
+ private:
+  std::string logText() const;
+  std::string stateText() const;
+
+  SimulatedMouse& mouse_;
+};
+
+}  // namespace r931::sim
