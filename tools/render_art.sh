@@ -53,6 +53,7 @@ for size in 16 32 64 256; do
 done
 r common/logo.svg common/logo.png 64 64
 r common/title_logo.svg common/title_logo.png 120 28
+r common/logo.svg common/dlg_icon.png 22 22
 
 for b in close min max restore skin menu web net dpi; do
     r "common/btn_$b.svg" "common/btn_${b}_normal.png" 28 28
@@ -94,26 +95,44 @@ r common/profile.svg common/profile_selected.png 120 36 profile_selected
 r common/msg_info.svg common/msg_info.png 40 40
 r common/msg_question.svg common/msg_question.png 40 40
 
-# --- skin chooser: backgrounds and their thumbnails ------------------------
-r theme/thumb.svg theme/thumb_0.png 72 52
+# --- skin chooser: backgrounds offered and their thumbnails ---------------
+r theme/thumb.svg common/skin_thumb_0.png 86 60
 n=1
-for theme in crimson violet amber emerald; do
-    r common/background.svg "theme/bg_$n.png" 800 572 "theme/$theme.css"
-    r theme/thumb.svg "theme/thumb_$n.png" 72 52 "theme/$theme.css"
+for theme in crimson violet amber emerald ice magenta; do
+    r common/background.svg "common/skin_bg_$n.png" 800 572 "theme/$theme.css"
+    r theme/thumb.svg "common/skin_thumb_$n.png" 86 60 "theme/$theme.css"
     n=$((n + 1))
 done
 
+# --- menus -----------------------------------------------------------------
+r common/menu_exit.svg common/menu_exit.png 16 16
+for m in mouse dpi combo media system fire enable keyboard macro; do
+    r "ms/menu_$m.svg" "ms/menu_$m.png" 16 16
+done
+for m in delay delete export import key mouse_left mouse_middle mouse_right \
+    new rename; do
+    r "r931/menu_$m.svg" "r931/menu_$m.png" 16 16
+done
+
 # --- buttons page ----------------------------------------------------------
-r ms/mouse_body.svg ms/mouse_body.png 240 360
-# picture name : zone of the badge
+r ms/mouse_body.svg ms/mouse_body.png 170 300
+r ms/mouse_floor.svg ms/mouse_floor.png 200 30
+# Each button's overlay, laid over the mouse picture at the same size:
+# picture name : zone of the drawing
 for pair in left:z_left wheel:z_wheel right:z_right forward:z_forward \
     back:z_back dpi:z_dpi dpi1:z_dpi1; do
     name=${pair%%:*} zone=${pair#*:}
-    r ms/key_badge.svg "ms/key_${name}_normal.png" 40 40 \
-        "#$zone { fill: #b4c6d8; }"
-    r ms/key_badge.svg "ms/key_${name}_down.png" 40 40 \
-        "#$zone { fill: #19b8ee; filter: url(#glow); }" \
-        ".badge { fill: #0e2733; stroke: #0199CB; }"
+    r ms/key_zones.svg "ms/key_${name}_normal.png" 170 300 \
+        "#$zone { opacity: 1; stroke: #19b8ee; stroke-opacity: 0.25; stroke-width: 1.5; }"
+    r ms/key_zones.svg "ms/key_${name}_down.png" 170 300 \
+        "#$zone { opacity: 1; fill: url(#lit); stroke: #7fe0ff; stroke-width: 2; filter: url(#glow); }"
+done
+# small badges of the same buttons, for lists and menus
+for pair in left:z_left wheel:z_wheel right:z_right forward:z_forward \
+    back:z_back dpi:z_dpi dpi1:z_dpi1; do
+    name=${pair%%:*} zone=${pair#*:}
+    r ms/key_badge.svg "ms/badge_${name}.png" 40 40 \
+        "#$zone { fill: #19b8ee; filter: url(#glow); }"
 done
 
 # --- DPI page and colour palette -------------------------------------------
