@@ -1,0 +1,109 @@
+#include "platform/hid/LinuxHidBackend.h"
+
+#include <fcntl.h>
+
+#include <charconv>
+
+#include "platform/hid/LinuxHidConnection.h"
+#include "platform/hid/ReportDescriptor.h"
+
+namespace r931::hid {
+namespace {
+
+constexpr char kCollectionSeparator = '#';
+
+struct NodeFacts {
+  HidrawInfo info;
+  std::vector<std::uint8_t> descriptor;
+  ReportDescriptor parsed;
+};
+
+// Reads the ids and the descriptor through an open descriptor.
+bool ReadFacts(HidrawSystem& system, int fd, NodeFacts& facts) {
+  if (!system.info(fd, facts.info) || !system.descriptor(fd, facts.descriptor)) return false;
+  facts.parsed = ParseReportDescriptor(facts.descriptor);
+  return facts.parsed.error == ParseError::None;
+}
+
+bool ReadNode(HidrawSystem& system, const std::string& node, NodeFacts& facts) {
+  const int fd = system.open(node, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool ok = ReadFacts(system, fd, facts);
+  system.close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool SplitCollectionPath(const std::string& path, std::string& node, std::size_t& index) {
+  const std::size_t at = path.rfind(kCollectionSeparator);
+  if (at == std::string::npos || at == 0 || at + 1 == path.size()) return false;
+  const char* first = path.data() + at + 1;
+  const char* last = path.data() + path.size();
+  const auto [end, error] = std::from_chars(first, last, index);
+  if (error != std::errc() || end != last) return false;
+  node = path.substr(0, at);
+  return true;
+}
+
+LinuxHidBackend::LinuxHidBackend(std::shared_ptr<HidrawSystem> system)
+    : system_(std::move(system)) {}
+
+bool LinuxHidBackend::list(std::vector<InterfaceInfo>& out) {
+  out.clear();
+  std::vector<std::string> nodes;
+  if (!system_->listNodes(nodes)) return false;
+  for (const std::string& node : nodes) {
+    // Nodes we may not open or whose descriptor we cannot read are not
+    // usable, so they are left out rather than failing the listing.
+    NodeFacts facts;
+    if (!ReadNode(*system_, node, facts)) continue;
+    const std::uint16_t version = system_->releaseNumber(node);
+    for (std::size_t i = 0; i < facts.parsed.collections.size(); ++i) {
+      const Collection& collection = facts.parsed.collections[i];
+      InterfaceInfo entry;
+      entry.path = node + kCollectionSeparator + std::to_string(i);
+      entry.vendorId = facts.info.vendorId;
+      entry.productId = facts.info.productId;
+      entry.version = version;
+      entry.usagePage = collection.usagePage;
+      entry.usage = collection.usage;
+      entry.inputReportLength = collection.inputLength;
+      entry.outputReportLength = collection.outputLength;
+      entry.reportDescriptor = facts.descriptor;
+      out.push_back(std::move(entry));
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<Connection> LinuxHidBackend::open(const std::string& path, Access access) {
+  std::string node;
+  std::size_t index = 0;
+  if (!SplitCollectionPath(path, node, index)) return nullptr;
+  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK;
+  const int fd = system_->open(node, flags);
+  if (fd < 0) return nullptr;
+  NodeFacts facts;
+  if (!ReadFacts(*system_, fd, facts) || index >= facts.parsed.collections.size()) {
+    system_->close(fd);
+    return nullptr;
+  }
+  auto connection = std::make_unique<LinuxHidConnection>(
+      system_, fd, access, facts.parsed.collections[index].reportIds);
+  if (!connection->valid()) return nullptr;
+  return connection;
+}
+
+bool LinuxHidBackend::probe(const std::string& path) {
+  std::string node;
+  std::size_t index = 0;
+  if (!SplitCollectionPath(path, node, index) || !system_->exists(node)) return false;
+  NodeFacts facts;
+  // A node we may no longer read still exists; only a readable descriptor
+  // can say that the collection is gone.
+  if (!ReadNode(*system_, node, facts)) return true;
+  return index < facts.parsed.collections.size();
+}
+
+}  // namespace r931::hid

@@ -1,0 +1,116 @@
+#include "platform/hid/LinuxHidConnection.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace r931::hid {
+namespace {
+
+// hidraw never hands out more than this in one report.
+constexpr std::size_t kMaxHidrawReport = 4096;
+
+int RemainingMs(std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                                 std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT32_MAX));
+}
+
+}  // namespace
+
+LinuxHidConnection::LinuxHidConnection(std::shared_ptr<HidrawSystem> system, int fd,
+                                       Access access, std::vector<std::uint8_t> reportIds)
+    : system_(std::move(system)),
+      fd_(fd),
+      access_(access),
+      reportIds_(std::move(reportIds)),
+      incoming_(kMaxHidrawReport + 1) {
+  if (access_ == Access::ReadWrite) writer_ = std::make_unique<ReportWriter>(system_, fd_);
+}
+
+LinuxHidConnection::~LinuxHidConnection() {
+  if (!writer_) system_->close(fd_);
+  // Otherwise the writer closes the descriptor once its thread has ended.
+}
+
+bool LinuxHidConnection::accepts(std::uint8_t reportId) const {
+  return std::find(reportIds_.begin(), reportIds_.end(), reportId) != reportIds_.end();
+}
+
+LinuxHidConnection::Wait LinuxHidConnection::waitFor(
+    int fd, std::optional<std::chrono::steady_clock::time_point> deadline) {
+  for (;;) {
+    pollfd fds[2] = {{abort_.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+    const int ready = system_->poll(fds, 2, RemainingMs(deadline));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Wait::Failed;
+    }
+    if ((fds[0].revents & POLLIN) != 0 && abort_.consume()) return Wait::Aborted;
+    if ((fds[1].revents & POLLIN) != 0) return Wait::Ready;
+    if ((fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return Wait::Failed;
+    if (ready == 0) return Wait::TimedOut;
+  }
+}
+
+IoStatus LinuxHidConnection::read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+                                  std::optional<std::chrono::milliseconds> limit) {
+  bytesRead = 0;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (limit) deadline = std::chrono::steady_clock::now() + *limit;
+  const bool withIds = !reportIds_.empty();
+  for (;;) {
+    switch (waitFor(fd_, deadline)) {
+      case Wait::Ready: break;
+      case Wait::TimedOut: return IoStatus::TimedOut;
+      case Wait::Aborted: return IoStatus::Aborted;
+      case Wait::Failed: return IoStatus::Failed;
+    }
+    // Without report ids the report lands after a 0 byte 0.
+    std::uint8_t* into = withIds ? incoming_.data() : incoming_.data() + 1;
+    const ssize_t got = system_->read(fd_, into, kMaxHidrawReport);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (got <= 0) return IoStatus::Failed;  // 0: the node went away
+    std::size_t length = static_cast<std::size_t>(got);
+    if (withIds) {
+      if (!accepts(incoming_[0])) continue;  // another collection's report
+    } else {
+      incoming_[0] = 0;
+      ++length;
+    }
+    bytesRead = std::min(length, buffer.size());
+    std::copy_n(incoming_.begin(), bytesRead, buffer.begin());
+    return IoStatus::Ok;
+  }
+}
+
+IoStatus LinuxHidConnection::write(std::span<const std::uint8_t> report,
+                                   std::chrono::milliseconds limit) {
+  if (!writer_ || report.empty()) return IoStatus::Failed;
+  const bool withIds = !reportIds_.empty();
+  if (!withIds && report[0] != 0) return IoStatus::Failed;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // A report that outlived an earlier limit must finish first.
+  if (!writer_->idle()) {
+    switch (waitFor(writer_->doneFd(), deadline)) {
+      case Wait::Ready: break;
+      case Wait::TimedOut: return IoStatus::TimedOut;
+      case Wait::Aborted: return IoStatus::Aborted;
+      case Wait::Failed: return IoStatus::Failed;
+    }
+  }
+  writer_->consumeDone();  // a completion nobody waited for any more
+  writer_->submit(withIds ? report : report.subspan(1));
+  switch (waitFor(writer_->doneFd(), deadline)) {
+    case Wait::Ready: break;
+    case Wait::TimedOut: return IoStatus::TimedOut;
+    case Wait::Aborted: return IoStatus::Aborted;
+    case Wait::Failed: return IoStatus::Failed;
+  }
+  writer_->consumeDone();
+  return writer_->lastSucceeded() ? IoStatus::Ok : IoStatus::Failed;
+}
+
+void LinuxHidConnection::abort() { abort_.signal(); }
+
+}  // namespace r931::hid
