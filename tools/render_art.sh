@@ -96,11 +96,11 @@ r common/msg_info.svg common/msg_info.png 40 40
 r common/msg_question.svg common/msg_question.png 40 40
 
 # --- skin chooser: backgrounds offered and their thumbnails ---------------
-r theme/thumb.svg common/skin_thumb_0.png 86 60
+r theme/thumb.svg theme/thumb_0.png 72 52
 n=1
-for theme in crimson violet amber emerald ice magenta; do
-    r common/background.svg "common/skin_bg_$n.png" 800 572 "theme/$theme.css"
-    r theme/thumb.svg "common/skin_thumb_$n.png" 86 60 "theme/$theme.css"
+for theme in crimson violet amber emerald; do
+    r common/background.svg "theme/bg_$n.png" 800 572 "theme/$theme.css"
+    r theme/thumb.svg "theme/thumb_$n.png" 72 52 "theme/$theme.css"
     n=$((n + 1))
 done
 
