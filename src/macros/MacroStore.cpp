@@ -1,0 +1,277 @@
+#include "macros/MacroStore.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "profiles/IniFile.h"
+#include "profiles/TextRules.h"
+#include "profiles/Trace.h"
+
+namespace r931 {
+namespace {
+
+using namespace macrofile;
+
+MacroStoreResult Failure(MacroStoreStatus status, std::string message,
+                         MacroNameProblem problem = MacroNameProblem::None) {
+  return {status, problem, std::move(message)};
+}
+
+MacroStoreResult FromWrite(const FileWriteResult& write) {
+  if (write.ok()) return {};
+  return Failure(MacroStoreStatus::WriteFailed, write.message);
+}
+
+MacroStoreResult UnsafeName(std::string_view name) {
+  const auto problem = CheckMacroName(name);
+  std::string message = "macro name \"" + std::string(name) + "\" refused: " + std::string(Describe(problem));
+  Trace(message);
+  return Failure(MacroStoreStatus::UnsafeName, std::move(message), problem);
+}
+
+std::string Key(std::size_t number) { return std::to_string(number); }
+
+int NonNegative(int count) { return count < 0 ? 0 : count; }
+
+enum class ReadStatus { Read, Missing, Unreadable };
+
+// Reads a whole file; a folder or an unreadable file is not taken for a
+// missing one, so that nothing is overwritten on the strength of a failed read.
+ReadStatus ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& message) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return ReadStatus::Missing;
+  if (status.type() != std::filesystem::file_type::regular) {
+    message = "not a readable file: " + path.string();
+    return ReadStatus::Unreadable;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    message = "cannot open " + path.string();
+    return ReadStatus::Unreadable;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    message = "cannot read " + path.string();
+    return ReadStatus::Unreadable;
+  }
+  return ReadStatus::Read;
+}
+
+// The index's count and last name as the save of a macro writes them.
+FileWriteResult WriteCountAndLastName(IniFile& index, const MacroList& list) {
+  if (auto r = index.SetString(kCountSection, kCountKey, Key(list.size())); !r) return r;
+  if (list.empty()) return {};
+  return index.SetString(kNameSection, Key(list.size() - 1), list.name(list.size() - 1));
+}
+
+FileWriteResult WriteSteps(IniFile& file, const std::vector<std::string>& records) {
+  for (std::size_t k = 0; k < records.size(); ++k)
+    if (auto r = file.SetString(kStepSection, Key(k), records[k]); !r) return r;
+  return file.SetString(kStepCountSection, kCountKey, Key(records.size()));
+}
+
+}  // namespace
+
+MacroStore::MacroStore(std::filesystem::path profileFolder) : folder_(std::move(profileFolder)) {}
+
+std::filesystem::path MacroStore::indexPath() const { return folder_ / kIndexFileName; }
+
+MacroNamesResult MacroStore::LoadNames() const {
+  MacroNamesResult out;
+  const auto loaded = IniFile::Load(indexPath());
+  if (loaded.status == IniLoadStatus::Unreadable) {
+    Trace(loaded.message);
+    out.unreadable = true;
+    return out;
+  }
+  out.storedCount = NonNegative(loaded.file.GetInt(kCountSection, kCountKey, 0));
+  std::vector<std::string> names;
+  const auto count = std::min<std::size_t>(static_cast<std::size_t>(out.storedCount), MacroList::kMaxMacros);
+  for (std::size_t i = 0; i < count; ++i)
+    names.push_back(loaded.file.GetString(kNameSection, Key(i), kStartupNameDefault));
+  out.list = MacroList(std::move(names));
+  if (!out.list.empty()) out.list.select(out.list.size() - 1);
+  return out;
+}
+
+int MacroStore::ReadStoredCount() const {
+  return NonNegative(ReadIniInt(indexPath(), kCountSection, kCountKey, 0));
+}
+
+std::string MacroStore::ReadStoredName(std::size_t index) const {
+  return ReadIniString(indexPath(), kNameSection, Key(index), kNameDefault);
+}
+
+MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {
+  MacroStepsResult out;
+  const auto path = MacroFilePath(folder_, name);
+  if (!path) {
+    out.result = UnsafeName(name);
+    return out;
+  }
+  const auto loaded = IniFile::Load(*path);
+  if (loaded.status == IniLoadStatus::Unreadable) {
+    out.result = Failure(MacroStoreStatus::ReadFailed, loaded.message);
+    return out;
+  }
+  out.storedCount = loaded.file.GetInt(kStepCountSection, kCountKey, 0);
+  auto count = static_cast<std::size_t>(NonNegative(out.storedCount));
+  if (count > kMaxStepsPerMacro) {
+    count = kMaxStepsPerMacro;
+    out.countLimited = true;
+  }
+  out.records.reserve(count);
+  for (std::size_t k = 0; k < count; ++k)
+    out.records.push_back(loaded.file.GetString(kStepSection, Key(k), kStepDefault));
+  return out;
+}
+
+MacroStoreResult MacroStore::SaveSteps(const MacroList& list, const std::vector<std::string>& records) const {
+  const std::string* name = list.selectedName();
+  if (!name) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
+  const auto path = MacroFilePath(folder_, *name);
+  if (!path) return UnsafeName(*name);
+  if (auto r = EditIniFile(indexPath(), [&](IniFile& index) { return WriteCountAndLastName(index, list); }); !r)
+    return FromWrite(r);
+  return FromWrite(EditIniFile(*path, [&](IniFile& file) { return WriteSteps(file, records); }));
+}
+
+NewMacroResult MacroStore::NewMacro(MacroList& list) const {
+  NewMacroResult out;
+  if (list.full()) {
+    out.result = Failure(MacroStoreStatus::LimitReached, "already " + Key(MacroList::kMaxMacros) + " macros");
+    return out;
+  }
+  out.name = list.nextFreeName();
+  out.index = list.size();
+  const auto write = EditIniFile(indexPath(), [&](IniFile& index) -> FileWriteResult {
+    if (auto r = index.SetString(kCountSection, kCountKey, Key(out.index + 1)); !r) return r;
+    return index.SetString(kNameSection, Key(out.index), out.name);
+  });
+  out.result = FromWrite(write);
+  if (!out.result.ok()) return out;
+  list.append(out.name);
+  list.select(out.index);
+  return out;
+}
+
+MacroStoreResult MacroStore::DeleteMacro(MacroList& list) const {
+  const auto selected = list.selected();
+  if (!selected) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
+  const std::string name = list.name(*selected);
+
+  // The whole index in one replacement: there is no moment at which the
+  // names are gone from the disk.
+  IniFile index = IniFile::Parse("");
+  std::size_t row = 0;
+  FileWriteResult edit = index.SetString(kCountSection, kCountKey, Key(list.size() - 1));
+  for (std::size_t i = 0; edit && i < list.size(); ++i)
+    if (i != *selected) edit = index.SetString(kNameSection, Key(row++), list.name(i));
+  if (edit) edit = index.Save(indexPath());
+  if (!edit) return FromWrite(edit);
+  list.remove(*selected);
+
+  MacroStoreResult out;
+  const auto path = MacroFilePath(folder_, name);
+  if (!path) {
+    // The name is gone from the list; no file is touched for it.
+    out.nameProblem = CheckMacroName(name);
+    out.message = "no file removed for the refused name \"" + name + "\"";
+    return out;
+  }
+  std::error_code error;
+  std::filesystem::remove(*path, error);
+  if (error) {
+    // The macro is gone from the index; a left-over file only takes space.
+    out.message = "cannot remove " + path->string() + ": " + error.message();
+    Trace(out.message);
+  }
+  return out;
+}
+
+MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newName,
+                                         const std::vector<std::string>& records) const {
+  const auto selected = list.selected();
+  if (!selected) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
+  const auto newPath = MacroFilePath(folder_, newName);
+  if (!newPath) return UnsafeName(newName);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (i != *selected && EqualsIgnoringCase(list.name(i), newName))
+      return Failure(MacroStoreStatus::NameTaken, "macro " + Key(i) + " is already named \"" + list.name(i) + "\"");
+
+  const std::string oldName = list.name(*selected);
+  MacroList renamed = list;
+  renamed.rename(*selected, std::string(newName));
+
+  // New file first, then the index, then the old file: a crash at any point
+  // leaves the index naming a file that holds the steps.
+  if (auto r = EditIniFile(*newPath, [&](IniFile& file) { return WriteSteps(file, records); }); !r)
+    return FromWrite(r);
+  const auto indexWrite = EditIniFile(indexPath(), [&](IniFile& index) -> FileWriteResult {
+    if (auto r = index.SetString(kNameSection, Key(*selected), newName); !r) return r;
+    return WriteCountAndLastName(index, renamed);
+  });
+  if (!indexWrite) return FromWrite(indexWrite);
+  list = std::move(renamed);
+
+  const auto oldPath = MacroFilePath(folder_, oldName);
+  if (oldPath && *oldPath != *newPath) {
+    std::error_code error;
+    std::filesystem::remove(*oldPath, error);
+    if (error) Trace("cannot remove " + oldPath->string() + ": " + error.message());
+  }
+  return {};
+}
+
+MacroStoreResult MacroStore::ExportMacro(const MacroList& list, const std::filesystem::path& destination) const {
+  const std::string* name = list.selectedName();
+  if (!name) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
+  const auto path = MacroFilePath(folder_, *name);
+  if (!path) return UnsafeName(*name);
+  std::string bytes;
+  std::string message;
+  if (ReadWholeFile(*path, bytes, message) == ReadStatus::Unreadable)
+    return Failure(MacroStoreStatus::ReadFailed, message);
+  return FromWrite(ReplaceFileAtomically(destination, bytes));
+}
+
+NewMacroResult MacroStore::ImportMacro(MacroList& list, const std::filesystem::path& source) const {
+  NewMacroResult out;
+  if (!list.empty() && !list.selected()) {
+    out.result = Failure(MacroStoreStatus::NoSelection, "no macro selected");
+    return out;
+  }
+  if (list.full()) {
+    out.result = Failure(MacroStoreStatus::LimitReached, "already " + Key(MacroList::kMaxMacros) + " macros");
+    return out;
+  }
+  // Read before anything changes: a file that cannot be read makes no macro.
+  std::string bytes;
+  std::string message;
+  if (ReadWholeFile(source, bytes, message) != ReadStatus::Read) {
+    out.result = Failure(MacroStoreStatus::ReadFailed, message.empty() ? "no file " + source.string() : message);
+    return out;
+  }
+  out = NewMacro(list);
+  if (!out.result.ok()) return out;
+  // The name is one of ours ("name_%d"), so its path is always accepted.
+  out.result = FromWrite(ReplaceFileAtomically(*MacroFilePath(folder_, out.name), bytes));
+  return out;
+}
+
+std::string_view Describe(MacroStoreStatus status) {
+  switch (status) {
+    case MacroStoreStatus::Ok: return "done";
+    case MacroStoreStatus::NoSelection: return "no macro selected";
+    case MacroStoreStatus::LimitReached: return "macro limit reached";
+    case MacroStoreStatus::UnsafeName: return "name refused";
+    case MacroStoreStatus::NameTaken: return "name already used by another macro";
+    case MacroStoreStatus::ReadFailed: return "file could not be read";
+    case MacroStoreStatus::WriteFailed: return "file could not be written";
+  }
+  return "unknown result";
+}
+
+}  // namespace r931

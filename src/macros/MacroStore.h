@@ -1,0 +1,126 @@
+#pragma once
+
+// The macros on disk, in the profile folder: "msMacro.ini" lists the names
+// in macro-index order and each macro keeps its steps, as text records, in
+// "<name>.mac". Every file is replaced atomically, so a crash leaves either
+// the old or the new content; a name that would put a file outside the
+// profile folder is refused (MacroName.h).
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "macros/MacroList.h"
+#include "macros/MacroName.h"
+
+namespace r931 {
+
+namespace macrofile {
+inline constexpr std::string_view kIndexFileName = "msMacro.ini";
+inline constexpr std::string_view kCountSection = "MACROCOUNT";
+inline constexpr std::string_view kNameSection = "MACRONAME";
+inline constexpr std::string_view kStepCountSection = "MACROACTIONCOUNT";
+inline constexpr std::string_view kStepSection = "MACROACTION";
+inline constexpr std::string_view kCountKey = "count";
+// Default of a missing name when the list is filled at start, and
+// everywhere else (download, dialogs, button labels).
+inline constexpr std::string_view kStartupNameDefault = "100";
+inline constexpr std::string_view kNameDefault = "0";
+inline constexpr std::string_view kStepDefault = "0";
+// Most steps one macro can hold: more can never fit the memory image,
+// whose 16-bit size field also holds a 16-byte header and a 6-byte entry.
+inline constexpr std::size_t kMaxStepsPerMacro = (0xFFFF - 16 - 6) / 4;
+}  // namespace macrofile
+
+enum class MacroStoreStatus {
+  Ok,
+  NoSelection,   // the operation needs a selected macro
+  LimitReached,  // already MacroList::kMaxMacros macros
+  UnsafeName,    // the name cannot be a file name (see nameProblem)
+  NameTaken,     // another macro has this name (compared without case)
+  ReadFailed,    // a file exists but could not be read; nothing was changed
+  WriteFailed,   // a file could not be written; see message
+};
+
+struct MacroStoreResult {
+  MacroStoreStatus status = MacroStoreStatus::Ok;
+  MacroNameProblem nameProblem = MacroNameProblem::None;
+  std::string message;  // for developers: the failing step and path
+
+  bool ok() const { return status == MacroStoreStatus::Ok; }
+};
+
+struct MacroNamesResult {
+  MacroList list;       // the last macro selected
+  int storedCount = 0;  // "count" as stored (negative counts read as 0)
+  bool unreadable = false;
+};
+
+struct MacroStepsResult {
+  MacroStoreResult result;
+  std::vector<std::string> records;  // as read; missing keys read as "0"
+  int storedCount = 0;               // "count" as stored
+  bool countLimited = false;         // count cut to kMaxStepsPerMacro
+};
+
+struct NewMacroResult {
+  MacroStoreResult result;
+  std::string name;
+  std::size_t index = 0;
+};
+
+class MacroStore {
+ public:
+  explicit MacroStore(std::filesystem::path profileFolder);
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path indexPath() const;
+
+  // The name list at start: "count" names (missing ones read as "100"),
+  // the last one selected. A list holds at most 50 names; more are left
+  // in the file.
+  MacroNamesResult LoadNames() const;
+  // "count" of the index (missing: 0; negative: 0).
+  int ReadStoredCount() const;
+  // The stored name of a macro index (missing: "0"), for labels and dialogs.
+  std::string ReadStoredName(std::size_t index) const;
+
+  // The steps of a macro: "count" records of its file. A missing file is a
+  // macro without steps.
+  MacroStepsResult LoadSteps(std::string_view name) const;
+
+  // Writes the index's count and last name, then the selected macro's file
+  // with `records` as its steps (keys beyond them stay, unread).
+  MacroStoreResult SaveSteps(const MacroList& list, const std::vector<std::string>& records) const;
+
+  // Appends the first free "name_%d" to list and index and selects it; its
+  // file is created by the first save.
+  NewMacroResult NewMacro(MacroList& list) const;
+
+  // Removes the selected macro: the index is rewritten in one replacement
+  // and then the macro's file removed; row 0 becomes selected.
+  MacroStoreResult DeleteMacro(MacroList& list) const;
+
+  // Renames the selected macro, writing `records` under the new name. The
+  // new file and the index are written before the old file goes.
+  MacroStoreResult RenameMacro(MacroList& list, std::string_view newName,
+                               const std::vector<std::string>& records) const;
+
+  // Copies the selected macro's file to `destination` (a missing file gives
+  // an empty one).
+  MacroStoreResult ExportMacro(const MacroList& list, const std::filesystem::path& destination) const;
+
+  // Reads `source`, makes a new macro (as NewMacro) and gives it the file's
+  // bytes unchanged. Needs an empty list or a selected macro.
+  NewMacroResult ImportMacro(MacroList& list, const std::filesystem::path& source) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+std::string_view Describe(MacroStoreStatus status);
+
+}  // namespace r931

@@ -1,0 +1,187 @@
+#include "macros/MacroBlob.h"
+
+#include <gtest/gtest.h>
+
+#include "MacroTestFiles.h"
+#include "macros/MacroStore.h"
+
+namespace r931 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing::WriteFile;
+
+class MacroBlobTest : public ::testing::Test {
+ protected:
+  void WriteIndex(const std::string& count, const std::vector<std::string>& names) {
+    std::string text = "[MACROCOUNT]\ncount=" + count + "\n[MACRONAME]\n";
+    for (std::size_t i = 0; i < names.size(); ++i) text += std::to_string(i) + "=" + names[i] + "\n";
+    WriteFile(folder_ / "msMacro.ini", text);
+  }
+  void WriteMacro(const std::string& name, const std::string& count, const std::vector<std::string>& records) {
+    std::string text = "[MACROACTIONCOUNT]\ncount=" + count + "\n[MACROACTION]\n";
+    for (std::size_t k = 0; k < records.size(); ++k) text += std::to_string(k) + "=" + records[k] + "\n";
+    WriteFile(folder_ / (name + ".mac"), text);
+  }
+  // Two macros, of `first` and `second` steps, each step "1,0,138,4,1,keyboard_key_A".
+  void WriteTwoMacros(std::size_t first, std::size_t second) {
+    WriteIndex("2", {"one", "two"});
+    WriteMacro("one", std::to_string(first), std::vector<std::string>(first, "1,0,138,4,1,keyboard_key_A"));
+    WriteMacro("two", std::to_string(second), std::vector<std::string>(second, "1,0,138,4,1,keyboard_key_A"));
+  }
+
+  testing::MacroFolder folder_;
+  MacroStore store_{folder_.path()};
+};
+
+TEST_F(MacroBlobTest, TwoMacrosOfTwoAndThreeStepsMakeFortyEightBytes) {
+  WriteIndex("2", {"m0", "m1"});
+  WriteMacro("m0", "2", {"150,0,138,4,1,keyboard_key_A", "232,3,10,4,0,keyboard_key_A"});
+  // Macro 1: a mouse press, a record that stops after the kind byte, and a
+  // step whose key is missing from the file (it reads as "0").
+  WriteMacro("m1", "3", {"0,0,129,1,1,mouse_key_left", "1,2,3,4,5"});
+  const Bytes expected = {
+      0xAA, 0x55, 48, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
+      20, 0, 32, 0,                                           // offsets
+      2, 0, 0, 0, 150, 0, 138, 4, 232, 3, 10, 4,              // macro 0
+      3, 0, 0, 0, 0, 0, 0x81, 1, 0, 0, 2, 3, 0, 0, 0, 0,      // macro 1
+  };
+  const auto blob = BuildMacroBlob(store_, 256);
+  ASSERT_TRUE(blob.ok());
+  EXPECT_EQ(blob.size, 48u);
+  EXPECT_EQ(blob.bytes, expected);
+  EXPECT_TRUE(blob.refusedNames.empty());
+}
+
+TEST_F(MacroBlobTest, InMemoryEncodingMatchesTheStoredOne) {
+  MacroAction a;
+  ParseActionRecord("150,0,138,4,1,keyboard_key_A", a);
+  MacroAction b;
+  ParseActionRecord("232,3,10,4,0,keyboard_key_A", b);
+  const auto bytes = EncodeMacroBlob({{a, b}, {}, {b}});
+  const Bytes expected = {
+      0xAA, 0x55, 46, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      22, 0, 34, 0, 38, 0,
+      2, 0, 0, 0, 150, 0, 138, 4, 232, 3, 10, 4,
+      0, 0, 0, 0,
+      1, 0, 0, 0, 232, 3, 10, 4,
+  };
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(MacroBlobSize({2, 0, 1}), 46u);
+}
+
+TEST_F(MacroBlobTest, NoMacrosMakeTheSixteenByteHeader) {
+  const Bytes header = {0xAA, 0x55, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(BuildMacroBlob(store_, 16).bytes, header) << "no index file";
+  WriteIndex("-3", {"ignored"});
+  EXPECT_EQ(BuildMacroBlob(store_, 16).bytes, header) << "negative count";
+  EXPECT_EQ(EncodeMacroBlob({}), header);
+}
+
+TEST(MacroBlobCapacity, ComesFromDeviceInfoByteSixIn128ByteUnits) {
+  DeviceInfo info{};
+  EXPECT_EQ(MacroCapacityBytes(info), 0u);
+  info[6] = 2;
+  EXPECT_EQ(MacroCapacityBytes(info), 256u);
+  info[6] = 255;
+  EXPECT_EQ(MacroCapacityBytes(info), 32640u);
+}
+
+TEST(MacroBlobCapacity, ExcessNumberIsQuarterOfTheExcessPlusOne) {
+  struct Case { std::uint64_t size; std::uint32_t capacity; int number; };
+  const Case cases[] = {{16, 0, 5}, {257, 256, 1}, {260, 256, 2}, {256, 256, 0},
+                        {100, 256, 0}, {1ull << 40, 0, 2147483647}};
+  for (const auto& c : cases)
+    EXPECT_EQ(MacroExcessNumber(c.size, c.capacity), c.number) << c.size << " in " << c.capacity;
+}
+
+TEST_F(MacroBlobTest, ASizeEqualToTheCapacityIsAcceptedOneStepMoreIsNot) {
+  WriteTwoMacros(29, 28);  // 16 + 12 + 4 × 57 = 256
+  auto blob = BuildMacroBlob(store_, 256);
+  ASSERT_TRUE(blob.ok());
+  EXPECT_EQ(blob.bytes.size(), 256u);
+  EXPECT_EQ(blob.bytes[2], 0x00);
+  EXPECT_EQ(blob.bytes[3], 0x01);
+
+  WriteTwoMacros(29, 29);  // 260: excess 4
+  blob = BuildMacroBlob(store_, 256);
+  EXPECT_EQ(blob.status, MacroBlobStatus::TooLarge);
+  EXPECT_EQ(blob.size, 260u);
+  EXPECT_EQ(blob.excessNumber, 2);
+  EXPECT_TRUE(blob.bytes.empty());
+}
+
+TEST_F(MacroBlobTest, NothingFitsBeforeTheCapacityIsKnown) {
+  const auto blob = BuildMacroBlob(store_, 0);
+  EXPECT_EQ(blob.status, MacroBlobStatus::TooLarge);
+  EXPECT_EQ(blob.excessNumber, 5);
+}
+
+TEST_F(MacroBlobTest, CountsFromFilesCannotOverrunTheImage) {
+  struct Case { const char* label; std::string macroCount; std::string stepCount; std::size_t records;
+                bool ok; std::uint64_t size; };
+  const Case cases[] = {
+      {"negative step count", "1", "-5", 3, true, 22},
+      {"count beyond the keys", "1", "4", 1, true, 38},
+      {"huge step count", "1", "2147483647", 1, false, 22 + 4ull * 2147483647},
+      {"count past 32 bits", "1", "99999999999", 1, false, 22 + 4ull * 2147483647},
+      {"huge macro count", "2147483647", "0", 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteIndex(c.macroCount, {"m"});
+    WriteMacro("m", c.stepCount, std::vector<std::string>(c.records, "7,0,138,4,1,keyboard_key_A"));
+    const auto blob = BuildMacroBlob(store_, 32640);
+    EXPECT_EQ(blob.ok(), c.ok);
+    if (c.size != 0) {
+      EXPECT_EQ(blob.size, c.size);
+    }
+    if (c.ok) {
+      EXPECT_EQ(blob.bytes.size(), c.size);
+      EXPECT_EQ(blob.bytes[2] | (blob.bytes[3] << 8), static_cast<int>(c.size));
+    } else {
+      EXPECT_TRUE(blob.bytes.empty());
+      EXPECT_GT(blob.size, 0xFFFFu);
+      EXPECT_GT(blob.excessNumber, 0);
+    }
+  }
+  // The step beyond the keys reads as "0" and is sent as zeros.
+  WriteIndex("1", {"m"});
+  WriteMacro("m", "2", {"7,0,138,4,1,keyboard_key_A"});
+  const Bytes tail = {2, 0, 0, 0, 7, 0, 138, 4, 0, 0, 0, 0};
+  const auto blob = BuildMacroBlob(store_, 32640);
+  ASSERT_TRUE(blob.ok());
+  EXPECT_EQ(Bytes(blob.bytes.begin() + 18, blob.bytes.end()), tail);
+}
+
+TEST_F(MacroBlobTest, ABlobBeyondTheSizeFieldIsRefusedWhateverTheCapacity) {
+  WriteIndex("1", {"m"});
+  WriteMacro("m", "16378", {});  // 16 + 6 + 4 × 16378 = 65534
+  EXPECT_TRUE(BuildMacroBlob(store_, 0x20000).ok());
+  WriteMacro("m", "16379", {});  // 65538
+  const auto blob = BuildMacroBlob(store_, 0x20000);
+  EXPECT_EQ(blob.status, MacroBlobStatus::TooLarge);
+  EXPECT_EQ(blob.size, 65538u);
+  EXPECT_TRUE(blob.bytes.empty());
+}
+
+TEST_F(MacroBlobTest, MissingFilesAndRefusedNamesCountNoSteps) {
+  WriteIndex("4", {"here", "../outside", "absent"});  // name 3 missing: reads as "0"
+  WriteMacro("here", "1", {"5,0,138,4,1,keyboard_key_A"});
+  WriteMacro("0", "1", {"6,0,10,4,0,keyboard_key_A"});
+  const auto blob = BuildMacroBlob(store_, 32640);
+  ASSERT_TRUE(blob.ok());
+  EXPECT_EQ(blob.refusedNames, (std::vector<std::string>{"../outside"}));
+  const Bytes expected = {
+      0xAA, 0x55, 48, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      24, 0, 32, 0, 36, 0, 40, 0,
+      1, 0, 0, 0, 5, 0, 138, 4,
+      0, 0, 0, 0,
+      0, 0, 0, 0,
+      1, 0, 0, 0, 6, 0, 10, 4,
+  };
+  EXPECT_EQ(blob.bytes, expected);
+}
+
+}  // namespace
+}  // namespace r931

@@ -1,0 +1,363 @@
+#include "macros/MacroStore.h"
+
+#include <gtest/gtest.h>
+
+#include "MacroTestFiles.h"
+#include "profiles/IniFile.h"
+
+namespace r931 {
+namespace {
+
+using testing::FilesIn;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class MacroStoreTest : public ::testing::Test {
+ protected:
+  std::filesystem::path index() const { return folder_ / "msMacro.ini"; }
+  std::filesystem::path macro(const std::string& name) const { return folder_ / (name + ".mac"); }
+
+  void WriteIndex(const std::vector<std::string>& names) {
+    std::string text = "[MACROCOUNT]\ncount=" + std::to_string(names.size()) + "\n[MACRONAME]\n";
+    for (std::size_t i = 0; i < names.size(); ++i) text += std::to_string(i) + "=" + names[i] + "\n";
+    WriteFile(index(), text);
+  }
+  void WriteMacro(const std::string& name, const std::vector<std::string>& records) {
+    std::string text = "[MACROACTIONCOUNT]\ncount=" + std::to_string(records.size()) + "\n[MACROACTION]\n";
+    for (std::size_t k = 0; k < records.size(); ++k) text += std::to_string(k) + "=" + records[k] + "\n";
+    WriteFile(macro(name), text);
+  }
+  std::string Read(const std::filesystem::path& path, std::string_view section, std::string_view key) {
+    return ReadIniString(path, section, key, "<missing>");
+  }
+  // Three macros with one step each, macro 1 selected.
+  MacroList ThreeMacros() {
+    WriteIndex({"a", "b", "c"});
+    for (const char* name : {"a", "b", "c"}) WriteMacro(name, {std::string("0,0,138,4,1,") + name});
+    MacroList list = store_.LoadNames().list;
+    list.select(1);
+    return list;
+  }
+
+  testing::MacroFolder folder_;
+  MacroStore store_{folder_.path()};
+};
+
+const std::vector<std::string> kSteps = {"0,0,138,4,1,keyboard_key_A", "150,0,10,4,0,keyboard_key_A",
+                                         "0,0,129,1,1,mouse_key_left"};
+
+TEST_F(MacroStoreTest, LoadsTheNamesInOrderAndSelectsTheLast) {
+  WriteIndex({"first", "second", "third"});
+  const auto loaded = store_.LoadNames();
+  EXPECT_EQ(loaded.list.names(), (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(loaded.list.selected(), 2u);
+  EXPECT_EQ(loaded.storedCount, 3);
+  EXPECT_EQ(store_.ReadStoredCount(), 3);
+  EXPECT_EQ(store_.ReadStoredName(1), "second");
+}
+
+TEST_F(MacroStoreTest, NameDefaultsDependOnTheReader) {
+  WriteFile(index(), "[MACROCOUNT]\ncount=3\n[MACRONAME]\n0=only\n");
+  EXPECT_EQ(store_.LoadNames().list.names(), (std::vector<std::string>{"only", "100", "100"}));
+  EXPECT_EQ(store_.ReadStoredName(1), "0");
+  EXPECT_EQ(store_.ReadStoredName(99), "0");
+}
+
+TEST_F(MacroStoreTest, BadCountsInTheIndexGiveAShortListQuickly) {
+  struct Case { const char* count; std::size_t names; int stored; };
+  const Case cases[] = {{"-4", 0, 0}, {"abc", 0, 0}, {"2147483647", 50, 2147483647},
+                        {"99999999999", 50, 2147483647}, {"51", 50, 51}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    WriteFile(index(), std::string("[MACROCOUNT]\ncount=") + c.count + "\n");
+    const auto loaded = store_.LoadNames();
+    EXPECT_EQ(loaded.list.size(), c.names);
+    EXPECT_EQ(loaded.storedCount, c.stored);
+    EXPECT_EQ(loaded.list.selected(), c.names ? std::optional<std::size_t>(c.names - 1) : std::nullopt);
+  }
+}
+
+TEST_F(MacroStoreTest, MissingOrUnreadableIndexGivesAnEmptyList) {
+  auto loaded = store_.LoadNames();
+  EXPECT_TRUE(loaded.list.empty());
+  EXPECT_FALSE(loaded.unreadable);
+  std::filesystem::create_directory(index());
+  loaded = store_.LoadNames();
+  EXPECT_TRUE(loaded.list.empty());
+  EXPECT_TRUE(loaded.unreadable);
+}
+
+TEST_F(MacroStoreTest, LongNamesAreCutTo259Characters) {
+  WriteIndex({std::string(300, 'n')});
+  EXPECT_EQ(store_.LoadNames().list.name(0), std::string(259, 'n'));
+}
+
+TEST_F(MacroStoreTest, LoadsTheStepsAsStored) {
+  WriteMacro("jump", kSteps);
+  const auto steps = store_.LoadSteps("jump");
+  EXPECT_TRUE(steps.result.ok());
+  EXPECT_EQ(steps.records, kSteps);
+  EXPECT_FALSE(steps.countLimited);
+}
+
+TEST_F(MacroStoreTest, StepCountsFromTheFileAreHeldInBounds) {
+  struct Case { const char* label; std::string file; std::vector<std::string> records; bool limited; };
+  const Case cases[] = {
+      {"missing file", "", {}, false},
+      {"count beyond the keys",
+       "[MACROACTIONCOUNT]\ncount=3\n[MACROACTION]\n0=0,0,138,4,1,keyboard_key_A\n",
+       {"0,0,138,4,1,keyboard_key_A", "0", "0"}, false},
+      {"negative count", "[MACROACTIONCOUNT]\ncount=-7\n[MACROACTION]\n0=x\n", {}, false},
+      {"no count", "[MACROACTION]\n0=x\n", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(macro("m"));
+    if (!c.file.empty()) WriteFile(macro("m"), c.file);
+    const auto steps = store_.LoadSteps("m");
+    EXPECT_TRUE(steps.result.ok());
+    EXPECT_EQ(steps.records, c.records);
+    EXPECT_EQ(steps.countLimited, c.limited);
+  }
+  WriteFile(macro("m"), "[MACROACTIONCOUNT]\ncount=2147483647\n");
+  const auto huge = store_.LoadSteps("m");
+  EXPECT_TRUE(huge.countLimited);
+  EXPECT_EQ(huge.storedCount, 2147483647);
+  EXPECT_EQ(huge.records.size(), macrofile::kMaxStepsPerMacro);
+}
+
+TEST_F(MacroStoreTest, ShrunkStepListLeavesOldKeysUnread) {
+  MacroList list({"m"});
+  list.select(0);
+  ASSERT_TRUE(store_.SaveSteps(list, {"1,0,138,4,1,a", "2,0,138,4,1,b", "3,0,138,4,1,c", "4,0,138,4,1,d",
+                                      "5,0,138,4,1,e"}).ok());
+  ASSERT_TRUE(store_.SaveSteps(list, {"1,0,138,4,1,a", "2,0,138,4,1,b", "3,0,138,4,1,c"}).ok());
+  EXPECT_EQ(Read(macro("m"), "MACROACTIONCOUNT", "count"), "3");
+  EXPECT_EQ(Read(macro("m"), "MACROACTION", "3"), "4,0,138,4,1,d");
+  EXPECT_EQ(Read(macro("m"), "MACROACTION", "4"), "5,0,138,4,1,e");
+  EXPECT_EQ(store_.LoadSteps("m").records.size(), 3u);
+  EXPECT_EQ(Read(index(), "MACROCOUNT", "count"), "1");
+  EXPECT_EQ(Read(index(), "MACRONAME", "0"), "m");
+}
+
+TEST_F(MacroStoreTest, SaveNeedsASelectedMacroWithAUsableName) {
+  MacroList list({"m"});
+  EXPECT_EQ(store_.SaveSteps(list, kSteps).status, MacroStoreStatus::NoSelection);
+  MacroList unsafe({"../escape"});
+  unsafe.select(0);
+  const auto refused = store_.SaveSteps(unsafe, kSteps);
+  EXPECT_EQ(refused.status, MacroStoreStatus::UnsafeName);
+  EXPECT_EQ(refused.nameProblem, MacroNameProblem::PathSeparator);
+  EXPECT_TRUE(FilesIn(folder_.path()).empty());
+  EXPECT_FALSE(std::filesystem::exists(folder_.path().parent_path() / "escape.mac"));
+}
+
+TEST_F(MacroStoreTest, UnsafeNamesReadFromTheIndexTouchNoFile) {
+  const auto outside = folder_.path().parent_path() / (folder_.path().filename().string() + "-outside.mac");
+  WriteFile(outside, "[MACROACTIONCOUNT]\ncount=1\n[MACROACTION]\n0=1,2,3,4,5,x\n");
+  const std::string name = "../" + folder_.path().filename().string() + "-outside";
+  const auto steps = store_.LoadSteps(name);
+  EXPECT_EQ(steps.result.status, MacroStoreStatus::UnsafeName);
+  EXPECT_TRUE(steps.records.empty());
+
+  WriteIndex({"keep", name});
+  MacroList list = store_.LoadNames().list;
+  EXPECT_EQ(list.selected(), 1u);
+  const auto deleted = store_.DeleteMacro(list);
+  EXPECT_TRUE(deleted.ok());
+  EXPECT_EQ(deleted.nameProblem, MacroNameProblem::PathSeparator);
+  EXPECT_TRUE(std::filesystem::exists(outside)) << "a refused name removes no file";
+  EXPECT_EQ(list.names(), (std::vector<std::string>{"keep"}));
+  std::filesystem::remove(outside);
+}
+
+TEST_F(MacroStoreTest, NewMacroTakesTheFirstFreeNameAndWritesTheIndex) {
+  WriteIndex({"name_1", "name_3"});
+  MacroList list = store_.LoadNames().list;
+  const auto made = store_.NewMacro(list);
+  ASSERT_TRUE(made.result.ok());
+  EXPECT_EQ(made.name, "name_4");
+  EXPECT_EQ(made.index, 2u);
+  EXPECT_EQ(list.selected(), 2u);
+  EXPECT_EQ(Read(index(), "MACROCOUNT", "count"), "3");
+  EXPECT_EQ(Read(index(), "MACRONAME", "2"), "name_4");
+  EXPECT_FALSE(std::filesystem::exists(macro("name_4"))) << "the first save creates the file";
+  EXPECT_TRUE(store_.LoadSteps("name_4").records.empty());
+}
+
+TEST_F(MacroStoreTest, TheFiftyFirstMacroIsRefusedAndAnImportCopiesNothing) {
+  MacroList list;
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(store_.NewMacro(list).result.ok()) << i;
+  EXPECT_EQ(list.name(49), "name_50");
+  EXPECT_EQ(Read(index(), "MACROCOUNT", "count"), "50");
+  const std::string before = ReadFile(index());
+
+  const auto refused = store_.NewMacro(list);
+  EXPECT_EQ(refused.result.status, MacroStoreStatus::LimitReached);
+  EXPECT_EQ(list.size(), 50u);
+  EXPECT_EQ(ReadFile(index()), before);
+
+  const auto source = folder_ / "import.source";
+  WriteFile(source, "[MACROACTIONCOUNT]\ncount=0\n");
+  const auto files = FilesIn(folder_.path());
+  EXPECT_EQ(store_.ImportMacro(list, source).result.status, MacroStoreStatus::LimitReached);
+  EXPECT_EQ(FilesIn(folder_.path()), files);
+  EXPECT_EQ(ReadFile(index()), before);
+}
+
+TEST_F(MacroStoreTest, DeletingAMacroRewritesTheIndexWithTheRemainingNames) {
+  MacroList list = ThreeMacros();
+  ASSERT_TRUE(store_.DeleteMacro(list).ok());
+  EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(list.selected(), 0u);
+  EXPECT_EQ(ReadFile(index()), "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=a\n1=c\n");
+  EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{"a.mac", "c.mac", "msMacro.ini"}));
+  EXPECT_EQ(store_.LoadSteps(*list.selectedName()).records,
+            (std::vector<std::string>{"0,0,138,4,1,a"}));
+}
+
+TEST_F(MacroStoreTest, DeletingTheLastMacroLeavesAnEmptyIndex) {
+  WriteIndex({"only"});
+  WriteMacro("only", kSteps);
+  MacroList list = store_.LoadNames().list;
+  ASSERT_TRUE(store_.DeleteMacro(list).ok());
+  EXPECT_TRUE(list.empty());
+  EXPECT_FALSE(list.selected());
+  EXPECT_EQ(ReadFile(index()), "[MACROCOUNT]\ncount=0\n");
+  EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{"msMacro.ini"}));
+  EXPECT_EQ(store_.DeleteMacro(list).status, MacroStoreStatus::NoSelection);
+}
+
+TEST_F(MacroStoreTest, DeleteThatCannotWriteTheIndexChangesNothing) {
+  MacroList list = ThreeMacros();
+  // A folder where the index should be: the replacement cannot take its place.
+  std::filesystem::remove(index());
+  std::filesystem::create_directory(index());
+  const auto result = store_.DeleteMacro(list);
+  EXPECT_EQ(result.status, MacroStoreStatus::WriteFailed);
+  EXPECT_FALSE(result.message.empty());
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(macro("b"))) << "the steps stay while the index still names them";
+}
+
+TEST_F(MacroStoreTest, RenameWritesTheNewFileAndRemovesTheOldOne) {
+  MacroList list = ThreeMacros();
+  list.select(0);
+  ASSERT_TRUE(store_.RenameMacro(list, "Jump", kSteps).ok());
+  EXPECT_EQ(list.names(), (std::vector<std::string>{"Jump", "b", "c"}));
+  EXPECT_EQ(Read(index(), "MACRONAME", "0"), "Jump");
+  EXPECT_EQ(Read(index(), "MACROCOUNT", "count"), "3");
+  EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{"Jump.mac", "b.mac", "c.mac", "msMacro.ini"}));
+  EXPECT_EQ(store_.LoadSteps("Jump").records, kSteps);
+}
+
+TEST_F(MacroStoreTest, RenameOntoTheSameNameKeepsTheFile) {
+  MacroList list = ThreeMacros();
+  ASSERT_TRUE(store_.RenameMacro(list, "b", kSteps).ok());
+  EXPECT_EQ(store_.LoadSteps("b").records, kSteps);
+  ASSERT_TRUE(store_.RenameMacro(list, "B", kSteps).ok()) << "its own name in other letters is no clash";
+  EXPECT_EQ(list.name(1), "B");
+  EXPECT_EQ(store_.LoadSteps("B").records, kSteps);
+  EXPECT_FALSE(std::filesystem::exists(macro("b")));
+}
+
+TEST_F(MacroStoreTest, RenameRefusesTakenAndUnsafeNamesAndChangesNothing) {
+  struct Case { std::string name; MacroStoreStatus status; };
+  const Case cases[] = {
+      {"c", MacroStoreStatus::NameTaken},
+      {"A", MacroStoreStatus::NameTaken},
+      {"", MacroStoreStatus::UnsafeName},
+      {"../b", MacroStoreStatus::UnsafeName},
+      {"x\ny", MacroStoreStatus::UnsafeName},
+      {" padded", MacroStoreStatus::UnsafeName},
+  };
+  MacroList list = ThreeMacros();
+  const std::string indexBefore = ReadFile(index());
+  const std::string fileBefore = ReadFile(macro("c"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = store_.RenameMacro(list, c.name, kSteps);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_FALSE(result.message.empty());
+    EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ReadFile(index()), indexBefore);
+    EXPECT_EQ(ReadFile(macro("c")), fileBefore);
+    EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{"a.mac", "b.mac", "c.mac", "msMacro.ini"}));
+  }
+  list.select(std::nullopt);
+  EXPECT_EQ(store_.RenameMacro(list, "z", kSteps).status, MacroStoreStatus::NoSelection);
+}
+
+TEST_F(MacroStoreTest, RenameMendsANameThatCouldNotBeAFileName) {
+  WriteIndex({"a/b"});
+  MacroList list = store_.LoadNames().list;
+  ASSERT_TRUE(store_.RenameMacro(list, "fixed", kSteps).ok());
+  EXPECT_EQ(Read(index(), "MACRONAME", "0"), "fixed");
+  EXPECT_EQ(store_.LoadSteps("fixed").records, kSteps);
+}
+
+TEST_F(MacroStoreTest, ExportCopiesTheFileByteForByte) {
+  MacroList list = ThreeMacros();
+  const std::string bytes = "\xEF\xBB\xBF[MACROACTIONCOUNT]\r\ncount=1\r\n[MACROACTION]\r\n0=0,0,138,4,1,b";
+  WriteFile(macro("b"), bytes);
+  const auto destination = folder_ / "out.mac";
+  ASSERT_TRUE(store_.ExportMacro(list, destination).ok());
+  EXPECT_EQ(ReadFile(destination), bytes);
+
+  std::filesystem::remove(macro("b"));
+  WriteFile(destination, "old");
+  ASSERT_TRUE(store_.ExportMacro(list, destination).ok());
+  EXPECT_TRUE(std::filesystem::exists(destination));
+  EXPECT_EQ(ReadFile(destination), "") << "a macro without a file exports as an empty file";
+}
+
+TEST_F(MacroStoreTest, ExportRefusesWhatItCannotRead) {
+  MacroList list = ThreeMacros();
+  const auto destination = folder_ / "out.mac";
+  list.select(std::nullopt);
+  EXPECT_EQ(store_.ExportMacro(list, destination).status, MacroStoreStatus::NoSelection);
+  list.select(1);
+  std::filesystem::remove(macro("b"));
+  std::filesystem::create_directory(macro("b"));
+  EXPECT_EQ(store_.ExportMacro(list, destination).status, MacroStoreStatus::ReadFailed);
+  EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+TEST_F(MacroStoreTest, ImportGivesTheFileANewMacroName) {
+  MacroList list = ThreeMacros();
+  const auto source = folder_ / "Jump.mac.import";
+  const std::string bytes = "[MACROACTIONCOUNT]\ncount=2\n[MACROACTION]\n0=0,0,138,4,1,x\n1=0,0,10,4,0,x\n";
+  WriteFile(source, bytes);
+  const auto imported = store_.ImportMacro(list, source);
+  ASSERT_TRUE(imported.result.ok());
+  EXPECT_EQ(imported.name, "name_4");
+  EXPECT_EQ(list.selected(), 3u);
+  EXPECT_EQ(ReadFile(macro("name_4")), bytes);
+  EXPECT_EQ(store_.LoadSteps("name_4").records.size(), 2u);
+  EXPECT_EQ(Read(index(), "MACRONAME", "3"), "name_4");
+}
+
+TEST_F(MacroStoreTest, ImportOfSomethingElseGivesAMacroWithoutSteps) {
+  MacroList list;
+  const auto source = folder_ / "picture.png";
+  WriteFile(source, std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+  const auto imported = store_.ImportMacro(list, source);
+  ASSERT_TRUE(imported.result.ok());
+  EXPECT_EQ(imported.name, "name_1");
+  EXPECT_TRUE(store_.LoadSteps("name_1").records.empty());
+}
+
+TEST_F(MacroStoreTest, ImportThatCannotReadItsSourceMakesNoMacro) {
+  MacroList list = ThreeMacros();
+  const std::string before = ReadFile(index());
+  EXPECT_EQ(store_.ImportMacro(list, folder_ / "absent.mac").result.status, MacroStoreStatus::ReadFailed);
+  EXPECT_EQ(store_.ImportMacro(list, folder_.path()).result.status, MacroStoreStatus::ReadFailed);
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(ReadFile(index()), before);
+  list.select(std::nullopt);
+  WriteFile(folder_ / "ok.source", "");
+  EXPECT_EQ(store_.ImportMacro(list, folder_ / "ok.source").result.status, MacroStoreStatus::NoSelection);
+}
+
+}  // namespace
+}  // namespace r931
