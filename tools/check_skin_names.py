@@ -315,6 +315,13 @@ def main(argv):
         rep.error(f"styles.xml: {e}")
 
     try:
+        with open(os.path.join(skin, "style.qss"), encoding="utf-8") as f:
+            for m in re.finditer(r"url\(\s*[\"']?([^\"')]+)[\"']?\s*\)", f.read()):
+                used_pics.setdefault(m.group(1).strip(), set()).add("style.qss")
+    except OSError as e:
+        rep.error(f"style.qss: {e}")
+
+    try:
         res = {l.get("id"): l.get("file") for l in ET.parse(os.path.join(skin, "res.xml")).getroot().iter("Layout")}
         for i in RES_IDS:
             if i not in res:
