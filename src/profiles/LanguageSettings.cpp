@@ -1,0 +1,44 @@
+#include "profiles/LanguageSettings.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "profiles/IniFile.h"
+#include "profiles/TextRules.h"
+#include "profiles/Trace.h"
+
+namespace r931 {
+
+std::optional<LanguageChoice> LanguageForValue(int value) {
+  if (value == 0) return LanguageChoice{"en", "lan_en.xml"};
+  if (value == 1) return LanguageChoice{"Spain", "lan_cn.xml"};
+  return std::nullopt;
+}
+
+std::optional<LanguageChoice> ReadLanguageChoice(const std::filesystem::path& configIni) {
+  return LanguageForValue(ParseIntLikeWtoi(ReadIniString(configIni, configini::kSection,
+                                                         configini::kLanguage, "0")));
+}
+
+std::string LanguageFlagFromInstaller(const std::filesystem::path& programFolder) {
+  const auto path = programFolder / kInstallerLanguageFile;
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open() || !in) {
+    Trace("读注册表失败了");
+    return "0";
+  }
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The registry read took at most 520 bytes: 259 characters and a terminator.
+  const int value = ParseIntLikeWtoi(CutToUtf16Units(text, kProfileValueMaxUnits));
+  return value == kInstallerChineseValue ? "1" : "0";
+}
+
+FileWriteResult WriteLanguageFlag(const std::filesystem::path& mainIni,
+                                  const std::filesystem::path& programFolder) {
+  return WriteIniString(mainIni, mainini::kSection, mainini::kLanguage,
+                        LanguageFlagFromInstaller(programFolder));
+}
+
+}  // namespace r931
