@@ -1,0 +1,378 @@
+#include "ui/Control.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include "ui/EventWiring.h"
+#include "ui/Notification.h"
+#include "ui/Skin.h"
+#include "ui/SkinPictures.h"
+#include "ui/WidgetText.h"
+#include "ui/controls/CCircleProgressUI.h"
+#include "ui/controls/CColorPaletteUI.h"
+
+namespace r931 {
+namespace {
+
+constexpr char kUserDataProperty[] = "userdata";
+constexpr char kUserIntProperty[] = "userint";
+constexpr char kColorChangerProperty[] = "colorchanger";
+constexpr char kChangerAlphaProperty[] = "changeralpha";
+
+QListWidgetItem* itemOfRow(QListWidget* list, const QWidget* row) {
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->itemWidget(list->item(i)) == row) return list->item(i);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QString Control::name() const { return widget_ ? widget_->objectName() : QString(); }
+
+QString Control::className() const {
+  return widget_ ? QString::fromLatin1(widget_->metaObject()->className()) : QString();
+}
+
+QString Control::text() const { return widgetText(widget_); }
+
+void Control::setText(const QString& text) {
+  if (!widget_) return;
+  if (r931::isResourceText(widget_)) {
+    widget_->setProperty(kTextKeyProperty, text);
+    setWidgetText(widget_, Skin::instance().resolve(text));
+  } else {
+    setWidgetText(widget_, text);
+  }
+}
+
+bool Control::isResourceText() const { return r931::isResourceText(widget_); }
+
+void Control::setResourceText(bool on) {
+  if (widget_) widget_->setProperty(kResourceTextProperty, on);
+}
+
+void Control::setToolTip(const QString& text) {
+  if (widget_) widget_->setToolTip(text);
+}
+
+QString Control::toolTip() const { return widget_ ? widget_->toolTip() : QString(); }
+
+bool Control::isVisible() const { return widget_ && !widget_->isHidden(); }
+
+void Control::setVisible(bool visible) {
+  if (widget_) widget_->setVisible(visible);
+}
+
+bool Control::isEnabled() const { return widget_ && widget_->isEnabled(); }
+
+void Control::setEnabled(bool enabled) {
+  if (widget_) widget_->setEnabled(enabled);
+}
+
+QString Control::userData() const {
+  return widget_ ? widget_->property(kUserDataProperty).toString() : QString();
+}
+
+void Control::setUserData(const QString& data) {
+  if (widget_) widget_->setProperty(kUserDataProperty, data);
+}
+
+int Control::userInt() const { return widget_ ? widget_->property(kUserIntProperty).toInt() : 0; }
+
+void Control::setUserInt(int value) {
+  if (widget_) widget_->setProperty(kUserIntProperty, value);
+}
+
+QColor Control::bkColor() const {
+  return widget_ ? SkinPictures::toColor(widget_->property(kBkColorProperty)) : QColor();
+}
+
+void Control::setBkColor(const QColor& colour) {
+  if (!widget_) return;
+  widget_->setProperty(kBkColorProperty, colour);
+  SkinPictures::apply(widget_);
+  widget_->update();
+}
+
+QString Control::bkImage() const {
+  return widget_ ? widget_->property(kBkImageProperty).toString() : QString();
+}
+
+void Control::setBkImage(const QString& imageString) {
+  if (!widget_) return;
+  widget_->setProperty(kBkImageProperty, imageString);
+  SkinPictures::apply(widget_);
+  widget_->update();
+}
+
+void Control::setBorder(int width, const QColor& colour) {
+  if (!widget_) return;
+  widget_->setProperty(kBorderSizeProperty, width);
+  widget_->setProperty(kBorderColorProperty, colour);
+  SkinPictures::apply(widget_);
+}
+
+int Control::borderSize() const {
+  return widget_ ? widget_->property(kBorderSizeProperty).toInt() : 0;
+}
+
+QColor Control::borderColor() const {
+  return widget_ ? SkinPictures::toColor(widget_->property(kBorderColorProperty)) : QColor();
+}
+
+void Control::setColorChanger(bool on) {
+  if (widget_) widget_->setProperty(kColorChangerProperty, on);
+}
+
+bool Control::isColorChanger() const {
+  return widget_ && widget_->property(kColorChangerProperty).toBool();
+}
+
+void Control::setChangerAlpha(int alpha) {
+  if (widget_) widget_->setProperty(kChangerAlphaProperty, alpha);
+}
+
+int Control::changerAlpha() const {
+  return widget_ ? widget_->property(kChangerAlphaProperty).toInt() : 0;
+}
+
+int Control::value() const {
+  if (auto* slider = as<QAbstractSlider>()) return slider->value();
+  if (auto* bar = as<QProgressBar>()) return bar->value();
+  if (auto* ring = as<CCircleProgressUI>()) return ring->value();
+  return 0;
+}
+
+void Control::setValue(int value, Fire fire) {
+  if (auto* slider = as<QAbstractSlider>()) {
+    const QSignalBlocker block(slider);
+    slider->setValue(value);
+  } else if (auto* bar = as<QProgressBar>()) {
+    bar->setValue(value);
+  } else if (auto* ring = as<CCircleProgressUI>()) {
+    ring->setValue(value);
+  } else {
+    return;
+  }
+  if (fire == Fire::Yes) notify(notify::kValueChanged);
+}
+
+int Control::minimum() const {
+  if (auto* slider = as<QAbstractSlider>()) return slider->minimum();
+  if (auto* bar = as<QProgressBar>()) return bar->minimum();
+  if (auto* ring = as<CCircleProgressUI>()) return ring->minimum();
+  return 0;
+}
+
+int Control::maximum() const {
+  if (auto* slider = as<QAbstractSlider>()) return slider->maximum();
+  if (auto* bar = as<QProgressBar>()) return bar->maximum();
+  if (auto* ring = as<CCircleProgressUI>()) return ring->maximum();
+  return 0;
+}
+
+void Control::setRange(int minimum, int maximum) {
+  if (auto* slider = as<QAbstractSlider>()) {
+    const QSignalBlocker block(slider);
+    slider->setRange(minimum, maximum);
+  } else if (auto* bar = as<QProgressBar>()) {
+    bar->setRange(minimum, maximum);
+  } else if (auto* ring = as<CCircleProgressUI>()) {
+    ring->setMinimum(minimum);
+    ring->setMaximum(maximum);
+  }
+}
+
+bool Control::isSelected() const {
+  auto* button = as<QAbstractButton>();
+  return button && button->isChecked();
+}
+
+void Control::setSelected(bool selected, Fire fire) {
+  auto* button = as<QAbstractButton>();
+  if (!button || !button->isCheckable()) return;
+  const bool before = button->isChecked();
+  {
+    // Blocking each button of a group keeps the one losing its selection
+    // silent as well.
+    const QSignalBlocker block(button);
+    button->setChecked(selected);
+  }
+  if (fire == Fire::Yes && button->isChecked() != before) notify(notify::kSelectChanged);
+}
+
+int Control::currentIndex() const {
+  if (auto* combo = as<QComboBox>()) return combo->currentIndex();
+  if (auto* tabs = as<QTabWidget>()) return tabs->currentIndex();
+  if (auto* stack = as<QStackedWidget>()) return stack->currentIndex();
+  if (auto* list = as<QListWidget>()) return list->currentRow();
+  return -1;
+}
+
+void Control::selectIndex(int index, Fire fire) {
+  const int before = currentIndex();
+  if (auto* combo = as<QComboBox>()) {
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(index);
+  } else if (auto* tabs = as<QTabWidget>()) {
+    const QSignalBlocker block(tabs);
+    tabs->setCurrentIndex(index);
+  } else if (auto* stack = as<QStackedWidget>()) {
+    stack->setCurrentIndex(index);
+  } else if (as<QListWidget>()) {
+    selectRow(index, false, fire);
+    return;
+  } else {
+    return;
+  }
+  if (fire == Fire::Yes && currentIndex() != before) {
+    notify(as<QComboBox>() ? notify::kItemSelect : notify::kSelectChanged);
+  }
+}
+
+int Control::count() const {
+  if (auto* combo = as<QComboBox>()) return combo->count();
+  if (auto* tabs = as<QTabWidget>()) return tabs->count();
+  if (auto* stack = as<QStackedWidget>()) return stack->count();
+  if (auto* list = as<QListWidget>()) return list->count();
+  return 0;
+}
+
+Control Control::insertRow(int index, const QString& name, int fixedHeight) {
+  auto* list = as<QListWidget>();
+  if (!list) return {};
+  index = std::clamp(index, 0, list->count());
+  auto* row = new QWidget;
+  row->setObjectName(name);
+  // Clicks on a row belong to the list, which selects and reports them.
+  row->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* item = new QListWidgetItem;
+  if (fixedHeight > 0) {
+    row->setFixedHeight(fixedHeight);
+    item->setSizeHint(QSize(0, fixedHeight));
+  }
+  const QSignalBlocker block(list);
+  list->insertItem(index, item);
+  list->setItemWidget(item, row);
+  return Control(row);
+}
+
+Control Control::appendRow(const QString& name, int fixedHeight) {
+  return insertRow(count(), name, fixedHeight);
+}
+
+Control Control::row(int index) const {
+  auto* list = as<QListWidget>();
+  if (!list || index < 0 || index >= list->count()) return {};
+  return Control(list->itemWidget(list->item(index)));
+}
+
+int Control::indexOfRow(const Control& row) const {
+  auto* list = as<QListWidget>();
+  if (!list || !row) return -1;
+  QListWidgetItem* item = itemOfRow(list, row.widget());
+  return item ? list->row(item) : -1;
+}
+
+bool Control::removeRow(int index) {
+  auto* list = as<QListWidget>();
+  if (!list || index < 0 || index >= list->count()) return false;
+  const QSignalBlocker block(list);
+  delete list->takeItem(index);
+  return true;
+}
+
+void Control::removeAllRows() {
+  auto* list = as<QListWidget>();
+  if (!list) return;
+  const QSignalBlocker block(list);
+  list->clear();
+}
+
+void Control::selectRow(int index, bool takeFocus, Fire fire) {
+  auto* list = as<QListWidget>();
+  if (!list) return;
+  const int before = list->currentRow();
+  {
+    const QSignalBlocker block(list);
+    if (index < 0 || index >= list->count()) {
+      list->setCurrentRow(-1);
+    } else {
+      list->setCurrentRow(index);
+      list->scrollToItem(list->item(index));
+    }
+  }
+  if (takeFocus) list->setFocus();
+  if (fire == Fire::Yes && list->currentRow() != before) notify(notify::kItemSelect);
+}
+
+Control Control::addLabel(const QString& styleName, const QString& text) {
+  if (!widget_ || !widget_->layout()) return {};
+  auto* label = new QLabel(text, widget_);
+  label->setAlignment(Qt::AlignCenter);
+  widget_->layout()->addWidget(label);
+  Control result(label);
+  if (!styleName.isEmpty() && !result.applyStyle(styleName)) {
+    Skin::instance().reportProblem(QStringLiteral("unknown style \"%1\"").arg(styleName));
+  }
+  return result;
+}
+
+bool Control::applyStyle(const QString& styleName) {
+  if (!widget_) return false;
+  const std::optional<SkinStyle> style = Skin::instance().style(styleName);
+  if (!style) return false;
+  widget_->setProperty("style", styleName);
+  widget_->setStyleSheet(style->qss);
+  if (!style->image.isEmpty()) {
+    if (auto* label = as<QLabel>()) {
+      const QString path = Skin::instance().pictureFile(style->image);
+      if (!path.isEmpty()) label->setPixmap(QPixmap(path));
+    }
+  }
+  return true;
+}
+
+void Control::setContextMenuNotify(bool on) {
+  if (!widget_) return;
+  widget_->setProperty(EventWiring::kMenuProperty, on);
+  widget_->setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::NoContextMenu);
+}
+
+void Control::setInputEnabled(bool on) {
+  if (widget_) widget_->setProperty(EventWiring::kInputOffProperty, !on);
+}
+
+bool Control::isInputEnabled() const {
+  return widget_ && !widget_->property(EventWiring::kInputOffProperty).toBool();
+}
+
+QColor Control::selectedColor() const {
+  auto* palette = as<CColorPaletteUI>();
+  return palette ? palette->selectedColor() : QColor();
+}
+
+void Control::setSelectedColor(const QColor& colour) {
+  if (auto* palette = as<CColorPaletteUI>()) palette->setSelectedColor(colour);
+}
+
+void Control::update() const {
+  if (widget_) widget_->update();
+}
+
+void Control::notify(const QString& type) const { EventWiring::raise(widget_, type); }
+
+}  // namespace r931

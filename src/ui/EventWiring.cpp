@@ -1,0 +1,156 @@
+#include "ui/EventWiring.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include "ui/Notification.h"
+#include "ui/WindowBase.h"
+#include "ui/controls/CColorPaletteUI.h"
+
+namespace r931 {
+namespace {
+
+constexpr char kWiredProperty[] = "r931Wired";
+
+bool isExclusiveOption(const QAbstractButton* button) {
+  return button->autoExclusive() || (button->group() && button->group()->exclusive());
+}
+
+// The list whose viewport this is, or the widget itself.
+QWidget* inputOwner(QWidget* widget) {
+  if (auto* parent = widget->parentWidget()) {
+    if (auto* list = qobject_cast<QAbstractItemView*>(parent); list && list->viewport() == widget) {
+      return list;
+    }
+  }
+  return widget;
+}
+
+QWidget* rowWidget(QListWidget* list, QListWidgetItem* item) {
+  QWidget* row = item ? list->itemWidget(item) : nullptr;
+  return row ? row : list;
+}
+
+}  // namespace
+
+EventWiring& EventWiring::filter() {
+  static EventWiring* instance = [] {
+    auto* created = new EventWiring;
+    created->setParent(QCoreApplication::instance());
+    return created;
+  }();
+  return *instance;
+}
+
+void EventWiring::raise(QWidget* sender, const QString& type) {
+  if (!sender) return;
+  for (QWidget* w = sender; w; w = w->parentWidget()) {
+    if (auto* window = qobject_cast<WindowBase*>(w)) {
+      window->deliver(Notification{type, sender->objectName(), sender});
+      return;
+    }
+  }
+}
+
+void EventWiring::wire(QWidget* root) {
+  if (!root) return;
+  wireWidget(root);
+  for (QWidget* child : root->findChildren<QWidget*>()) wireWidget(child);
+}
+
+void EventWiring::wireWidget(QWidget* widget) {
+  if (widget->property(kWiredProperty).toBool()) return;
+  widget->setProperty(kWiredProperty, true);
+  bool watch = false;
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    watch = true;
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button] { raise(button, notify::kClick); });
+    QObject::connect(button, &QAbstractButton::toggled, button, [button](bool on) {
+      // In a group only the newly selected option reports the change.
+      if (on || !isExclusiveOption(button)) raise(button, notify::kSelectChanged);
+    });
+  } else if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
+    watch = true;
+    slider->setTracking(false);
+    QObject::connect(slider, &QAbstractSlider::valueChanged, slider,
+                     [slider] { raise(slider, notify::kValueChanged); });
+    QObject::connect(slider, &QAbstractSlider::sliderMoved, slider,
+                     [slider] { raise(slider, notify::kMoveValueChanged); });
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    watch = true;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [combo] { raise(combo, notify::kItemSelect); });
+  } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    watch = true;
+    list->viewport()->installEventFilter(&filter());
+    list->setContextMenuPolicy(list->property(kMenuProperty).toBool() ? Qt::CustomContextMenu
+                                                                       : Qt::NoContextMenu);
+    QObject::connect(list, &QListWidget::currentRowChanged, list,
+                     [list] { raise(list, notify::kItemSelect); });
+    QObject::connect(list, &QListWidget::itemClicked, list, [list](QListWidgetItem* item) {
+      raise(rowWidget(list, item), notify::kItemClick);
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [list](QListWidgetItem* item) {
+      raise(rowWidget(list, item), notify::kItemActivate);
+    });
+    QObject::connect(list, &QWidget::customContextMenuRequested, list,
+                     [list] { raise(list, notify::kMenu); });
+  } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
+                     [tabs] { raise(tabs, notify::kSelectChanged); });
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    watch = true;
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [edit] { raise(edit, notify::kTextChanged); });
+  } else if (auto* palette = qobject_cast<CColorPaletteUI*>(widget)) {
+    QObject::connect(palette, &CColorPaletteUI::userPicked, palette,
+                     [palette] { raise(palette, notify::kColorChanged); });
+  }
+  if (watch) widget->installEventFilter(&filter());
+}
+
+bool EventWiring::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+      return inputOwner(widget)->property(kInputOffProperty).toBool();
+    default:
+      break;
+  }
+  if (inputOwner(widget) != widget) return false;  // a viewport: input only
+  switch (event->type()) {
+    case QEvent::Enter:
+      raise(widget, notify::kMouseEnter);
+      break;
+    case QEvent::Leave:
+      raise(widget, notify::kMouseLeave);
+      break;
+    case QEvent::FocusIn:
+      raise(widget, notify::kSetFocus);
+      break;
+    case QEvent::FocusOut:
+      raise(widget, notify::kKillFocus);
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace r931

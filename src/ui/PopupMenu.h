@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+
+class QXmlStreamReader;
+
+namespace r931 {
+
+class WindowBase;
+
+// A popup menu built from one of the skin's menu files. The chosen entry
+// reaches the owner window as a menu message (name, user data, text). The
+// menu deletes itself once it closes: hold it in a QPointer.
+class PopupMenu : public QMenu {
+  Q_OBJECT
+ public:
+  // Builds the menu of `file` for `owner`; nullptr (with `error`) when the
+  // file is missing or damaged.
+  static QPointer<PopupMenu> create(WindowBase* owner, const QString& file,
+                                    QString* error = nullptr);
+
+  // Adds an entry before the menu is shown; index 0 puts it first.
+  QAction* insertEntry(int index, const QString& name, const QString& text,
+                       const QString& userData = QString());
+  QAction* entry(const QString& name) const;
+  QStringList entryNames() const;
+
+  // Shows the menu with its top-left corner at a screen point.
+  void popupAt(const QPoint& screenPoint);
+  // Chooses an entry as a user's click would (for tests and scripting).
+  bool choose(const QString& name);
+
+ private:
+  explicit PopupMenu(WindowBase* owner);
+  static void readChildren(QXmlStreamReader& xml, QMenu* into, QAction* parentEntry,
+                           PopupMenu* top);
+  void connectEntry(QAction* action);
+
+  QPointer<WindowBase> owner_;
+};
+
+}  // namespace r931

@@ -1,0 +1,194 @@
+#include "ui/WindowBase.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "ui/EventWiring.h"
+#include "ui/ModalAnswerer.h"
+#include "ui/SkinLoader.h"
+
+namespace r931 {
+namespace {
+
+ModalAnswerer* gAnswerer = nullptr;
+
+// Root property: height of the band at the top of the window by which the
+// user drags a frameless window.
+constexpr char kCaptionProperty[] = "caption";
+
+class MessageEvent : public QEvent {
+ public:
+  static QEvent::Type kind() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  explicit MessageEvent(WindowMessage message) : QEvent(kind()), message(std::move(message)) {}
+  WindowMessage message;
+};
+
+}  // namespace
+
+ModalAnswerer* ModalAnswerer::install(ModalAnswerer* answerer) {
+  ModalAnswerer* previous = gAnswerer;
+  gAnswerer = answerer;
+  return previous;
+}
+
+ModalAnswerer* ModalAnswerer::current() { return gAnswerer; }
+
+WindowBase::WindowBase() : QWidget(nullptr) {}
+
+WindowBase::~WindowBase() {
+  if (loop_) loop_->exit(closeCode_);
+}
+
+bool WindowBase::Create(QWidget* owner, const QString& title, Qt::WindowFlags flags) {
+  setParent(owner, flags | Qt::Window);
+  setWindowTitle(title);
+  if (root_) {
+    lastError_ = QStringLiteral("the window is already created");
+    return false;
+  }
+  SkinLoader loader([this](const QString& tag) { return CreateControl(tag); });
+  root_ = loader.build(GetSkinFile(), this, &lastError_);
+  if (!root_) return false;
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(root_);
+  resize(root_->size().expandedTo(root_->minimumSizeHint()));
+  EventWiring::wire(root_);
+  InitWindow();
+  return true;
+}
+
+QWidget* WindowBase::CreateControl(const QString& tag) { return SkinLoader::buildPage(tag); }
+
+void WindowBase::Notify(const Notification&) {}
+
+bool WindowBase::HandleMessage(const WindowMessage&) { return false; }
+
+void WindowBase::OnTimer(int) {}
+
+void WindowBase::deliver(const Notification& notification) { Notify(notification); }
+
+void WindowBase::SetTimer(int id, int milliseconds) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, id, milliseconds] { SetTimer(id, milliseconds); },
+                              Qt::QueuedConnection);
+    return;
+  }
+  QTimer*& timer = timers_[id];
+  if (!timer) {
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
+  }
+  timer->start(std::max(0, milliseconds));
+}
+
+void WindowBase::KillTimer(int id) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, id] { KillTimer(id); }, Qt::QueuedConnection);
+    return;
+  }
+  auto it = timers_.find(id);
+  if (it != timers_.end()) it->second->stop();
+}
+
+bool WindowBase::IsTimerActive(int id) const {
+  auto it = timers_.find(id);
+  return it != timers_.end() && it->second->isActive();
+}
+
+void WindowBase::PostMessage(unsigned id, std::intptr_t wParam, std::intptr_t lParam) {
+  QCoreApplication::postEvent(this, new MessageEvent(WindowMessage{id, wParam, lParam, {}}));
+}
+
+void WindowBase::PostMenuMessage(const MenuCommand& command) {
+  QCoreApplication::postEvent(this, new MessageEvent(WindowMessage{kMenuMessage, 0, 0, command}));
+}
+
+bool WindowBase::SendMessage(unsigned id, std::intptr_t wParam, std::intptr_t lParam) {
+  return HandleMessage(WindowMessage{id, wParam, lParam, {}});
+}
+
+bool WindowBase::event(QEvent* event) {
+  if (event->type() == MessageEvent::kind()) {
+    HandleMessage(static_cast<MessageEvent*>(event)->message);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void WindowBase::Close(int code) {
+  closeCode_ = code;
+  close();
+}
+
+void WindowBase::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (loop_) loop_->exit(closeCode_);
+}
+
+int WindowBase::ShowModal() {
+  if (loop_) return -1;  // already in its modal loop
+  QPointer<WindowBase> self(this);
+  closeCode_ = 0;
+  setWindowModality(owner() ? Qt::WindowModal : Qt::NonModal);
+  QEventLoop loop;
+  loop_ = &loop;
+  show();
+  raise();
+  activateWindow();
+  if (ModalAnswerer* answerer = ModalAnswerer::current()) {
+    QTimer::singleShot(0, this, [this, answerer] {
+      if (ModalAnswerer::current() == answerer && loop_) answerer->modalShown(*this);
+    });
+  }
+  const int code = loop.exec(QEventLoop::DialogExec);
+  if (self) self->loop_ = nullptr;
+  return code;
+}
+
+void WindowBase::CenterWindow() {
+  QRect area;
+  if (owner() && owner()->isVisible()) {
+    area = owner()->window()->frameGeometry();
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    area = screen->availableGeometry();
+  }
+  if (area.isEmpty()) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(area.center());
+  move(frame.topLeft());
+}
+
+void WindowBase::ShowWindow(bool show) { setVisible(show); }
+
+void WindowBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (initSent_) return;
+  initSent_ = true;
+  QTimer::singleShot(0, this, [this] {
+    deliver(Notification{notify::kWindowInit, root_ ? root_->objectName() : QString(), root_});
+  });
+}
+
+void WindowBase::mousePressEvent(QMouseEvent* event) {
+  const int caption = root_ ? root_->property(kCaptionProperty).toInt() : 0;
+  if (event->button() == Qt::LeftButton && event->position().y() < caption && windowHandle()) {
+    windowHandle()->startSystemMove();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace r931

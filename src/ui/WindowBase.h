@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+
+#include "ui/Control.h"
+#include "ui/Notification.h"
+#include "ui/Ui.h"
+#include "ui/WindowMessage.h"
+
+class QEventLoop;
+class QTimer;
+
+namespace r931 {
+
+// A window built from a skin layout. A subclass names its layout, may
+// build page tags of its own, and hears about its controls through Notify,
+// its own messages through HandleMessage and its timers through OnTimer.
+class WindowBase : public QWidget {
+  Q_OBJECT
+ public:
+  WindowBase();
+  ~WindowBase() override;
+
+  // Builds the layout as a top-level window owned by `owner` (may be
+  // nullptr) with exactly `title`. Calls InitWindow once the layout is
+  // built. false (with lastError()) when the layout cannot be built.
+  bool Create(QWidget* owner, const QString& title,
+              Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint);
+  QString lastError() const { return lastError_; }
+  QWidget* owner() const { return parentWidget(); }
+
+  // The layout: a res.xml id ("XML_MSG") or a file name.
+  virtual QString GetSkinFile() const = 0;
+  // Builds the widget for a placeholder's tag; nullptr keeps the placeholder.
+  // By default the known page tags are built from their layout files.
+  virtual QWidget* CreateControl(const QString& tag);
+  virtual void InitWindow() {}
+  virtual void Notify(const Notification& notification);
+  // Returns true when the message was handled.
+  virtual bool HandleMessage(const WindowMessage& message);
+  virtual void OnTimer(int id);
+
+  // Controls of this window, found by name without regard to case.
+  Ui ui() const { return Ui(root_); }
+  Control find(const QString& name) const { return ui().find(name); }
+  Control root() const { return Control(root_); }
+
+  // Periodic timers by id, like the platform's window timers: arming a
+  // running timer restarts it. Safe to call from any thread.
+  void SetTimer(int id, int milliseconds);
+  void KillTimer(int id);
+  bool IsTimerActive(int id) const;
+
+  // Messages: posted ones arrive later on the UI thread (safe from any
+  // thread); sent ones are handled at once.
+  void PostMessage(unsigned id, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+  void PostMenuMessage(const MenuCommand& command);
+  bool SendMessage(unsigned id, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+
+  // Closes the window, ending ShowModal with `code`.
+  void Close(int code = 0);
+  // Shows the window and runs a nested loop until it is closed; returns the
+  // code it was closed with (0 when closed by the window manager).
+  int ShowModal();
+  bool IsModal() const { return loop_ != nullptr; }
+  void CenterWindow();
+  void ShowWindow(bool show = true);
+
+  // Hands a notification to Notify (used by the event wiring).
+  void deliver(const Notification& notification);
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QWidget* root_ = nullptr;
+  QString lastError_;
+  std::map<int, QTimer*> timers_;
+  QEventLoop* loop_ = nullptr;
+  int closeCode_ = 0;
+  bool initSent_ = false;
+};
+
+}  // namespace r931

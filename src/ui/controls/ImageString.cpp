@@ -1,0 +1,33 @@
+#include "ui/controls/ImageString.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+
+#include "ui/Skin.h"
+
+namespace r931 {
+
+QString ImageString::file(const QString& imageString) {
+  const QString trimmed = imageString.trimmed();
+  if (trimmed.isEmpty()) return {};
+  static const QRegularExpression fileAttribute(QStringLiteral(R"(file\s*=\s*'([^']*)')"));
+  const QRegularExpressionMatch match = fileAttribute.match(trimmed);
+  if (match.hasMatch()) return match.captured(1);
+  if (trimmed.contains(QLatin1Char('='))) return {};
+  return trimmed;
+}
+
+QPixmap ImageString::load(const QString& imageString) {
+  const QString path = Skin::instance().pictureFile(imageString);
+  if (path.isEmpty()) return {};
+  return QPixmap(path);
+}
+
+bool ImageString::draw(QPainter& painter, const QRect& rect, const QString& imageString) {
+  const QPixmap pixmap = load(imageString);
+  if (pixmap.isNull()) return false;
+  painter.drawPixmap(rect, pixmap);
+  return true;
+}
+
+}  // namespace r931

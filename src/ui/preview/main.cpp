@@ -1,0 +1,102 @@
+// r931-skin-preview: renders one layout of the skin to a PNG, built exactly
+// as the program builds it (page tags expanded, pictures and texts of the
+// chosen language resolved), on Qt's offscreen platform. Problems (a layout
+// that does not load, a missing picture, an unknown text key, a warning
+// from the loader) are listed on standard error and make the exit non-zero.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QImage>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "ui/Skin.h"
+#include "ui/WindowBase.h"
+
+namespace {
+
+QStringList gWarnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  gWarnings << message;
+}
+
+class PreviewWindow : public r931::WindowBase {
+ public:
+  explicit PreviewWindow(QString layout) : layout_(std::move(layout)) {}
+  QString GetSkinFile() const override { return layout_; }
+
+ private:
+  QString layout_;
+};
+
+int fail(const QString& message, int code) {
+  QTextStream(stderr) << "r931-skin-preview: " << message << '\n';
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Never needs a display, and never reads or writes the user's settings.
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  QApplication app(argc, argv);
+  qInstallMessageHandler(collectWarnings);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Renders a layout of the skin to a PNG file."));
+  parser.addHelpOption();
+  parser.addOption({QStringLiteral("language"), QStringLiteral("en or cn (default en)."),
+                    QStringLiteral("lang"), QStringLiteral("en")});
+  parser.addOption({QStringLiteral("skin"), QStringLiteral("The skin folder (default: skin/ "
+                    "beside this program)."), QStringLiteral("dir")});
+  parser.addPositionalArgument(QStringLiteral("LAYOUT"),
+                               QStringLiteral("A layout file (Mouse_DPI.xml) or a res.xml id "
+                                              "(XML_MAIN)."));
+  parser.addPositionalArgument(QStringLiteral("OUT.png"), QStringLiteral("The picture to write."));
+  parser.process(app);
+  const QStringList args = parser.positionalArguments();
+  if (args.size() != 2) return fail(QStringLiteral("usage: r931-skin-preview [--language en|cn] "
+                                                   "[--skin DIR] LAYOUT OUT.png"), 2);
+  const QString language = parser.value(QStringLiteral("language"));
+  if (language != QLatin1String("en") && language != QLatin1String("cn")) {
+    return fail(QStringLiteral("unknown language \"%1\" (en or cn)").arg(language), 2);
+  }
+  const QString folder = parser.isSet(QStringLiteral("skin"))
+                             ? parser.value(QStringLiteral("skin"))
+                             : QDir(QCoreApplication::applicationDirPath()).filePath("skin");
+  if (!QDir(folder).exists()) return fail(QStringLiteral("no skin folder %1").arg(folder), 2);
+
+  r931::Skin& skin = r931::Skin::instance();
+  skin.setFolder(folder);
+  QStringList problems;
+  QString error;
+  if (!skin.loadResources(&error)) problems << error;
+  if (!skin.loadLanguage(QStringLiteral("lan_%1.xml").arg(language), &error)) problems << error;
+  if (!skin.loadStyles(&error)) problems << error;
+  app.setStyleSheet(skin.applicationStyleSheet());
+
+  PreviewWindow window(args[0]);
+  if (!window.Create(nullptr, QStringLiteral("preview"))) {
+    problems << window.lastError();
+    for (const QString& p : problems) QTextStream(stderr) << "r931-skin-preview: " << p << '\n';
+    return 2;
+  }
+  window.show();
+  QCoreApplication::processEvents();
+  QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  if (!picture.save(args[1], "PNG")) problems << QStringLiteral("cannot write %1").arg(args[1]);
+
+  for (const QString& key : skin.missingKeys(&window)) {
+    problems << QStringLiteral("unknown text key \"%1\"").arg(key);
+  }
+  for (const QString& p : skin.takeProblems()) {
+    if (!problems.contains(p)) problems << p;
+  }
+  problems << gWarnings;
+  problems.removeDuplicates();
+  for (const QString& p : problems) QTextStream(stderr) << "r931-skin-preview: " << p << '\n';
+  return problems.isEmpty() ? 0 : 1;
+}
