@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/hid/HidBackend.h"
+#include "platform/hid/ReportDescriptor.h"
 
 namespace r931 {
 
@@ -69,6 +70,7 @@ struct HidDevice {
   std::unique_ptr<hid::Connection> handle;  // null when closed
   std::string devicePath;
   std::vector<std::uint8_t> reportDescriptor;  // stands for the preparsed data
+  hid::Collection collection;  // the opened collection's parsed capabilities
   HidCapabilities caps;
   HidAttributes attributes;
   std::vector<std::uint8_t> inputReport;
