@@ -1,0 +1,36 @@
+#pragma once
+
+// Watches for the mouse's configuration collection once a second: opens it
+// inside the DeviceLink and sets connected when found (timer 8 then brings
+// the window up), and clears connected and tells the window when it goes.
+
+#include <chrono>
+
+#include "device/DeviceLink.h"
+#include "device/WorkerEvents.h"
+#include "platform/sync/StopEvent.h"
+
+namespace r931 {
+
+class PresenceMonitor {
+ public:
+  static constexpr std::chrono::milliseconds kCycle{1000};
+  static constexpr std::chrono::milliseconds kConnectedTimerDelay{500};
+
+  PresenceMonitor(DeviceLink& link, WorkerEvents& events) : link_(link), events_(events) {}
+
+  // One cycle's work under the transfer lock: probe when connected, search
+  // when not.
+  void cycle();
+
+  // The thread's body: cycles until stop is set; the pause between cycles
+  // ends at once when it is.
+  void run(const StopEvent& stop);
+
+ private:
+  DeviceLink& link_;
+  WorkerEvents& events_;
+  bool firstCycle_ = true;
+};
+
+}  // namespace r931
