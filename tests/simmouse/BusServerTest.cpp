@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include "BusClient.h"
@@ -285,18 +286,44 @@ TEST_F(BusServer, DroppedReplyIsLostButTheRequestTakesEffect) {
 TEST_F(BusServer, LateReplyArrivesLaterOnTheSameConnection) {
   BusClient cfg = openCfg();
   ASSERT_TRUE(cfg.connected());
-  mouse.faults().delayReplies(std::chrono::milliseconds(1500), 1);
-  const Frame request = Request(3, 35, 0);
-  ASSERT_TRUE(cfg.send(request));
-  ASSERT_TRUE(mouse.log().waitForSize(1, kPatience));
-  EXPECT_FALSE(cfg.readable());  // handled, but its reply is held back
+  mouse.faults().delayReplies(std::chrono::milliseconds(2000), 1);
+  ASSERT_TRUE(cfg.send(Request(3, 35, 0)));
   ASSERT_TRUE(cfg.send(Request(5, 1, 0)));  // a retry would come meanwhile
+  // Both requests are handled; on time, the first reply would have gone out
+  // before the second request was even looked at.
+  ASSERT_TRUE(mouse.log().waitForSize(2, kPatience));
+  EXPECT_FALSE(cfg.readable());
   std::vector<std::uint8_t> reply;
   ASSERT_EQ(cfg.receive(reply), BusClient::Received::Message);
   EXPECT_EQ(reply[3], 3);  // replies keep the order of their requests
   EXPECT_EQ(reply[7], 0x01);
   ASSERT_EQ(cfg.receive(reply), BusClient::Received::Message);
   EXPECT_EQ(reply[3], 5);
+}
+
+TEST_F(BusServer, ClientsOnSeveralThreadsAreServedAtOnce) {
+  constexpr int kClients = 4;
+  constexpr int kRequests = 50;
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      BusClient cfg = OpenInterface(socket, cfgPath());
+      std::vector<std::uint8_t> reply;
+      for (int i = 0; i < kRequests; ++i) {
+        const auto offset = static_cast<std::uint16_t>(64 * (c % 5));
+        const Frame request = Request(5, static_cast<std::uint8_t>(1 + i % 56), offset);
+        if (!cfg.send(request) || cfg.receive(reply) != BusClient::Received::Message ||
+            !std::equal(request.begin(), request.begin() + 7, reply.begin()) || reply[7] != 1)
+          ++mismatches;
+      }
+    });
+  }
+  for (int i = 0; i < 10; ++i) mouse.pressDpiButton();
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(mouse.log().size(), std::size_t{kClients * kRequests});
+  EXPECT_EQ(mouse.firmware().modeRecord(0)[19], 1);  // ten presses from stage 1
 }
 
 TEST_F(BusServer, RefusedRequestsGetTheChosenStatusAndChangeNothing) {
