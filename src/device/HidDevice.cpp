@@ -201,9 +201,12 @@ std::uint32_t PathHexField(const std::string& path, const char* tag) {
              std::tolower(static_cast<unsigned char>(wanted[i]));
     }
     if (!same) continue;
-    // Reads like "%x": stops at the first non-hex character, wraps on overflow.
+    // Reads like "%x": an optional 0x, then hex digits up to the first
+    // other character; wraps on overflow.
+    std::size_t from = at + wanted.size();
+    if (from + 1 < path.size() && path[from] == '0' && (path[from + 1] | 0x20) == 'x') from += 2;
     std::uint32_t value = 0;
-    for (std::size_t i = at + wanted.size(); i < path.size(); ++i) {
+    for (std::size_t i = from; i < path.size(); ++i) {
       const int c = std::tolower(static_cast<unsigned char>(path[i]));
       int digit = 0;
       if (c >= '0' && c <= '9') {

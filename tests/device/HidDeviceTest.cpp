@@ -262,6 +262,8 @@ TEST(HidDevicePathHexField, ReadsHexAfterTag) {
       {"tagAtEnd", "abc vid_", "vid_", 0},
       {"stopsAtNonHex", "vid_12g4", "vid_", 0x12},
       {"firstOccurrence", "vid_1 vid_2", "vid_", 1},
+      {"hexPrefix", "vid_0X0c45&pid_1", "vid_", 0x0C45},
+      {"wraps", "vid_123456789", "vid_", 0x23456789},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
