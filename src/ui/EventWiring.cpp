@@ -141,11 +141,13 @@ bool EventWiring::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
       raise(widget, notify::kMouseLeave);
       break;
+    // Focus matters for text fields only; buttons taking the focus on a
+    // click would only add noise.
     case QEvent::FocusIn:
-      raise(widget, notify::kSetFocus);
+      if (qobject_cast<QLineEdit*>(widget)) raise(widget, notify::kSetFocus);
       break;
     case QEvent::FocusOut:
-      raise(widget, notify::kKillFocus);
+      if (qobject_cast<QLineEdit*>(widget)) raise(widget, notify::kKillFocus);
       break;
     default:
       break;

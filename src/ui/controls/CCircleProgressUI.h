@@ -27,6 +27,7 @@ class CCircleProgressUI : public QWidget {
   void setMinimum(int v);
   void setMaximum(int v);
   void setValue(int v);
+  void setRange(int minimum, int maximum);
   void setBkColor(const QColor& c);
   void setForeColor(const QColor& c);
 

@@ -1,0 +1,247 @@
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "UiTestSupport.h"
+#include "ui/Control.h"
+#include "ui/Skin.h"
+#include "ui/SkinLoader.h"
+
+namespace r931 {
+namespace {
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestSkin();
+    window = std::make_unique<test::RecordingWindow>();
+    ASSERT_TRUE(window->Create(nullptr, QStringLiteral("test"))) << window->lastError().toStdString();
+    Skin::instance().takeProblems();
+  }
+  void TearDown() override {
+    window.reset();
+    test::flushDeletes();
+  }
+  std::unique_ptr<test::RecordingWindow> window;
+};
+
+TEST_F(ControlTest, FindsControlsByNameWithoutRegardToCase) {
+  for (const char* spelling : {"btn_apply", "BTN_APPLY", "Btn_Apply", "btn_Apply"}) {
+    SCOPED_TRACE(spelling);
+    Control c = window->find(QString::fromLatin1(spelling));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c.name(), QStringLiteral("btn_Apply"));
+  }
+  EXPECT_FALSE(window->find(QStringLiteral("no_such_control")));
+  EXPECT_FALSE(window->find(QString()));
+  EXPECT_EQ(window->root().name(), QStringLiteral("root"));
+}
+
+TEST_F(ControlTest, SharedNamesGiveTheFirstAndCanAllBeWalked) {
+  EXPECT_EQ(window->find(QStringLiteral("skin_image_btn")).userData(), QStringLiteral("first"));
+  const QList<Control> all = window->ui().findAll(QStringLiteral("SKIN_IMAGE_BTN"));
+  ASSERT_EQ(all.size(), 2);
+  EXPECT_EQ(all[0].userData(), QStringLiteral("first"));
+  EXPECT_EQ(all[1].userData(), QStringLiteral("second"));
+}
+
+TEST_F(ControlTest, FindsByPointAndInsideExpandedPages) {
+  EXPECT_EQ(window->ui().findAt(QPoint(15, 45)).name(), QStringLiteral("btn_Apply"));
+  EXPECT_EQ(window->ui().findAt(QPoint(610, 350)).name(), QStringLiteral("root"));
+  EXPECT_FALSE(window->ui().findAt(QPoint(-5, 5)));
+  // The placeholder tagged "ms_key_ui" became the page of Mouse_key.xml.
+  Control key = window->find(QStringLiteral("ms_key_1"));
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key.text(), QStringLiteral("Buttons"));
+  EXPECT_FALSE(window->find(QStringLiteral("key_page_slot")));
+  EXPECT_EQ(key.widget()->mapTo(window->root().widget(), QPoint(0, 0)), QPoint(410, 10));
+}
+
+TEST_F(ControlTest, NullControlIgnoresEverything) {
+  Control none = window->find(QStringLiteral("missing"));
+  none.setText(QStringLiteral("x"));
+  none.setValue(3);
+  none.setSelected(true, Fire::Yes);
+  EXPECT_EQ(none.text(), QString());
+  EXPECT_EQ(none.value(), 0);
+  EXPECT_FALSE(none.isSelected());
+  EXPECT_FALSE(none.appendRow(QStringLiteral("r"), 20));
+  EXPECT_TRUE(window->take().isEmpty());
+}
+
+TEST_F(ControlTest, ResourceTextFollowsTheLanguage) {
+  Control apply = window->find(QStringLiteral("btn_apply"));
+  EXPECT_TRUE(apply.isResourceText());
+  EXPECT_EQ(apply.text(), QStringLiteral("Apply"));
+  EXPECT_EQ(apply.toolTip(), QStringLiteral("Apply the changes"));
+  Control combo = window->find(QStringLiteral("combo_speed"));
+  EXPECT_EQ(combo.as<QComboBox>()->itemText(1), QStringLiteral("Fast"));
+
+  ASSERT_TRUE(Skin::instance().loadLanguage(QStringLiteral("lan_cn.xml")));
+  EXPECT_EQ(apply.text(), QStringLiteral("应用"));
+  EXPECT_EQ(apply.toolTip(), QStringLiteral("应用更改"));
+  EXPECT_EQ(combo.as<QComboBox>()->itemText(1), QStringLiteral("快"));
+  EXPECT_EQ(window->find(QStringLiteral("ms_key_1")).text(), QStringLiteral("按键"));
+
+  ASSERT_TRUE(Skin::instance().loadLanguage(QStringLiteral("lan_en.xml")));
+  EXPECT_EQ(apply.text(), QStringLiteral("Apply"));
+}
+
+TEST_F(ControlTest, DamagedOrMissingLanguageKeepsTheCurrentOne) {
+  QString error;
+  EXPECT_FALSE(Skin::instance().loadLanguage(QStringLiteral("broken.xml"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(Skin::instance().loadLanguage(QStringLiteral("lan_xx.xml"), &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("lan_xx.xml")));
+  EXPECT_EQ(Skin::instance().languageFile(), QStringLiteral("lan_en.xml"));
+  EXPECT_EQ(window->find(QStringLiteral("btn_apply")).text(), QStringLiteral("Apply"));
+}
+
+TEST_F(ControlTest, LiteralTextAndKeyTextAndTheResolverLabel) {
+  Control label = window->find(QStringLiteral("str_test"));
+  ASSERT_TRUE(label.isResourceText());
+  label.setText(QStringLiteral("message_text_8"));
+  EXPECT_EQ(label.text(), QStringLiteral("Done"));
+
+  Control plain = window->find(QStringLiteral("plain_btn"));
+  plain.setText(QStringLiteral("message_text_8"));
+  EXPECT_EQ(plain.text(), QStringLiteral("message_text_8"));
+  plain.setResourceText(true);
+  plain.setText(QStringLiteral("message_text_8"));
+  EXPECT_EQ(plain.text(), QStringLiteral("Done"));
+}
+
+TEST_F(ControlTest, UnknownKeysAreReported) {
+  Control label = window->find(QStringLiteral("str_test"));
+  label.setText(QStringLiteral("no_such_key"));
+  EXPECT_EQ(label.text(), QStringLiteral("no_such_key"));
+  EXPECT_EQ(Skin::instance().missingKeys(window.get()), QStringList{QStringLiteral("no_such_key")});
+  EXPECT_TRUE(Skin::instance().takeProblems().contains(
+      QStringLiteral("unknown text key \"no_such_key\"")));
+}
+
+TEST_F(ControlTest, PropertiesRoundTrip) {
+  Control c = window->find(QStringLiteral("plain_btn"));
+  c.setUserData(QStringLiteral("isReady"));
+  c.setUserInt(-7);
+  c.setBkColor(QColor::fromRgba(0xFF0199CBu));
+  c.setBorder(2, QColor(Qt::red));
+  c.setColorChanger(true);
+  c.setChangerAlpha(0);
+  c.setEnabled(false);
+  c.setVisible(false);
+  EXPECT_EQ(c.userData(), QStringLiteral("isReady"));
+  EXPECT_EQ(c.userInt(), -7);
+  EXPECT_EQ(c.bkColor().rgba(), 0xFF0199CBu);
+  EXPECT_EQ(c.borderSize(), 2);
+  EXPECT_EQ(c.borderColor(), QColor(Qt::red));
+  EXPECT_TRUE(c.isColorChanger());
+  EXPECT_EQ(c.changerAlpha(), 0);
+  EXPECT_FALSE(c.isEnabled());
+  EXPECT_FALSE(c.isVisible());
+  EXPECT_TRUE(c.widget()->styleSheet().contains(QStringLiteral("rgba(1,153,203,255)")));
+}
+
+TEST_F(ControlTest, BackgroundImagesResolveInTheSkinAndMissingOnesAreReported) {
+  Control c = window->find(QStringLiteral("plain_btn"));
+  c.setBkImage(QStringLiteral("file='pic/blue.png'"));
+  EXPECT_EQ(c.bkImage(), QStringLiteral("file='pic/blue.png'"));
+  EXPECT_TRUE(c.widget()->styleSheet().contains(Skin::instance().filePath("pic/blue.png")));
+  EXPECT_TRUE(Skin::instance().takeProblems().isEmpty());
+  c.setBkImage(QStringLiteral("file='pic/none.png'"));
+  EXPECT_TRUE(Skin::instance().takeProblems().contains(
+      QStringLiteral("missing picture \"pic/none.png\"")));
+}
+
+TEST_F(ControlTest, SliderAndProgressValuesAndRanges) {
+  Control slider = window->find(QStringLiteral("report_slider"));
+  EXPECT_EQ(slider.maximum(), 3);
+  slider.setRange(1, 9);
+  slider.setValue(5);
+  EXPECT_EQ(slider.minimum(), 1);
+  EXPECT_EQ(slider.maximum(), 9);
+  EXPECT_EQ(slider.value(), 5);
+  slider.setValue(20);
+  EXPECT_EQ(slider.value(), 9);
+  Control ring = window->find(QStringLiteral("ring"));
+  EXPECT_EQ(ring.value(), 25);
+  ring.setRange(0, 50);
+  ring.setValue(40);
+  EXPECT_EQ(ring.maximum(), 50);
+  EXPECT_EQ(ring.value(), 40);
+}
+
+TEST_F(ControlTest, ListRowsWithStyledLabels) {
+  Control list = window->find(QStringLiteral("ms_macro_list"));
+  Control first = list.appendRow(QStringLiteral("ms_macro_action"), 20);
+  first.setUserData(QStringLiteral("1,2,3,4,5,a"));
+  Control state = first.addLabel(QStringLiteral("macro_down_style"));
+  first.addLabel(QStringLiteral("macro_key_style"), QStringLiteral("A"));
+  Control delay = list.appendRow(QStringLiteral("ms_macro_delay"), 20);
+  Control inserted = list.insertRow(0, QStringLiteral("top"), 30);
+  ASSERT_EQ(list.count(), 3);
+  EXPECT_EQ(list.row(0), inserted);
+  EXPECT_EQ(list.row(1).userData(), QStringLiteral("1,2,3,4,5,a"));
+  EXPECT_EQ(list.indexOfRow(delay), 2);
+  EXPECT_EQ(first.widget()->height(), 20);
+  EXPECT_FALSE(state.as<QLabel>()->pixmap().isNull());
+  EXPECT_EQ(state.widget()->property("style").toString(), QStringLiteral("macro_down_style"));
+  EXPECT_TRUE(Skin::instance().takeProblems().isEmpty());
+
+  first.addLabel(QStringLiteral("no_such_style"));
+  EXPECT_TRUE(Skin::instance().takeProblems().contains(
+      QStringLiteral("unknown style \"no_such_style\"")));
+
+  list.selectRow(1, true);
+  EXPECT_EQ(list.currentIndex(), 1);
+  EXPECT_TRUE(list.removeRow(0));
+  EXPECT_EQ(list.currentIndex(), 0);
+  EXPECT_FALSE(list.removeRow(5));
+  EXPECT_FALSE(list.row(-1));
+  list.removeAllRows();
+  EXPECT_EQ(list.count(), 0);
+  EXPECT_EQ(list.currentIndex(), -1);
+}
+
+TEST_F(ControlTest, ComboAndStackSelectionByIndex) {
+  Control combo = window->find(QStringLiteral("combo_speed"));
+  combo.selectIndex(1);
+  EXPECT_EQ(combo.currentIndex(), 1);
+  EXPECT_EQ(combo.count(), 2);
+  Control palette = window->find(QStringLiteral("pallet"));
+  palette.setSelectedColor(QColor::fromRgba(0xFF0199CBu));
+  EXPECT_EQ(palette.selectedColor().rgba(), 0xFF0199CBu);
+}
+
+TEST(SkinLoaderTest, BrokenAndMissingLayoutsFailWithAMessage) {
+  test::useTestSkin();
+  struct Row {
+    const char* layout;
+    const char* expected;
+  };
+  for (const Row& row : {Row{"XML_BROKEN", "broken.xml"}, Row{"nothing.xml", "nothing.xml"},
+                         Row{"", "cannot open"}}) {
+    SCOPED_TRACE(row.layout);
+    test::RecordingWindow window(QString::fromLatin1(row.layout));
+    EXPECT_FALSE(window.Create(nullptr, QStringLiteral("t")));
+    EXPECT_TRUE(window.lastError().contains(QString::fromLatin1(row.expected)))
+        << window.lastError().toStdString();
+    EXPECT_EQ(window.initCount, 0);
+  }
+}
+
+TEST(SkinLoaderTest, ResourceIndexMapsIdsAndPassesFileNames) {
+  test::useTestSkin();
+  EXPECT_EQ(Skin::instance().layoutFile(QStringLiteral("XML_MSG")), QStringLiteral("msgwnd.xml"));
+  EXPECT_EQ(Skin::instance().layoutFile(QStringLiteral("Mouse_key.xml")),
+            QStringLiteral("Mouse_key.xml"));
+  Skin::instance().setFolder(QStringLiteral("/nonexistent-skin"));
+  QString error;
+  EXPECT_FALSE(Skin::instance().loadResources(&error));
+  EXPECT_TRUE(error.contains(QStringLiteral("res.xml")));
+}
+
+}  // namespace
+}  // namespace r931
