@@ -140,6 +140,16 @@ TEST_F(MacroStoreTest, ShrunkStepListLeavesOldKeysUnread) {
   EXPECT_EQ(Read(index(), "MACRONAME", "0"), "m");
 }
 
+TEST_F(MacroStoreTest, ARecordTheFileCannotHoldLeavesTheMacroFileAsItWas) {
+  MacroList list = ThreeMacros();
+  const std::string before = ReadFile(macro("b"));
+  const auto result = store_.SaveSteps(list, {"0,0,138,4,1,keyboard_key_A", "0,0,10,4,0,x\n[MACROACTIONCOUNT]"});
+  EXPECT_EQ(result.status, MacroStoreStatus::WriteFailed);
+  EXPECT_FALSE(result.message.empty());
+  EXPECT_EQ(ReadFile(macro("b")), before);
+  EXPECT_EQ(store_.LoadSteps("b").records, (std::vector<std::string>{"0,0,138,4,1,b"}));
+}
+
 TEST_F(MacroStoreTest, SaveNeedsASelectedMacroWithAUsableName) {
   MacroList list({"m"});
   EXPECT_EQ(store_.SaveSteps(list, kSteps).status, MacroStoreStatus::NoSelection);
