@@ -1,0 +1,33 @@
+#pragma once
+
+// What the main window shares with its worker threads: the HID service, the
+// link to the mouse, the regions and the threads' stop events. The window
+// holds it by shared_ptr and so does every worker, so a worker that does not
+// end in time can be left behind without anything it uses being freed.
+
+#include <memory>
+
+#include "device/DeviceLink.h"
+#include "platform/hid/HidBackend.h"
+#include "platform/sync/StopEvent.h"
+#include "profiles/Trace.h"
+#include "settings/LightingAnimator.h"
+#include "settings/DeviceRegions.h"
+
+namespace r931 {
+
+struct DeviceCore {
+  explicit DeviceCore(std::unique_ptr<hid::Backend> backend)
+      : hid(std::move(backend)), link(*hid) {}
+
+  std::unique_ptr<hid::Backend> hid;
+  DeviceLink link;
+  DeviceRegions regions;
+  StopEvent monitorStop;
+  StopEvent listenerStop;
+  StopEvent animatorStop;
+  LightingAnimator animator{regions.modeState, link.connected,
+                            [](const std::string& text) { Trace(text); }};
+};
+
+}  // namespace r931

@@ -1,0 +1,127 @@
+#pragma once
+
+// The program's one main window: owner of the device link and regions (via
+// DeviceCore), the worker threads, the tray icon, the current popup menu,
+// the settings pages and the sync sequences.
+//
+// The class is split over several files by concern:
+//   MainWnd.cpp          construction, InitWindow, start-up work, destruction
+//   MainWndRouter.cpp    Notify: control notifications to their operations
+//   MainWndMessages.cpp  window messages, timers, BringToFront, StopWorkers,
+//                        the tray, and the worker-event and sync-host hooks
+//   pages/*              the settings pages
+
+#include <QPointer>
+
+#include <memory>
+#include <thread>
+
+#include "app/DeviceCore.h"
+#include "device/DeviceSync.h"
+#include "device/WorkerEvents.h"
+#include "macros/MacroList.h"
+#include "platform/pointer/PointerBackend.h"
+#include "profiles/DataPaths.h"
+#include "profiles/ProfileStore.h"
+#include "settings/PointerApplier.h"
+#include "ui/PopupMenu.h"
+#include "ui/TrayIcon.h"
+#include "ui/WindowBase.h"
+
+namespace r931 {
+
+class ButtonsPage;
+class WindowEventSink;
+class DpiPage;
+class LightingPage;
+class PointerPage;
+
+// What the program hands the window: the services it runs on.
+struct MainWndServices {
+  std::unique_ptr<hid::Backend> hid;
+  std::unique_ptr<PointerBackend> pointer;
+  DataPathsEnvironment paths;
+};
+
+class CMainWnd : public WindowBase, private SyncHost {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTitle = "QTV-R931 GAMING MOUSE";
+  static constexpr int kWidth = 800;
+  static constexpr int kHeight = 572;
+
+  explicit CMainWnd(MainWndServices services);
+  ~CMainWnd() override;
+
+  QString GetSkinFile() const override { return QStringLiteral("XML_MAIN"); }
+  QWidget* CreateControl(const QString& tag) override;
+  void InitWindow() override;
+  void Notify(const Notification& notification) override;
+  bool HandleMessage(const WindowMessage& message) override;
+  void OnTimer(int id) override;
+
+  // The state the window owns, for the pages and for tests.
+  DeviceRegions& regions() { return core_->regions; }
+  DeviceLink& link() { return core_->link; }
+  DeviceSync& sync() { return sync_; }
+  PointerApplier& pointerApplier() { return pointerApplier_; }
+  const DataPaths& paths() const { return paths_; }
+  ProfileStore& profiles() { return profiles_; }
+  MacroList& macros() { return macros_; }
+
+  // The settings refresh: the whole mode state and the button labels on
+  // screen.
+  void RefreshSettings();
+
+  // Stops the three workers (hides the window first). Safe to call twice.
+  void StopWorkers();
+
+ private:
+  // MainWnd.cpp
+  void StartUpWork();      // the "windowinit" work
+  void StartWorkers();
+  void ChooseLanguage();
+
+  // MainWndMessages.cpp
+  void BringToFront();
+  void OnTrayClick(std::intptr_t which);
+  void OnMenuCommand(const MenuCommand& command);
+
+  // SyncHost (MainWndMessages.cpp)
+  void selectProfile(int index) override;
+  bool loadProfile(int index) override;
+  void showAndApplyPointerSettings() override;
+  void applyPointerSettings() override;
+  void saveCurrentProfile() override;
+  void refreshSettingsControls() override;
+  void refreshButtonControls() override;
+
+  MainWndServices services_;
+  std::shared_ptr<DeviceCore> core_;
+  DataPaths paths_;
+  ProfileStore profiles_;
+  MacroList macros_;
+  DeviceSync sync_;
+  PointerApplier pointerApplier_;
+  // The workers' way to the window (WorkerEvents): timers and messages
+  // handed to the UI thread. Shared with the threads and cut off from the
+  // window when it goes, so a worker left behind never reaches a dead window.
+  std::shared_ptr<WindowEventSink> workerEvents_;
+
+  std::unique_ptr<ButtonsPage> buttonsPage_;
+  std::unique_ptr<DpiPage> dpiPage_;
+  std::unique_ptr<LightingPage> lightingPage_;
+  std::unique_ptr<PointerPage> pointerPage_;
+
+  std::thread monitorThread_;
+  std::thread listenerThread_;
+  std::thread animatorThread_;
+  bool workersStopped_ = false;
+
+  TrayIcon tray_;
+  QPointer<PopupMenu> menu_;  // popup menus delete themselves when closed
+  int openKeyIndex_ = 0;
+  bool comeToFrontGuard_ = false;
+};
+
+}  // namespace r931

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/pages/Page.h"
+
+namespace r931 {
+
+class CMainWnd;
+
+class ButtonsPage final : public Page {
+ public:
+  explicit ButtonsPage(CMainWnd& window) : window_(window) {}
+  bool Notify(const Notification& notification) override;
+
+ private:
+  CMainWnd& window_;
+};
+
+}  // namespace r931
