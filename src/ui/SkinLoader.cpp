@@ -59,6 +59,16 @@ QWidget* SkinLoader::build(const QString& layout, QWidget* parent, QString* erro
   return root;
 }
 
+QWidget* SkinLoader::buildTag(const QString& tag, QString* error) {
+  if (tag.compare(QLatin1String("CircleProgress"), Qt::CaseInsensitive) == 0) {
+    return new CCircleProgressUI;
+  }
+  if (tag.compare(QLatin1String("DeviceKeyButton"), Qt::CaseInsensitive) == 0) {
+    return new CDeviceKeyButtonUI;
+  }
+  return buildPage(tag, error);
+}
+
 QWidget* SkinLoader::buildPage(const QString& tag, QString* error) {
   const QString file = pageFileForTag(tag);
   if (file.isEmpty()) return nullptr;
@@ -78,6 +88,9 @@ void SkinLoader::expandTags(QWidget* root) {
     if (!built) continue;
     QWidget* parent = placeholder->parentWidget();
     built->setParent(parent);
+    // An element made for a tag takes the placeholder's name; a page keeps
+    // the name of its own root.
+    if (built->objectName().isEmpty()) built->setObjectName(placeholder->objectName());
     built->setSizePolicy(placeholder->sizePolicy());
     built->setMinimumSize(placeholder->minimumSize());
     built->setMaximumSize(placeholder->maximumSize());

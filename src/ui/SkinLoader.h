@@ -25,6 +25,10 @@ class SkinLoader : public QUiLoader {
   // `error` set when the file is missing or cannot be built.
   QWidget* build(const QString& layout, QWidget* parent, QString* error);
 
+  // The widget for a tag the program knows: a page (buildPage) or the
+  // layout elements "CircleProgress" and "DeviceKeyButton". nullptr else.
+  static QWidget* buildTag(const QString& tag, QString* error = nullptr);
+
   // Builds a page for a known page tag with a loader that offers no tags
   // (tags inside a page are not expanded again). nullptr for other tags.
   static QWidget* buildPage(const QString& tag, QString* error = nullptr);

@@ -70,7 +70,7 @@ bool WindowBase::Create(QWidget* owner, const QString& title, Qt::WindowFlags fl
   return true;
 }
 
-QWidget* WindowBase::CreateControl(const QString& tag) { return SkinLoader::buildPage(tag); }
+QWidget* WindowBase::CreateControl(const QString& tag) { return SkinLoader::buildTag(tag); }
 
 void WindowBase::Notify(const Notification&) {}
 

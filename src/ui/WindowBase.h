@@ -36,7 +36,8 @@ class WindowBase : public QWidget {
   // The layout: a res.xml id ("XML_MSG") or a file name.
   virtual QString GetSkinFile() const = 0;
   // Builds the widget for a placeholder's tag; nullptr keeps the placeholder.
-  // By default the known page tags are built from their layout files.
+  // By default the known page tags are built from their layout files, and
+  // "CircleProgress" and "DeviceKeyButton" become those custom controls.
   virtual QWidget* CreateControl(const QString& tag);
   virtual void InitWindow() {}
   virtual void Notify(const Notification& notification);

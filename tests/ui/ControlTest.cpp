@@ -57,6 +57,10 @@ TEST_F(ControlTest, FindsByPointAndInsideExpandedPages) {
   EXPECT_EQ(key.text(), QStringLiteral("Buttons"));
   EXPECT_FALSE(window->find(QStringLiteral("key_page_slot")));
   EXPECT_EQ(key.widget()->mapTo(window->root().widget(), QPoint(0, 0)), QPoint(410, 10));
+  // A "CircleProgress" tag became the ring control, under the placeholder's name.
+  Control ring = window->find(QStringLiteral("tag_ring"));
+  EXPECT_EQ(ring.className(), QStringLiteral("r931::CCircleProgressUI"));
+  EXPECT_EQ(ring.widget()->geometry(), QRect(520, 300, 40, 40));
 }
 
 TEST_F(ControlTest, NullControlIgnoresEverything) {
