@@ -1,5 +1,6 @@
-// Parses arbitrary bytes as a report descriptor, then reads every capability
-// of every collection out of a report made of the same bytes.
+// Parses arbitrary bytes as a report descriptor and each collection's own
+// descriptor, then reads every capability of every collection out of a
+// report made of the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ReportDescriptor parsed = ParseReportDescriptor(bytes);
   std::vector<std::uint16_t> usages;
   for (const Collection& collection : parsed.collections) {
+    (void)ParseReportDescriptor(collection.ownDescriptor);
     for (const ButtonCap& cap : collection.buttonCaps) {
       (void)MaxUsageListLength(collection, cap.usagePage);
       (void)PressedUsages(collection, cap.usagePage, bytes, usages);

@@ -8,6 +8,7 @@
 
 #include "FakeHidrawSystem.h"
 #include "TestDescriptors.h"
+#include "platform/hid/ReportDescriptor.h"
 
 namespace r931::hid {
 namespace {
@@ -74,7 +75,10 @@ TEST_F(LinuxHidBackendTest, ListsOneEntryPerTopLevelCollection) {
     EXPECT_EQ(list[i].usage, rows[i].usage);
     EXPECT_EQ(list[i].inputReportLength, rows[i].in);
     EXPECT_EQ(list[i].outputReportLength, rows[i].out);
-    EXPECT_EQ(list[i].reportDescriptor, system->nodes[list[i].path.substr(0, 12)].descriptor);
+    const auto own = ParseReportDescriptor(list[i].reportDescriptor);
+    ASSERT_EQ(own.collections.size(), 1u) << "the entry's descriptor is its collection's own";
+    EXPECT_EQ(own.collections[0].usagePage, rows[i].page);
+    EXPECT_EQ(own.collections[0].inputLength, rows[i].in);
   }
   EXPECT_EQ(system->closedCount(), 2u) << "listing leaves no node open";
 }

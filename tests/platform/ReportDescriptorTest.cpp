@@ -254,6 +254,68 @@ TEST(ReportDescriptor, RejectsBrokenDescriptors) {
   }
 }
 
+void ExpectSameCollection(const Collection& a, const Collection& b) {
+  EXPECT_EQ(a.usagePage, b.usagePage);
+  EXPECT_EQ(a.usage, b.usage);
+  EXPECT_EQ(a.reportIds, b.reportIds);
+  EXPECT_EQ(a.inputLength, b.inputLength);
+  EXPECT_EQ(a.outputLength, b.outputLength);
+  EXPECT_EQ(a.featureLength, b.featureLength);
+  ASSERT_EQ(a.buttonCaps.size(), b.buttonCaps.size());
+  for (std::size_t i = 0; i < a.buttonCaps.size(); ++i) {
+    EXPECT_EQ(a.buttonCaps[i].usagePage, b.buttonCaps[i].usagePage);
+    EXPECT_EQ(a.buttonCaps[i].usageMin, b.buttonCaps[i].usageMin);
+    EXPECT_EQ(a.buttonCaps[i].usageMax, b.buttonCaps[i].usageMax);
+  }
+  ASSERT_EQ(a.valueCaps.size(), b.valueCaps.size());
+  for (std::size_t i = 0; i < a.valueCaps.size(); ++i) {
+    EXPECT_EQ(a.valueCaps[i].bitOffset, b.valueCaps[i].bitOffset);
+    EXPECT_EQ(a.valueCaps[i].bitSize, b.valueCaps[i].bitSize);
+    EXPECT_EQ(a.valueCaps[i].logicalMin, b.valueCaps[i].logicalMin);
+    EXPECT_EQ(a.valueCaps[i].logicalMax, b.valueCaps[i].logicalMax);
+    EXPECT_EQ(a.valueCaps[i].physicalMin, b.valueCaps[i].physicalMin);
+    EXPECT_EQ(a.valueCaps[i].physicalMax, b.valueCaps[i].physicalMax);
+  }
+}
+
+TEST(ReportDescriptor, EachCollectionsOwnDescriptorReadsBackTheSame) {
+  // Globals set before and pushed around the second collection must travel
+  // with it: it pops a state pushed outside itself.
+  std::vector<std::uint8_t> pushedOutside = kKeyboard;
+  const std::vector<std::uint8_t> second = {
+      0x06, 0x00, 0xFF, 0x85, 0x09, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02,
+      0xA4, 0x75, 0x10,              // push, then 16-bit
+      0x09, 0x01, 0xA1, 0x01,
+      0x09, 0x02, 0x81, 0x02,        //   16-bit value
+      0xB4,                          //   pop: 8-bit again
+      0x09, 0x03, 0x81, 0x02,        //   8-bit value
+      0xC0,
+  };
+  pushedOutside.insert(pushedOutside.end(), second.begin(), second.end());
+  // The keyboard has no report ids and the second collection has: that is
+  // contradictory as one descriptor, so each part is checked on its own too.
+  const std::vector<std::vector<std::uint8_t>> descriptors = {MouseComposite(), kPushPop, second};
+  for (std::size_t d = 0; d < descriptors.size(); ++d) {
+    SCOPED_TRACE(d);
+    const auto whole = ParseReportDescriptor(descriptors[d]);
+    ASSERT_EQ(whole.error, ParseError::None) << ParseErrorText(whole.error);
+    for (const Collection& collection : whole.collections) {
+      SCOPED_TRACE(collection.usagePage);
+      const auto alone = ParseReportDescriptor(collection.ownDescriptor);
+      ASSERT_EQ(alone.error, ParseError::None) << ParseErrorText(alone.error);
+      ASSERT_EQ(alone.collections.size(), 1u);
+      ExpectSameCollection(alone.collections[0], collection);
+    }
+  }
+  const auto second16 = ParseReportDescriptor(second);
+  ASSERT_EQ(second16.collections.size(), 1u);
+  ASSERT_EQ(second16.collections[0].valueCaps.size(), 2u);
+  EXPECT_EQ(second16.collections[0].valueCaps[0].bitSize, 16u);
+  EXPECT_EQ(second16.collections[0].valueCaps[1].bitSize, 8u);
+  EXPECT_EQ(second16.collections[0].valueCaps[1].logicalMin, -127);
+  EXPECT_EQ(ParseReportDescriptor(pushedOutside).error, ParseError::MixedReportIds);
+}
+
 TEST(ReportDescriptor, EmptyDescriptorHasNoCollections) {
   const auto parsed = ParseReportDescriptor({});
   EXPECT_EQ(parsed.error, ParseError::None);

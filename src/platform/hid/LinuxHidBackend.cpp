@@ -33,6 +33,21 @@ bool ReadNode(HidrawSystem& system, const std::string& node, NodeFacts& facts) {
   return ok;
 }
 
+// The collection's own descriptor when it reads back as the same collection,
+// else the node's whole descriptor (the opener then picks the collection by
+// its usage).
+std::vector<std::uint8_t> DescriptorFor(const Collection& collection,
+                                        const std::vector<std::uint8_t>& whole) {
+  const ReportDescriptor alone = ParseReportDescriptor(collection.ownDescriptor);
+  if (alone.error != ParseError::None || alone.collections.size() != 1) return whole;
+  const Collection& again = alone.collections.front();
+  const bool same = again.usagePage == collection.usagePage && again.usage == collection.usage &&
+                    again.inputLength == collection.inputLength &&
+                    again.outputLength == collection.outputLength &&
+                    again.reportIds == collection.reportIds;
+  return same ? collection.ownDescriptor : whole;
+}
+
 }  // namespace
 
 bool SplitCollectionPath(const std::string& path, std::string& node, std::size_t& index) {
@@ -70,7 +85,7 @@ bool LinuxHidBackend::list(std::vector<InterfaceInfo>& out) {
       entry.usage = collection.usage;
       entry.inputReportLength = collection.inputLength;
       entry.outputReportLength = collection.outputLength;
-      entry.reportDescriptor = facts.descriptor;
+      entry.reportDescriptor = DescriptorFor(collection, facts.descriptor);
       out.push_back(std::move(entry));
     }
   }

@@ -120,6 +120,7 @@ class Parser {
         data |= static_cast<std::uint32_t>(bytes_[at + 1 + i]) << (8 * i);
       }
       offset_ = at;
+      itemEnd_ = at + 1 + size;
       item((prefix >> 2) & 0x3, prefix >> 4, data, static_cast<int>(size));
       at += 1 + size;
     }
@@ -235,6 +236,11 @@ class Parser {
       case kTagEndCollection:
         if (depth_ == 0) return setError(ParseError::UnbalancedCollection);
         --depth_;
+        if (depth_ == 0 && current_) {
+          std::vector<std::uint8_t>& own = result_.collections[*current_].ownDescriptor;
+          own.insert(own.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(ownBegin_),
+                     bytes_.begin() + static_cast<std::ptrdiff_t>(itemEnd_));
+        }
         if (depth_ == 0) current_.reset();
         break;
       case kTagInput: reportItem(kInput, data); break;
@@ -243,6 +249,38 @@ class Parser {
       default: break;
     }
     local_ = LocalState{};
+    // What a collection opened by the next main item starts from.
+    sectionStart_ = itemEnd_;
+    sectionGlobal_ = global_;
+    sectionStack_ = stack_;
+  }
+
+  static void AppendItem(std::vector<std::uint8_t>& out, int type, int tag, std::uint32_t data,
+                         int size) {
+    const int sizeCode = size == 4 ? 3 : size;
+    out.push_back(static_cast<std::uint8_t>(tag << 4 | type << 2 | sizeCode));
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(data >> (8 * i)));
+  }
+
+  static void AppendGlobals(std::vector<std::uint8_t>& out, const GlobalState& state) {
+    AppendItem(out, kTypeGlobal, kTagUsagePage, state.usagePage, 2);
+    AppendItem(out, kTypeGlobal, kTagLogicalMin, state.logicalMinRaw, state.logicalMinSize);
+    AppendItem(out, kTypeGlobal, kTagLogicalMax, state.logicalMaxRaw, state.logicalMaxSize);
+    AppendItem(out, kTypeGlobal, kTagPhysicalMin, state.physicalMinRaw, state.physicalMinSize);
+    AppendItem(out, kTypeGlobal, kTagPhysicalMax, state.physicalMaxRaw, state.physicalMaxSize);
+    if (state.reportSize != 0) AppendItem(out, kTypeGlobal, kTagReportSize, state.reportSize, 4);
+    AppendItem(out, kTypeGlobal, kTagReportCount, state.reportCount, 4);
+    if (state.reportId != 0) AppendItem(out, kTypeGlobal, kTagReportId, state.reportId, 1);
+  }
+
+  std::vector<std::uint8_t> sectionPrefix() const {
+    std::vector<std::uint8_t> out;
+    for (const GlobalState& pushed : sectionStack_) {
+      AppendGlobals(out, pushed);
+      AppendItem(out, kTypeGlobal, kTagPush, 0, 0);
+    }
+    AppendGlobals(out, sectionGlobal_);
+    return out;
   }
 
   void openCollection(std::uint32_t data) {
@@ -256,6 +294,8 @@ class Parser {
       } else {
         collection.usagePage = global_.usagePage;
       }
+      collection.ownDescriptor = sectionPrefix();
+      ownBegin_ = sectionStart_;
       result_.collections.push_back(std::move(collection));
       current_ = result_.collections.size() - 1;
     }
@@ -364,6 +404,11 @@ class Parser {
 
   std::span<const std::uint8_t> bytes_;
   std::size_t offset_ = 0;
+  std::size_t itemEnd_ = 0;
+  std::size_t sectionStart_ = 0;
+  std::size_t ownBegin_ = 0;
+  GlobalState sectionGlobal_;
+  std::vector<GlobalState> sectionStack_;
   ReportDescriptor result_;
   GlobalState global_;
   LocalState local_;

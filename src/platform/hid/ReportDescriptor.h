@@ -109,6 +109,9 @@ struct Collection {
   std::vector<InputField> inputFields;
   std::vector<ButtonCap> buttonCaps;
   std::vector<ValueCap> valueCaps;
+  // A descriptor of this collection alone: the global state it starts
+  // from, written out as items, then its own bytes.
+  std::vector<std::uint8_t> ownDescriptor;
 
   bool ownsReportId(std::uint8_t id) const;
 };
