@@ -11,6 +11,9 @@ namespace r931::testing {
 
 class AllocationCounter {
  public:
+  // False where operator new cannot be replaced (ThreadSanitizer's runtime
+  // brings its own); stop() then always gives 0.
+  static bool available();
   static void start();
   // The number of allocations since start(); counting stops.
   static std::size_t stop();
