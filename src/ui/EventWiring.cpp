@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "ui/Notification.h"
 #include "ui/WindowBase.h"
@@ -31,6 +32,14 @@ QWidget* inputOwner(QWidget* widget) {
     }
   }
   return widget;
+}
+
+constexpr char kPendingSelectProperty[] = "r931PendingSelect";
+
+void flushSelectChange(QAbstractButton* button) {
+  if (!button->property(kPendingSelectProperty).toBool()) return;
+  button->setProperty(kPendingSelectProperty, false);
+  EventWiring::raise(button, notify::kSelectChanged);
 }
 
 QWidget* rowWidget(QListWidget* list, QListWidgetItem* item) {
@@ -71,11 +80,19 @@ void EventWiring::wireWidget(QWidget* widget) {
   bool watch = false;
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     watch = true;
-    QObject::connect(button, &QAbstractButton::clicked, button,
-                     [button] { raise(button, notify::kClick); });
+    // A click reports "click" first and then the selection change it made,
+    // although the button changes its state before it emits clicked. A
+    // change without a click (made directly on the button) is reported once
+    // control returns to the event loop.
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+      raise(button, notify::kClick);
+      flushSelectChange(button);
+    });
     QObject::connect(button, &QAbstractButton::toggled, button, [button](bool on) {
       // In a group only the newly selected option reports the change.
-      if (on || !isExclusiveOption(button)) raise(button, notify::kSelectChanged);
+      if (!on && isExclusiveOption(button)) return;
+      button->setProperty(kPendingSelectProperty, true);
+      QTimer::singleShot(0, button, [button] { flushSelectChange(button); });
     });
   } else if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
     watch = true;

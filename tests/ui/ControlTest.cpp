@@ -214,6 +214,14 @@ TEST_F(ControlTest, ComboAndStackSelectionByIndex) {
   combo.selectIndex(1);
   EXPECT_EQ(combo.currentIndex(), 1);
   EXPECT_EQ(combo.count(), 2);
+  Control tabs = window->find(QStringLiteral("key_tab_switch"));
+  EXPECT_EQ(tabs.count(), 3);
+  for (int page : {2, 0, 1}) {
+    tabs.selectIndex(page);
+    EXPECT_EQ(tabs.currentIndex(), page);
+  }
+  tabs.selectIndex(7);  // no such page: stays where it was
+  EXPECT_EQ(tabs.currentIndex(), 1);
   Control palette = window->find(QStringLiteral("pallet"));
   palette.setSelectedColor(QColor::fromRgba(0xFF0199CBu));
   EXPECT_EQ(palette.selectedColor().rgba(), 0xFF0199CBu);

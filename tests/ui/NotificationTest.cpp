@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,8 +44,8 @@ TEST_F(NotificationTest, OptionGroupReportsOnlyTheNewlySelectedOption) {
   // Radio buttons take clicks on their indicator, at their left.
   const QPoint indicator(6, 10);
   QTest::mouseClick(widget("mode_option_2"), Qt::LeftButton, {}, indicator);
-  EXPECT_EQ(window->take(), (QStringList{QStringLiteral("selectchanged:mode_option_2"),
-                                         QStringLiteral("click:mode_option_2")}));
+  EXPECT_EQ(window->take(), (QStringList{QStringLiteral("click:mode_option_2"),
+                                         QStringLiteral("selectchanged:mode_option_2")}));
   // Clicking the option already selected changes nothing.
   QTest::mouseClick(widget("mode_option_2"), Qt::LeftButton, {}, indicator);
   EXPECT_EQ(window->take(), QStringList{QStringLiteral("click:mode_option_2")});
@@ -55,9 +56,18 @@ TEST_F(NotificationTest, CheckBoxReportsBothWays) {
   QTest::mouseClick(widget("move_check"), Qt::LeftButton, {}, QPoint(6, 10));
   QTest::mouseClick(widget("move_check"), Qt::LeftButton, {}, QPoint(6, 10));
   EXPECT_EQ(window->take(),
-            (QStringList{QStringLiteral("selectchanged:move_check"), QStringLiteral("click:move_check"),
-                         QStringLiteral("selectchanged:move_check"),
-                         QStringLiteral("click:move_check")}));
+            (QStringList{QStringLiteral("click:move_check"), QStringLiteral("selectchanged:move_check"),
+                         QStringLiteral("click:move_check"),
+                         QStringLiteral("selectchanged:move_check")}));
+}
+
+TEST_F(NotificationTest, DirectButtonChangesAreReportedOnceLater) {
+  auto* check = qobject_cast<QAbstractButton*>(widget("move_check"));
+  check->setChecked(true);
+  EXPECT_EQ(window->take(), QStringList{});
+  QTRY_COMPARE_WITH_TIMEOUT(window->notifications.size(), 1, 5000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->take(), QStringList{QStringLiteral("selectchanged:move_check")});
 }
 
 TEST_F(NotificationTest, CodeMadeChangesAreSilentUnlessAsked) {

@@ -48,6 +48,14 @@ TEST_F(WindowTest, TimersTickByIdUntilKilled) {
   EXPECT_TRUE(window.timerTicks.isEmpty());
 }
 
+TEST_F(WindowTest, ArmingARunningTimerRestartsItWithTheNewPeriod) {
+  window.SetTimer(5, 3600 * 1000);
+  EXPECT_TRUE(window.IsTimerActive(5));
+  window.SetTimer(5, 1);
+  QTRY_VERIFY_WITH_TIMEOUT(window.timerTicks.contains(5), 10000);
+  window.KillTimer(5);
+}
+
 TEST_F(WindowTest, ArmingFromAnotherThreadReachesTheUiThread) {
   QThread* worker = QThread::create([this] {
     window.SetTimer(8, 1);
