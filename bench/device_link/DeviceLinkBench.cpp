@@ -130,9 +130,9 @@ void BM_FullRead(benchmark::State& state) {
     for (std::size_t p = 0; p < r931::layout::kProfileCount; ++p)
       failures += link->ReadProfileImage(p, regions.profileImages[p]) != r931::kDeviceOk;
     for (std::size_t p = 0; p < r931::layout::kProfileCount; ++p)
-      failures += link->ReadModeRecord(static_cast<std::uint16_t>(64 * p),
-                                       std::span(regions.modeRecords[p]).first(56)) !=
-                  r931::kDeviceOk;
+      failures +=
+          link->ReadModeRecord(static_cast<std::uint16_t>(64 * p),
+                               std::span(regions.modeRecords[p]).first(56)) != r931::kDeviceOk;
     failures += link->EndTransfer() != r931::kDeviceOk;  // includes its 10 ms pause
     if (failures != 0) {
       state.SkipWithError("full read failed");
@@ -149,8 +149,11 @@ void BM_FullRead(benchmark::State& state) {
 
 BENCHMARK(BM_BareRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_Transact)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_FullRead)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_FullRead)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,9 +12,13 @@ std::uint8_t ClampedLength(std::size_t length) {
 }
 }  // namespace
 
-ReportFrame BeginTransferRequest() { return ReportFrame::Request(command::kBeginTransfer); }
+ReportFrame BeginTransferRequest() {
+  return ReportFrame::Request(command::kBeginTransfer);
+}
 
-ReportFrame EndTransferRequest() { return ReportFrame::Request(command::kEndTransfer); }
+ReportFrame EndTransferRequest() {
+  return ReportFrame::Request(command::kEndTransfer);
+}
 
 ReportFrame ReadDeviceInfoRequest() {
   return ReportFrame::Request(command::kReadDeviceInfo, ClampedLength(layout::kDeviceInfoSize));

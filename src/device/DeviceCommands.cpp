@@ -44,15 +44,17 @@ int DeviceLink::WriteModeState(std::span<const std::uint8_t> data) {
 }
 
 int DeviceLink::ReadDeviceImage(SettingsImage& destination) {
-  return ReadChunked(command::kReadDeviceImage, 0,
-                     std::span(destination).first(std::min<std::size_t>(transferSize, destination.size())));
+  return ReadChunked(
+      command::kReadDeviceImage, 0,
+      std::span(destination).first(std::min<std::size_t>(transferSize, destination.size())));
 }
 
 int DeviceLink::ReadProfileImage(std::size_t profile, SettingsImage& destination) {
   if (profile >= layout::kProfileCount) return kDeviceArgumentOutOfRange;
   const auto base = static_cast<std::uint16_t>(command::kProfileImageStride * profile);
-  return ReadChunked(command::kReadProfileImage, base,
-                     std::span(destination).first(std::min<std::size_t>(transferSize, destination.size())));
+  return ReadChunked(
+      command::kReadProfileImage, base,
+      std::span(destination).first(std::min<std::size_t>(transferSize, destination.size())));
 }
 
 int DeviceLink::WriteProfileImage(const SettingsImage& source) {
@@ -60,7 +62,9 @@ int DeviceLink::WriteProfileImage(const SettingsImage& source) {
                       std::span(source).first(std::min<std::size_t>(transferSize, source.size())));
 }
 
-int DeviceLink::SendCommand13() { return TransactOnce(Command13Frame()); }
+int DeviceLink::SendCommand13() {
+  return TransactOnce(Command13Frame());
+}
 
 int DeviceLink::WriteMacroBlob(std::span<const std::uint8_t> blob) {
   return WriteChunked(command::kWriteMacroBlob, blob);

@@ -30,9 +30,12 @@ int StatusResult(std::uint8_t status) {
 }  // namespace
 
 DeviceLink::DeviceLink(hid::Backend& backend)
-    : device_(backend), sleeper_([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }) {}
+    : device_(backend),
+      sleeper_([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }) {}
 
-void DeviceLink::setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+void DeviceLink::setSleeper(Sleeper sleeper) {
+  sleeper_ = std::move(sleeper);
+}
 
 void DeviceLink::DrainWaitingReports() {
   for (int i = 0; i < kMaxDrainedReports; ++i) {
@@ -89,7 +92,8 @@ int DeviceLink::ReadChunked(std::uint8_t command, std::uint16_t base,
     SetPiece(request, length, static_cast<std::uint16_t>(base + k));
     const int result = Transact(request, reply);
     if (result != kDeviceOk) return result;
-    std::copy_n(reply.payload().begin(), length, destination.begin() + static_cast<std::ptrdiff_t>(k));
+    std::copy_n(reply.payload().begin(), length,
+                destination.begin() + static_cast<std::ptrdiff_t>(k));
   }
   return kDeviceOk;
 }

@@ -20,6 +20,12 @@
 // of an earlier attempt answers a later one just as well, and keeping it
 // preserves the time-out and retry behaviour.
 //
+// Only a complete 64-byte report counts as a reply (a shorter one is taken
+// as none and the attempt is retried); the backend cuts a longer one to 64
+// bytes. A reply's report id and echoed fields are not examined: the backend
+// delivers only this collection's reports, and the mouse does not promise to
+// repeat the request.
+//
 // All operations run on one thread (the UI thread); connected may be read
 // from any thread without the lock.
 

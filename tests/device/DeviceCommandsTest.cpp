@@ -120,7 +120,8 @@ TEST_F(Commands, ReadDeviceInfoCopiesThirtyFiveBytesOnlyOnSuccess) {
   };
   const Row rows[] = {
       {"refused range", {ScriptStep::Replying(ReplyWith(0xFE, {1, 2, 3}))}, kDeviceRefusedRange},
-      {"refused checksum", {ScriptStep::Replying(ReplyWith(0xFF, {1, 2, 3}))},
+      {"refused checksum",
+       {ScriptStep::Replying(ReplyWith(0xFF, {1, 2, 3}))},
        kDeviceRefusedChecksum},
       {"no reply",
        {ScriptStep::Silent(), ScriptStep::Silent(), ScriptStep::Silent(), ScriptStep::Silent()},

@@ -9,7 +9,9 @@
 namespace r931 {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const ReportFrame& f) { return {f.bytes().begin(), f.bytes().end()}; }
+std::vector<std::uint8_t> Bytes(const ReportFrame& f) {
+  return {f.bytes().begin(), f.bytes().end()};
+}
 
 std::vector<std::uint8_t> Head(std::initializer_list<std::uint8_t> head) {
   std::vector<std::uint8_t> bytes(head);

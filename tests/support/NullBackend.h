@@ -13,7 +13,9 @@ class NullBackend : public hid::Backend {
     out.clear();
     return true;
   }
-  std::unique_ptr<hid::Connection> open(const std::string&, hid::Access) override { return nullptr; }
+  std::unique_ptr<hid::Connection> open(const std::string&, hid::Access) override {
+    return nullptr;
+  }
   bool probe(const std::string&) override { return false; }
 };
 

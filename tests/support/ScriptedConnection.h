@@ -21,10 +21,10 @@ using Report = std::vector<std::uint8_t>;
 
 struct ScriptStep {
   enum class Kind {
-    Reply,        // the write succeeds and the reply is waiting for the next read
-    NoReply,      // the write succeeds and nothing comes
-    LateReply,    // the write succeeds; the reply comes only after the next read gave up
-    WriteFails,   // the write fails (the device went away)
+    Reply,          // the write succeeds and the reply is waiting for the next read
+    NoReply,        // the write succeeds and nothing comes
+    LateReply,      // the write succeeds; the reply comes only after the next read gave up
+    WriteFails,     // the write fails (the device went away)
     WriteTimesOut,  // the write does not complete within its limit
   };
   Kind kind = Kind::NoReply;
