@@ -56,6 +56,9 @@ TEST(VirtualHidBackend, ListReadsFieldsInAnyOrderAndSkipsBrokenLines) {
     SendText(fd, "IFACE vid=0c45 pid=6654 usage_page=ff1c usage=0092");  // no path
     SendText(fd, "IFACE path=odd-desc vid=0c45 pid=6654 usage_page=1 usage=2 desc=abc");
     SendText(fd, "HELLO");
+    // Longer than any bus message may be: cut short it would look valid.
+    SendText(fd, "IFACE path=huge12 vid=0c45 pid=6654 usage_page=ff1c usage=0092 desc=" +
+                     std::string(70000, '0'));
     SendText(fd, "END");
     return false;
   });

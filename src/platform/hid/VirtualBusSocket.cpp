@@ -39,9 +39,12 @@ std::optional<std::string> VirtualBusSocket::receiveText(std::chrono::millisecon
     const int ready = ::poll(&wait, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return std::nullopt;
-    const ssize_t got = ::recv(fd_, message.data(), message.size(), MSG_DONTWAIT);
+    // MSG_TRUNC gives the whole message's length, so that a message longer
+    // than the bus allows is not taken for a shorter one.
+    const ssize_t got = ::recv(fd_, message.data(), message.size(), MSG_DONTWAIT | MSG_TRUNC);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (got <= 0) return std::nullopt;
+    if (static_cast<std::size_t>(got) > message.size()) return std::string();
     message.resize(static_cast<std::size_t>(got));
     return message;
   }

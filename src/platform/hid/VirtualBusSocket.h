@@ -22,7 +22,8 @@ class VirtualBusSocket {
 
   // Connects and sends the command line; false when nobody answers.
   bool start(const std::string& socketPath, const std::string& command);
-  // The next message as text; nullopt on close, error or after limit.
+  // The next message as text; empty when it was longer than the bus
+  // allows; nullopt on close, error or after limit.
   std::optional<std::string> receiveText(std::chrono::milliseconds limit);
   int release();  // hands the descriptor over
   int fd() const { return fd_; }
