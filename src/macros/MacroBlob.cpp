@@ -87,7 +87,7 @@ MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBy
   // First pass: each macro's file and step count, read once. Every macro
   // adds at least 6 bytes, so the loop ends soon after the size passes what
   // the size field can say, however large the stored count.
-  std::vector<IniFile> files;
+  std::vector<IniSectionValues> files;  // each macro's steps, read in one pass
   std::vector<std::uint64_t> counts;
   std::uint64_t size = kHeaderSize;
   for (std::size_t i = 0; i < macroCount && size <= kMaxBlobSize; ++i) {
@@ -106,7 +106,7 @@ MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBy
     }
     size += kOffsetEntrySize + RecordSize(steps);
     counts.push_back(steps);
-    files.push_back(std::move(file));
+    files.push_back(file.SectionValues(kStepSection));
   }
   out.size = size;
   if (size > capacityBytes || size > kMaxBlobSize) {
@@ -118,7 +118,7 @@ MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBy
   // Second pass, over the same files and counts.
   out.bytes = Encode(counts, [&](std::size_t i, std::size_t k, std::uint8_t* to) {
     MacroAction step;  // zeroed: a record that does not parse keeps zeros where it stopped
-    ParseActionRecord(files[i].GetString(kStepSection, std::to_string(k), kStepDefault), step);
+    ParseActionRecord(files[i].GetString(std::to_string(k), kStepDefault), step);
     PutStep(step, to);
   });
   return out;

@@ -123,8 +123,8 @@ MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {
     out.countLimited = true;
   }
   out.records.reserve(count);
-  for (std::size_t k = 0; k < count; ++k)
-    out.records.push_back(loaded.file.GetString(kStepSection, Key(k), kStepDefault));
+  const auto steps = loaded.file.SectionValues(kStepSection);
+  for (std::size_t k = 0; k < count; ++k) out.records.push_back(steps.GetString(Key(k), kStepDefault));
   return out;
 }
 

@@ -193,6 +193,41 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
 
 bool IniFile::HasSection(std::string_view section) const { return FindSection(section).has_value(); }
 
+namespace {
+// The folding EqualsIgnoringCase compares by: ASCII letters only.
+std::string FoldKey(std::string_view key) {
+  std::string folded(TrimWhiteSpace(key));
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+}  // namespace
+
+IniSectionValues IniFile::SectionValues(std::string_view section) const {
+  IniSectionValues out;
+  const auto range = FindSection(section);
+  if (!range) return out;
+  for (std::size_t i = range->header + 1; i < range->end; ++i) {
+    const auto line = ParseLine(lines_[i]);
+    if (line.kind != LineKind::Key) continue;
+    // The first line of a key wins, as FindKey finds it.
+    out.values_.try_emplace(FoldKey(line.name), Unquote(line.value));
+  }
+  return out;
+}
+
+std::string IniSectionValues::GetString(std::string_view key, std::string_view fallback) const {
+  const auto found = values_.find(FoldKey(key));
+  return CutToUtf16Units(found != values_.end() ? std::string_view(found->second) : fallback,
+                         kProfileValueMaxUnits);
+}
+
+int IniSectionValues::GetInt(std::string_view key, int fallback) const {
+  const auto found = values_.find(FoldKey(key));
+  if (found == values_.end()) return fallback;
+  return ParseIntLikeWtoi(CutToUtf16Units(found->second, kProfileValueMaxUnits));
+}
+
 std::string IniFile::MakeLine(std::string_view text) const {
   std::string line(text);
   if (crlf_) line += '\r';

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,19 @@ enum class IniLoadStatus {
 class IniFile;
 
 struct IniLoadResult;
+
+// One section's keys read in a single pass, for callers that look up many
+// keys of one section (a macro's steps): each look-up is then a hash probe
+// instead of a scan of the section. Reads exactly as IniFile's own do.
+class IniSectionValues {
+ public:
+  std::string GetString(std::string_view key, std::string_view fallback) const;
+  int GetInt(std::string_view key, int fallback) const;
+
+ private:
+  friend class IniFile;
+  std::unordered_map<std::string, std::string> values_;  // key folded as lookups fold it
+};
 
 using IniEntries = std::vector<std::pair<std::string, std::string>>;
 
@@ -60,6 +74,7 @@ class IniFile {
   // Key names of the section in file order, each once.
   std::vector<std::string> KeyNames(std::string_view section) const;
   bool HasSection(std::string_view section) const;
+  IniSectionValues SectionValues(std::string_view section) const;
 
   // Sets a key, creating the section at the end of the file when missing,
   // replacing the key's line in place, or adding the key after the section's

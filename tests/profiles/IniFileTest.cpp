@@ -56,6 +56,8 @@ TEST(IniRead, FollowsTheProfileStringRules) {
     SCOPED_TRACE(row.name);
     const auto file = IniFile::Parse(row.text);
     EXPECT_EQ(file.GetString(row.section, row.key, "<default>"), row.expected);
+    // Reading the section in one pass must read exactly the same.
+    EXPECT_EQ(file.SectionValues(row.section).GetString(row.key, "<default>"), row.expected);
   }
 }
 
@@ -69,6 +71,18 @@ TEST(IniRead, ValuesAreCutTo259UnitsAfterRemovingQuotes) {
   const auto cut = file.GetString("A", "h", "");
   EXPECT_EQ(cut, std::string(100, 'y') + "中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中" +
                      std::string(259 - 130, 'z'));
+}
+
+TEST(IniRead, SectionReadInOnePassCutsAndParsesLikeSingleReads) {
+  const std::string longValue(300, 'x');
+  const auto file = IniFile::Parse("[S]\nn= 42abc\nlong=" + longValue + "\nneg=-7\n");
+  const auto section = file.SectionValues("s");
+  EXPECT_EQ(section.GetInt("N", 5), 42);
+  EXPECT_EQ(section.GetInt("neg", 5), -7);
+  EXPECT_EQ(section.GetInt("missing", 5), 5);
+  EXPECT_EQ(section.GetString("long", ""), file.GetString("S", "long", ""));
+  EXPECT_EQ(section.GetString("long", "").size(), 259u);
+  EXPECT_EQ(file.SectionValues("absent").GetString("n", "d"), "d");
 }
 
 TEST(IniRead, IntegersUseTheDefaultOnlyForAMissingKey) {
