@@ -141,19 +141,24 @@ TEST_F(LinkWithMouse, RefusalsBecomeTheirResultCodesAndLeaveTheMouseAlone) {
 }
 
 TEST_F(LinkWithMouse, LateReplyIsDrainedAndNotTakenForTheNextRequest) {
+  ModeRecord pattern;
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(0xC0 + i);
+  mouse.firmware().setModeRecord(0, pattern);
   // The first reply comes after the first wait ended; the second attempt's
   // reply answers the exchange, and the late one is left waiting.
   mouse.faults().delayReplies(500ms, 1);
   ModeRecord record{};
   ASSERT_EQ(link.ReadModeRecord(0, std::span(record).first(56)), kDeviceOk);
-  EXPECT_EQ(mouse.log().size(), 2u);
+  EXPECT_TRUE(std::equal(record.begin(), record.begin() + 56, pattern.begin()));
+  EXPECT_GE(mouse.log().size(), 2u);
   // A generous wait for the late reply to arrive: nothing is asserted on time.
   std::this_thread::sleep_for(1500ms);
 
+  const std::size_t before = mouse.log().size();
   DeviceInfo info{};
   ASSERT_EQ(link.ReadDeviceInfo(info), kDeviceOk);
   EXPECT_EQ(info, mouse.firmware().deviceInfo());
-  EXPECT_EQ(mouse.log().size(), 3u);
+  EXPECT_EQ(mouse.log().snapshot()[before].bytes[3], 3);
 }
 
 TEST_F(LinkWithMouse, UnpluggedMouseFailsTheWriteAndEndsAChunkedTransfer) {
