@@ -132,8 +132,10 @@ TEST_F(LinuxHidBackendTest, ReportsWithoutIdsGetByteZero) {
   EXPECT_EQ(got, 9u);
   EXPECT_EQ(buffer, (std::array<std::uint8_t, 9>{0x00, 0x02, 0x00, 0x04, 0, 0, 0, 0, 0}));
 
+  // hidraw wants the 0 in front and drops it itself; without it the first
+  // data byte would be taken for a report number.
   ASSERT_EQ(keyboard->write(std::vector<std::uint8_t>{0x00, 0x05}, kLongWait), IoStatus::Ok);
-  EXPECT_EQ(Receive(device), (std::vector<std::uint8_t>{0x05}));
+  EXPECT_EQ(Receive(device), (std::vector<std::uint8_t>{0x00, 0x05}));
   EXPECT_EQ(keyboard->write(std::vector<std::uint8_t>{0x02, 0x05}, kLongWait), IoStatus::Failed)
       << "a report id where the descriptor declares none";
   EXPECT_EQ(keyboard->write(std::vector<std::uint8_t>{}, kLongWait), IoStatus::Failed);
@@ -148,6 +150,9 @@ TEST_F(LinuxHidBackendTest, WritesWithReportIdsGoOutWhole) {
   report[3] = 0x03;
   ASSERT_EQ(config->write(report, kLongWait), IoStatus::Ok);
   EXPECT_EQ(Receive(system->lastPeer()), report);
+  report[0] = 0x03;  // the consumer collection's report id
+  EXPECT_EQ(config->write(report, kLongWait), IoStatus::Failed);
+  EXPECT_TRUE(Receive(system->lastPeer()).empty());
 }
 
 TEST_F(LinuxHidBackendTest, BlockedWriteTimesOutAndFinishesOnItsOwnCopy) {

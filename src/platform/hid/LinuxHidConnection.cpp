@@ -88,7 +88,9 @@ IoStatus LinuxHidConnection::write(std::span<const std::uint8_t> report,
                                    std::chrono::milliseconds limit) {
   if (!writer_ || report.empty()) return IoStatus::Failed;
   const bool withIds = !reportIds_.empty();
-  if (!withIds && report[0] != 0) return IoStatus::Failed;
+  // A report id of another collection on the same node is not this
+  // entry's to write, as a report id where the descriptor has none.
+  if (withIds ? !accepts(report[0]) : report[0] != 0) return IoStatus::Failed;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // A report that outlived an earlier limit must finish first.
   if (!writer_->idle()) {
@@ -100,7 +102,9 @@ IoStatus LinuxHidConnection::write(std::span<const std::uint8_t> report,
     }
   }
   writer_->consumeDone();  // a completion nobody waited for any more
-  writer_->submit(withIds ? report : report.subspan(1));
+  // hidraw takes byte 0 as the report number also for unnumbered reports,
+  // where it must be 0 and the kernel drops it before sending.
+  writer_->submit(report);
   switch (waitFor(writer_->doneFd(), deadline)) {
     case Wait::Ready: break;
     case Wait::TimedOut: return IoStatus::TimedOut;

@@ -2,8 +2,9 @@
 
 // One top-level collection of an open hidraw node. Reads deliver only the
 // input reports of that collection; without report ids byte 0 is 0 both
-// ways (hidraw neither delivers nor accepts it). Waits poll the node
-// together with an eventfd so that abort() ends them at once.
+// ways: hidraw leaves it out of what it reads, and takes it (as 0) in front
+// of what is written. Waits poll the node together with an eventfd so that
+// abort() ends them at once.
 
 #include <memory>
 #include <optional>
