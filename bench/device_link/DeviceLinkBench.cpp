@@ -18,6 +18,7 @@
 #include "AllocationCounter.h"
 #include "device/CommandFrames.h"
 #include "device/DeviceLink.h"
+#include "device/HidIo.h"
 #include "platform/hid/VirtualHidBackend.h"
 #include "simmouse/SimulatedMouse.h"
 
@@ -89,6 +90,30 @@ void BM_BareRoundTrip(benchmark::State& state) {
   bench.mouse.log().clear();
 }
 
+// The virtual bus client alone (one write, one read), without the link: it
+// tells the backend's share of a transaction from the link's own.
+void BM_ConnectionRoundTrip(benchmark::State& state) {
+  Bench& bench = Shared();
+  auto connection =
+      bench.started ? bench.backend.open(bench.cfgPath, r931::hid::Access::ReadWrite) : nullptr;
+  if (!connection) {
+    state.SkipWithError("no simulated mouse");
+    return;
+  }
+  const auto request = r931::ReadDeviceInfoRequest().bytes();
+  std::array<std::uint8_t, 64> reply{};
+  for (auto _ : state) {
+    std::size_t got = 0;
+    if (connection->write(request, r931::kHidWriteLimit) != r931::hid::IoStatus::Ok ||
+        connection->read(reply, got, r931::DeviceLink::kReadLimit) != r931::hid::IoStatus::Ok) {
+      state.SkipWithError("connection exchange failed");
+      break;
+    }
+    benchmark::DoNotOptimize(reply);
+  }
+  bench.mouse.log().clear();
+}
+
 void BM_Transact(benchmark::State& state) {
   Bench& bench = Shared();
   auto link = OpenLink(bench);
@@ -148,6 +173,7 @@ void BM_FullRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ConnectionRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_Transact)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_FullRead)
     ->Repetitions(5)
