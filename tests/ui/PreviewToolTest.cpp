@@ -43,7 +43,8 @@ TEST_F(PreviewToolTest, RendersLayoutsByIdOrFileInBothLanguages) {
     QSize size;
   };
   for (const Row& row : {Row{"XML_MAIN", "en", {620, 360}}, Row{"XML_MSG", "cn", {300, 160}},
-                         Row{"Mouse_key.xml", "en", {200, 100}}}) {
+                         Row{"Mouse_key.xml", "en", {200, 100}},
+                         Row{"test_menu.xml", "cn", {}}}) {
     SCOPED_TRACE(row.layout);
     const PreviewRun run = preview({QStringLiteral("--skin"), skin, QStringLiteral("--language"),
                              QString::fromLatin1(row.language), QString::fromLatin1(row.layout),
@@ -56,7 +57,11 @@ TEST_F(PreviewToolTest, RendersLayoutsByIdOrFileInBothLanguages) {
     EXPECT_TRUE(header.startsWith("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(static_cast<int>(header[24]), 8);  // bit depth
     EXPECT_TRUE(header[25] == 6 || header[25] == 2);  // RGBA or RGB
-    EXPECT_EQ(QImage(out("a.png")).size(), row.size);
+    if (row.size.isValid()) {
+      EXPECT_EQ(QImage(out("a.png")).size(), row.size);
+    } else {
+      EXPECT_FALSE(QImage(out("a.png")).isNull());
+    }
   }
 }
 

@@ -1,8 +1,12 @@
-// Walks every layout of the repository's skin: each loads without
-// warnings, and every text key it uses resolves in both languages.
+// Walks every layout and popup menu of the repository's skin: each loads
+// without warnings, its pictures exist, and every text key it uses
+// resolves in both languages.
 #include <QDir>
+#include <QFile>
+#include <QPointer>
 
 #include "UiTestSupport.h"
+#include "ui/PopupMenu.h"
 #include "ui/SkinLoader.h"
 
 namespace r931 {
@@ -11,6 +15,21 @@ namespace {
 QStringList gMessages;
 void collect(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type != QtDebugMsg && type != QtInfoMsg) gMessages << message;
+}
+
+bool startsWith(const QString& path, const char* root) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && f.read(512).contains(root);
+}
+
+// The popup menu files of the skin.
+QStringList skinMenus() {
+  QDir dir(Skin::instance().folder());
+  QStringList menus;
+  for (const QString& file : dir.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+    if (startsWith(dir.filePath(file), "<Menu")) menus << file;
+  }
+  return menus;
 }
 
 // The layouts of the skin: every id of res.xml and every .ui-format file.
@@ -51,6 +70,16 @@ TEST(SkinWalkTest, EveryLayoutLoadsCleanlyInBothLanguages) {
       EXPECT_EQ(skin.missingKeys(&window).join(QLatin1Char(' ')).toStdString(), "");
       EXPECT_EQ(skin.takeProblems().join(QLatin1Char('\n')).toStdString(), "");
       EXPECT_EQ(gMessages.join(QLatin1Char('\n')).toStdString(), "");
+    }
+    for (const QString& file : skinMenus()) {
+      SCOPED_TRACE(file.toStdString());
+      skin.takeProblems();
+      QString menuError;
+      QPointer<PopupMenu> menu = PopupMenu::create(nullptr, file, &menuError);
+      // An empty menu is valid: the tray menu gets its entry at run time.
+      ASSERT_TRUE(menu) << menuError.toStdString();
+      EXPECT_EQ(skin.takeProblems().join(QLatin1Char('\n')).toStdString(), "");
+      delete menu;
     }
   }
 }

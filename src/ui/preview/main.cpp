@@ -1,4 +1,4 @@
-// r931-skin-preview: renders one layout of the skin to a PNG, built exactly
+// r931-skin-preview: renders one layout (or popup menu) of the skin to a PNG, built exactly
 // as the program builds it (page tags expanded, pictures and texts of the
 // chosen language resolved), on Qt's offscreen platform. Problems (a layout
 // that does not load, a missing picture, an unknown text key, a warning
@@ -7,10 +7,14 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QImage>
+#include <QFile>
+#include <QPointer>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 
+#include "ui/PopupMenu.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 
@@ -31,6 +35,13 @@ class PreviewWindow : public r931::WindowBase {
  private:
   QString layout_;
 };
+
+bool isMenuFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QXmlStreamReader xml(&file);
+  return xml.readNextStartElement() && xml.name() == QLatin1String("Menu");
+}
 
 int fail(const QString& message, int code) {
   QTextStream(stderr) << "r931-skin-preview: " << message << '\n';
@@ -78,20 +89,36 @@ int main(int argc, char** argv) {
   if (!skin.loadStyles(&error)) problems << error;
   app.setStyleSheet(skin.applicationStyleSheet());
 
+  QImage picture;
   PreviewWindow window(args[0]);
-  if (!window.Create(nullptr, QStringLiteral("preview"))) {
-    problems << window.lastError();
-    for (const QString& p : problems) QTextStream(stderr) << "r931-skin-preview: " << p << '\n';
-    return 2;
+  if (isMenuFile(skin.filePath(skin.layoutFile(args[0])))) {
+    // A popup menu file: rendered as the menu would open.
+    QPointer<r931::PopupMenu> menu = r931::PopupMenu::create(nullptr, args[0], &error);
+    if (!menu) return fail(error, 2);
+    menu->adjustSize();
+    picture = menu->grab().toImage();
+    delete menu;
+  } else {
+    if (!window.Create(nullptr, QStringLiteral("preview"))) {
+      problems << window.lastError();
+      for (const QString& p : problems) QTextStream(stderr) << "r931-skin-preview: " << p << '\n';
+      return 2;
+    }
+    window.show();
+    QCoreApplication::processEvents();
+    picture = window.grab().toImage();
+    for (const QString& key : skin.missingKeys(&window)) {
+      problems << QStringLiteral("unknown text key \"%1\"").arg(key);
+    }
   }
-  window.show();
-  QCoreApplication::processEvents();
-  QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  if (picture.isNull()) {
+    // Nothing to show (a menu whose entries all come at run time).
+    picture = QImage(1, 1, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+  }
+  picture = picture.convertToFormat(QImage::Format_ARGB32);
   if (!picture.save(args[1], "PNG")) problems << QStringLiteral("cannot write %1").arg(args[1]);
 
-  for (const QString& key : skin.missingKeys(&window)) {
-    problems << QStringLiteral("unknown text key \"%1\"").arg(key);
-  }
   for (const QString& p : skin.takeProblems()) {
     if (!problems.contains(p)) problems << p;
   }
