@@ -1,9 +1,137 @@
 #include "app/pages/ButtonsPage.h"
 
+#include <array>
+
 #include "app/MainWnd.h"
+#include "app/SplitIndexedName.h"
+#include "macros/MacroStore.h"
+#include "ui/Skin.h"
 
 namespace r931 {
 
-bool ButtonsPage::Notify(const Notification&) { return false; }
+namespace {
+
+struct ButtonPictures {
+  const char* normal;
+  const char* hot;
+};
+
+constexpr std::array<ButtonPictures, ButtonsPage::kButtonCount> kPictures{{
+    {"file='ms/key_left_normal.png'", "file='ms/key_left_down.png'"},
+    {"file='ms/key_wheel_normal.png'", "file='ms/key_wheel_down.png'"},
+    {"file='ms/key_right_normal.png'", "file='ms/key_right_down.png'"},
+    {"file='ms/key_forward_normal.png'", "file='ms/key_forward_down.png'"},
+    {"file='ms/key_back_normal.png'", "file='ms/key_back_down.png'"},
+    {"file='ms/key_dpi_normal.png'", "file='ms/key_dpi_down.png'"},
+    {"file='ms/key_dpi1_normal.png'", "file='ms/key_dpi1_down.png'"},
+}};
+
+constexpr const char* kPictureSuffix = "_0";
+constexpr const char* kKeyboardEntry = "ms_keyboard_btn";
+constexpr const char* kMacroEntry = "ms_macro_btn";
+
+// The key menu's entry families; entries of other menus reach OnKeyMenu
+// too and must not count as edits.
+constexpr std::array<const char*, 4> kNumberedEntries{"ms_normal_", "ms_dpi_", "ms_combo_", "ms_media_"};
+constexpr std::array<const char*, 4> kNamedEntries{"ms_three_btn", "ms_enable_btn", kKeyboardEntry,
+                                                   kMacroEntry};
+
+bool IsKeyMenuEntry(const QString& name, const QString& prefix) {
+  for (const char* family : kNumberedEntries) {
+    if (prefix.compare(QLatin1String(family), Qt::CaseInsensitive) == 0) return true;
+  }
+  for (const char* entry : kNamedEntries) {
+    if (name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+// The macro names as "msMacro.ini" holds them, read when a label needs one.
+class StoredMacroNames final : public MacroNames {
+ public:
+  explicit StoredMacroNames(const MacroStore& store) : store_(store) {}
+  int storedCount() const override { return store_.ReadStoredCount(); }
+  std::string storedName(std::size_t index) const override { return store_.ReadStoredName(index); }
+
+ private:
+  const MacroStore& store_;
+};
+
+}  // namespace
+
+ButtonsPage::ButtonsPage(CMainWnd& window) : window_(window) {}
+
+bool ButtonsPage::Notify(const Notification& notification) {
+  const bool enter = notification.is(notify::kMouseEnter);
+  if (!enter && !notification.is(notify::kMouseLeave)) return false;
+  QString prefix;
+  int button = -1;
+  if (!SplitIndexedName(notification.senderName, &prefix, &button)) return false;
+  if (prefix.compare(kButtonPrefix, Qt::CaseInsensitive) != 0) return false;
+  if (button < 0 || button >= kButtonCount) return false;
+  // "ms_key_3" only: "ms_key_3_0" (the picture itself) splits the same way.
+  if (notification.senderName.size() != prefix.size() + QString::number(button).size()) return false;
+  ShowPicture(button, enter);
+  return true;
+}
+
+void ButtonsPage::ShowPicture(int button, bool hot) {
+  const ButtonPictures& pictures = kPictures[static_cast<std::size_t>(button)];
+  window_.find(kButtonPrefix + QString::number(button) + QLatin1String(kPictureSuffix))
+      .setBkImage(QLatin1String(hot ? pictures.hot : pictures.normal));
+}
+
+void ButtonsPage::OnKeyMenu(const MenuCommand& command, int openKeyIndex) {
+  QString prefix;
+  int number = 0;
+  if (!SplitIndexedName(command.name, &prefix, &number)) prefix.clear();
+  if (!IsKeyMenuEntry(command.name, prefix)) return;
+  window_.sync().unsavedChanges = true;
+  // The open key index names a button of the table; anything else (no key
+  // menu opened yet by a button) must not write outside it.
+  if (openKeyIndex < 0 || openKeyIndex >= kButtonCount) return;
+
+  if (command.name.compare(QLatin1String(kKeyboardEntry), Qt::CaseInsensitive) == 0) {
+    OnKeyboardKeyEntry(openKeyIndex);
+    return;
+  }
+  if (command.name.compare(QLatin1String(kMacroEntry), Qt::CaseInsensitive) == 0) {
+    OnMacroEntry(openKeyIndex);
+    return;
+  }
+  const std::optional<KeyFunction> function =
+      KeyMenuFunction(prefix.toStdString(), number, command.name.toStdString());
+  if (!function) return;
+  editedKey_ = EntryFor(*function, static_cast<std::uint16_t>(openKeyIndex));
+  WriteKeyFunction(window_.regions().currentProfileImage(), static_cast<std::size_t>(openKeyIndex),
+                   *function);
+  RefreshLabels(0);
+}
+
+void ButtonsPage::OnKeyboardKeyEntry(int) {}
+
+void ButtonsPage::OnMacroEntry(int) {}
+
+void ButtonsPage::RefreshLabels(std::size_t block) {
+  if (block >= layout::kProfileCount) block = 0;
+  const SettingsImage& image = window_.regions().profileImages[block];
+  const MacroStore store(window_.paths().ProfileFolder());
+  const StoredMacroNames macros(store);
+  for (int button = 0; button < kButtonCount; ++button) {
+    SetLabel(button, LabelFor(ReadKeyFunction(image, static_cast<std::size_t>(button)), macros));
+  }
+}
+
+void ButtonsPage::SetLabel(int button, const ButtonLabel& label) {
+  if (label.kind == ButtonLabel::Kind::Keep) return;
+  Control control = window_.find(kButtonPrefix + QString::number(button));
+  const QString text = QString::fromStdString(label.text);
+  const bool isKey = label.kind == ButtonLabel::Kind::TextKey;
+  control.setResourceText(isKey);
+  control.setText(text);
+  // The tooltip shows what the button shows: the key's text in the
+  // current language, or the macro's name as it stands.
+  control.setToolTip(isKey ? Skin::instance().resolve(text) : text);
+}
 
 }  // namespace r931
