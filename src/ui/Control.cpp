@@ -45,7 +45,7 @@ QString Control::className() const {
 
 QString Control::text() const { return widgetText(widget_); }
 
-void Control::setText(const QString& text) {
+void Control::setText(const QString& text) const {
   if (!widget_) return;
   if (r931::isResourceText(widget_)) {
     widget_->setProperty(kTextKeyProperty, text);
@@ -57,11 +57,11 @@ void Control::setText(const QString& text) {
 
 bool Control::isResourceText() const { return r931::isResourceText(widget_); }
 
-void Control::setResourceText(bool on) {
+void Control::setResourceText(bool on) const {
   if (widget_) widget_->setProperty(kResourceTextProperty, on);
 }
 
-void Control::setToolTip(const QString& text) {
+void Control::setToolTip(const QString& text) const {
   if (widget_) widget_->setToolTip(text);
 }
 
@@ -69,13 +69,13 @@ QString Control::toolTip() const { return widget_ ? widget_->toolTip() : QString
 
 bool Control::isVisible() const { return widget_ && !widget_->isHidden(); }
 
-void Control::setVisible(bool visible) {
+void Control::setVisible(bool visible) const {
   if (widget_) widget_->setVisible(visible);
 }
 
 bool Control::isEnabled() const { return widget_ && widget_->isEnabled(); }
 
-void Control::setEnabled(bool enabled) {
+void Control::setEnabled(bool enabled) const {
   if (widget_) widget_->setEnabled(enabled);
 }
 
@@ -83,13 +83,13 @@ QString Control::userData() const {
   return widget_ ? widget_->property(kUserDataProperty).toString() : QString();
 }
 
-void Control::setUserData(const QString& data) {
+void Control::setUserData(const QString& data) const {
   if (widget_) widget_->setProperty(kUserDataProperty, data);
 }
 
 int Control::userInt() const { return widget_ ? widget_->property(kUserIntProperty).toInt() : 0; }
 
-void Control::setUserInt(int value) {
+void Control::setUserInt(int value) const {
   if (widget_) widget_->setProperty(kUserIntProperty, value);
 }
 
@@ -97,7 +97,7 @@ QColor Control::bkColor() const {
   return widget_ ? SkinPictures::toColor(widget_->property(kBkColorProperty)) : QColor();
 }
 
-void Control::setBkColor(const QColor& colour) {
+void Control::setBkColor(const QColor& colour) const {
   if (!widget_) return;
   widget_->setProperty(kBkColorProperty, colour);
   SkinPictures::apply(widget_);
@@ -108,14 +108,14 @@ QString Control::bkImage() const {
   return widget_ ? widget_->property(kBkImageProperty).toString() : QString();
 }
 
-void Control::setBkImage(const QString& imageString) {
+void Control::setBkImage(const QString& imageString) const {
   if (!widget_) return;
   widget_->setProperty(kBkImageProperty, imageString);
   SkinPictures::apply(widget_);
   widget_->update();
 }
 
-void Control::setBorder(int width, const QColor& colour) {
+void Control::setBorder(int width, const QColor& colour) const {
   if (!widget_) return;
   widget_->setProperty(kBorderSizeProperty, width);
   widget_->setProperty(kBorderColorProperty, colour);
@@ -130,7 +130,7 @@ QColor Control::borderColor() const {
   return widget_ ? SkinPictures::toColor(widget_->property(kBorderColorProperty)) : QColor();
 }
 
-void Control::setColorChanger(bool on) {
+void Control::setColorChanger(bool on) const {
   if (widget_) widget_->setProperty(kColorChangerProperty, on);
 }
 
@@ -138,7 +138,7 @@ bool Control::isColorChanger() const {
   return widget_ && widget_->property(kColorChangerProperty).toBool();
 }
 
-void Control::setChangerAlpha(int alpha) {
+void Control::setChangerAlpha(int alpha) const {
   if (widget_) widget_->setProperty(kChangerAlphaProperty, alpha);
 }
 
@@ -153,7 +153,7 @@ int Control::value() const {
   return 0;
 }
 
-void Control::setValue(int value, Fire fire) {
+void Control::setValue(int value, Fire fire) const {
   if (auto* slider = as<QAbstractSlider>()) {
     const QSignalBlocker block(slider);
     slider->setValue(value);
@@ -181,7 +181,7 @@ int Control::maximum() const {
   return 0;
 }
 
-void Control::setRange(int minimum, int maximum) {
+void Control::setRange(int minimum, int maximum) const {
   if (auto* slider = as<QAbstractSlider>()) {
     const QSignalBlocker block(slider);
     slider->setRange(minimum, maximum);
@@ -198,7 +198,7 @@ bool Control::isSelected() const {
   return button && button->isChecked();
 }
 
-void Control::setSelected(bool selected, Fire fire) {
+void Control::setSelected(bool selected, Fire fire) const {
   auto* button = as<QAbstractButton>();
   if (!button || !button->isCheckable()) return;
   const bool before = button->isChecked();
@@ -219,7 +219,7 @@ int Control::currentIndex() const {
   return -1;
 }
 
-void Control::selectIndex(int index, Fire fire) {
+void Control::selectIndex(int index, Fire fire) const {
   const int before = currentIndex();
   if (auto* combo = as<QComboBox>()) {
     const QSignalBlocker block(combo);
@@ -248,7 +248,7 @@ int Control::count() const {
   return 0;
 }
 
-Control Control::insertRow(int index, const QString& name, int fixedHeight) {
+Control Control::insertRow(int index, const QString& name, int fixedHeight) const {
   auto* list = as<QListWidget>();
   if (!list) return {};
   index = std::clamp(index, 0, list->count());
@@ -270,7 +270,7 @@ Control Control::insertRow(int index, const QString& name, int fixedHeight) {
   return Control(row);
 }
 
-Control Control::appendRow(const QString& name, int fixedHeight) {
+Control Control::appendRow(const QString& name, int fixedHeight) const {
   return insertRow(count(), name, fixedHeight);
 }
 
@@ -287,7 +287,7 @@ int Control::indexOfRow(const Control& row) const {
   return item ? list->row(item) : -1;
 }
 
-bool Control::removeRow(int index) {
+bool Control::removeRow(int index) const {
   auto* list = as<QListWidget>();
   if (!list || index < 0 || index >= list->count()) return false;
   const QSignalBlocker block(list);
@@ -295,14 +295,14 @@ bool Control::removeRow(int index) {
   return true;
 }
 
-void Control::removeAllRows() {
+void Control::removeAllRows() const {
   auto* list = as<QListWidget>();
   if (!list) return;
   const QSignalBlocker block(list);
   list->clear();
 }
 
-void Control::selectRow(int index, bool takeFocus, Fire fire) {
+void Control::selectRow(int index, bool takeFocus, Fire fire) const {
   auto* list = as<QListWidget>();
   if (!list) return;
   const int before = list->currentRow();
@@ -319,7 +319,7 @@ void Control::selectRow(int index, bool takeFocus, Fire fire) {
   if (fire == Fire::Yes && list->currentRow() != before) notify(notify::kItemSelect);
 }
 
-Control Control::addLabel(const QString& styleName, const QString& text) {
+Control Control::addLabel(const QString& styleName, const QString& text) const {
   if (!widget_ || !widget_->layout()) return {};
   auto* label = new QLabel(text, widget_);
   label->setAlignment(Qt::AlignCenter);
@@ -331,7 +331,7 @@ Control Control::addLabel(const QString& styleName, const QString& text) {
   return result;
 }
 
-bool Control::applyStyle(const QString& styleName) {
+bool Control::applyStyle(const QString& styleName) const {
   if (!widget_) return false;
   const std::optional<SkinStyle> style = Skin::instance().style(styleName);
   if (!style) return false;
@@ -346,13 +346,13 @@ bool Control::applyStyle(const QString& styleName) {
   return true;
 }
 
-void Control::setContextMenuNotify(bool on) {
+void Control::setContextMenuNotify(bool on) const {
   if (!widget_) return;
   widget_->setProperty(EventWiring::kMenuProperty, on);
   widget_->setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::NoContextMenu);
 }
 
-void Control::setInputEnabled(bool on) {
+void Control::setInputEnabled(bool on) const {
   if (widget_) widget_->setProperty(EventWiring::kInputOffProperty, !on);
 }
 
@@ -365,7 +365,7 @@ QColor Control::selectedColor() const {
   return palette ? palette->selectedColor() : QColor();
 }
 
-void Control::setSelectedColor(const QColor& colour) {
+void Control::setSelectedColor(const QColor& colour) const {
   if (auto* palette = as<CColorPaletteUI>()) palette->setSelectedColor(colour);
 }
 

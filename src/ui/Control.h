@@ -11,7 +11,8 @@ namespace r931 {
 // would raise. Code-made changes are silent unless asked.
 enum class Fire { No, Yes };
 
-// A thin handle on one control of a window, found by name. A null handle
+// A thin handle on one control of a window, found by name; like a pointer,
+// a const handle still changes its control. A null handle
 // (control absent) answers every query with an empty value and ignores
 // every change, so that a skin lacking a control never crashes a page.
 class Control {
@@ -32,71 +33,71 @@ class Control {
   // Text. With the resource-text flag set the text is a key and the
   // control shows (and text() returns) that key's language text.
   QString text() const;
-  void setText(const QString& text);
+  void setText(const QString& text) const;
   bool isResourceText() const;
-  void setResourceText(bool on);
-  void setToolTip(const QString& text);
+  void setResourceText(bool on) const;
+  void setToolTip(const QString& text) const;
   QString toolTip() const;
 
   bool isVisible() const;  // as set, whether or not its window is shown
-  void setVisible(bool visible);
+  void setVisible(bool visible) const;
   bool isEnabled() const;
-  void setEnabled(bool enabled);
+  void setEnabled(bool enabled) const;
 
   QString userData() const;
-  void setUserData(const QString& data);
+  void setUserData(const QString& data) const;
   int userInt() const;
-  void setUserInt(int value);
+  void setUserInt(int value) const;
 
   QColor bkColor() const;
-  void setBkColor(const QColor& colour);
+  void setBkColor(const QColor& colour) const;
   QString bkImage() const;
-  void setBkImage(const QString& imageString);
-  void setBorder(int width, const QColor& colour);
+  void setBkImage(const QString& imageString) const;
+  void setBorder(int width, const QColor& colour) const;
   int borderSize() const;
   QColor borderColor() const;
-  void setColorChanger(bool on);
+  void setColorChanger(bool on) const;
   bool isColorChanger() const;
-  void setChangerAlpha(int alpha);
+  void setChangerAlpha(int alpha) const;
   int changerAlpha() const;
 
   // Sliders, progress bars and the progress ring.
   int value() const;
-  void setValue(int value, Fire fire = Fire::No);
+  void setValue(int value, Fire fire = Fire::No) const;
   int minimum() const;
   int maximum() const;
-  void setRange(int minimum, int maximum);
+  void setRange(int minimum, int maximum) const;
 
   // Options (radio buttons, checkable buttons) and check boxes. With
   // Fire::Yes, "selectchanged" is raised only when the state changes.
   bool isSelected() const;
-  void setSelected(bool selected, Fire fire = Fire::No);
+  void setSelected(bool selected, Fire fire = Fire::No) const;
 
   // Combo boxes, tab widgets, stacked (tab) layouts and lists.
   int currentIndex() const;
-  void selectIndex(int index, Fire fire = Fire::No);
+  void selectIndex(int index, Fire fire = Fire::No) const;
   int count() const;
 
   // List rows: each row is a control of its own (name, user data, labels).
-  Control insertRow(int index, const QString& name, int fixedHeight);
-  Control appendRow(const QString& name, int fixedHeight);
+  Control insertRow(int index, const QString& name, int fixedHeight) const;
+  Control appendRow(const QString& name, int fixedHeight) const;
   Control row(int index) const;
   int indexOfRow(const Control& row) const;
-  bool removeRow(int index);
-  void removeAllRows();
-  void selectRow(int index, bool takeFocus = false, Fire fire = Fire::No);
+  bool removeRow(int index) const;
+  void removeAllRows() const;
+  void selectRow(int index, bool takeFocus = false, Fire fire = Fire::No) const;
   // A label added to a row with a named style of styles.xml.
-  Control addLabel(const QString& styleName, const QString& text = QString());
-  void setContextMenuNotify(bool on);
-  void setInputEnabled(bool on);
+  Control addLabel(const QString& styleName, const QString& text = QString()) const;
+  void setContextMenuNotify(bool on) const;
+  void setInputEnabled(bool on) const;
   bool isInputEnabled() const;
 
   // The colour palette control.
   QColor selectedColor() const;
-  void setSelectedColor(const QColor& colour);
+  void setSelectedColor(const QColor& colour) const;
 
   // A style of styles.xml applied to this control.
-  bool applyStyle(const QString& styleName);
+  bool applyStyle(const QString& styleName) const;
 
   void update() const;
 
