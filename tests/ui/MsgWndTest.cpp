@@ -1,4 +1,6 @@
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -25,12 +27,14 @@ class ScriptedAnswerer : public ModalAnswerer {
     title = window.windowTitle();
     message = window.find(QStringLiteral("MessageText")).text();
     topLevel = window.isWindow();
+    centre = window.frameGeometry().center();
     if (act_) act_(window);
   }
   int shown = 0;
   QString title;
   QString message;
   bool topLevel = false;
+  QPoint centre;
 
  private:
   std::function<void(WindowBase&)> act_;
@@ -61,7 +65,25 @@ TEST_F(MsgWndTest, AnswersByTheClickedButton) {
     EXPECT_EQ(answer.title, QStringLiteral("msgwnd"));
     EXPECT_EQ(answer.message, QStringLiteral("Done"));
     EXPECT_TRUE(answer.topLevel);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((answer.centre - screenCentre).manhattanLength(), 2);
   }
+}
+
+TEST_F(MsgWndTest, ASecondBoxCanOpenWhileOneIsShown) {
+  int depth = 0;
+  ScriptedAnswerer answer([&](WindowBase& w) {
+    if (++depth == 1) {
+      // The outer box's loop keeps running: a second box opens and is
+      // answered inside it, then the outer one is answered.
+      EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("message_text_20"), true), 1u);
+      click(w, "cancel_btn");
+    } else {
+      click(w, "confirm_btn");
+    }
+  });
+  EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("message_text_8"), true), 0u);
+  EXPECT_EQ(answer.shown, 2);
 }
 
 TEST_F(MsgWndTest, OtherClicksDoNotCloseTheBox) {
