@@ -35,8 +35,6 @@ void CMainWnd::InitWindow() {}
 
 void CMainWnd::StartUpWork() {}
 
-void CMainWnd::StartWorkers() {}
-
 void CMainWnd::ChooseLanguage() {}
 
 void CMainWnd::RefreshSettings() {}

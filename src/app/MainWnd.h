@@ -31,6 +31,8 @@
 namespace r931 {
 
 class ButtonsPage;
+class InputListener;
+struct WorkerExits;
 class WindowEventSink;
 class DpiPage;
 class LightingPage;
@@ -76,6 +78,15 @@ class CMainWnd : public WindowBase, private SyncHost {
   // Stops the three workers (hides the window first). Safe to call twice.
   void StopWorkers();
 
+  // "btn_cancel": drops unsaved edits by reloading the selected profile,
+  // puts its pointer settings on the page without applying them, hides.
+  void Cancel();
+
+  // Closes every open modal box as cancelled, then the window, as the close
+  // button does (the program's answer to SIGTERM and SIGINT).
+  void CloseFromSignal();
+  bool closing() const { return closing_; }
+
  private:
   // MainWnd.cpp
   void StartUpWork();      // the "windowinit" work
@@ -86,6 +97,8 @@ class CMainWnd : public WindowBase, private SyncHost {
   void BringToFront();
   void OnTrayClick(std::intptr_t which);
   void OnMenuCommand(const MenuCommand& command);
+  void closeEvent(QCloseEvent* event) override;
+  void LaunchUpdater();
 
   // SyncHost (MainWndMessages.cpp)
   void selectProfile(int index) override;
@@ -117,6 +130,11 @@ class CMainWnd : public WindowBase, private SyncHost {
   std::thread listenerThread_;
   std::thread animatorThread_;
   bool workersStopped_ = false;
+  std::shared_ptr<InputListener> listener_;
+  std::shared_ptr<WorkerExits> workerExits_;
+  bool closing_ = false;
+  bool updateAccepted_ = false;
+  friend class MessagesTestAccess;
 
   TrayIcon tray_;
   QPointer<PopupMenu> menu_;  // popup menus delete themselves when closed

@@ -1,32 +1,343 @@
 #include "app/MainWnd.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+
 #include "app/WindowEventSink.h"
+#include "app/WindowIds.h"
+#include "app/WorkerExits.h"
+#include "device/InputListener.h"
+#include "device/PresenceMonitor.h"
+#include "profiles/IniFile.h"
+#include "profiles/LanguageSettings.h"
 #include "profiles/Trace.h"
+#include "ui/MsgWnd.h"
 
 namespace r931 {
 
-bool CMainWnd::HandleMessage(const WindowMessage& message) {
-  return WindowBase::HandleMessage(message);
+namespace {
+
+constexpr const char* kNoMouseText = "message_text_1";
+constexpr const char* kUpdateText = "message_update_text";
+constexpr const char* kProgressControl = "setting_progress";
+constexpr const char* kScrollSlider = "scroll_slider";
+constexpr const char* kProfileOptionPrefix = "mode_option_";
+constexpr const char* kTrayMenuFile = "menu1.xml";
+constexpr const char* kExitEntry = "exit";
+constexpr int kTrayMenuRaise = 50;  // the tray menu opens this far above the cursor
+constexpr unsigned long kLastVersionOfferedUpdate = 0x0118;
+constexpr const char* kUpdaterArgument = "NULL";
+
+#ifdef _WIN32
+constexpr const char* kUpdaterFile = "Update_ms.exe";
+#else
+constexpr const char* kUpdaterFile = "Update_ms";
+#endif
+
+constexpr std::size_t kMonitor = 0;
+constexpr std::size_t kListener = 1;
+constexpr std::size_t kAnimator = 2;
+constexpr int kStopWaits = 3;
+constexpr std::chrono::milliseconds kStopWaitLimit{1000};
+// The pause of the topmost dance and of the update launch; only ordering
+// matters, the length is what the window manager is used to.
+constexpr unsigned long kRaisePauseMs = 10;
+
+// One program-wide guard each, so that the "no mouse" box never stacks.
+bool frontBoxGuard = false;
+bool trayBoxGuard = false;
+
+void ShowNoMouseOnce(QWidget* owner, bool& guard) {
+  if (guard) return;
+  guard = true;
+  ShowMessageBox(owner, QString::fromLatin1(kNoMouseText), true);
+  guard = false;
 }
 
-void CMainWnd::OnTimer(int id) { WindowBase::OnTimer(id); }
+// "name_12" → {"name_", 12}; no number after the last "_" gives -1.
+std::pair<QString, int> SplitMenuName(const QString& name) {
+  const qsizetype cut = name.lastIndexOf(QLatin1Char('_'));
+  if (cut < 0) return {name, -1};
+  bool ok = false;
+  const int number = name.mid(cut + 1).toInt(&ok, 10);
+  return {name.left(cut + 1), ok ? number : -1};
+}
 
-void CMainWnd::BringToFront() {}
+}  // namespace
+
+bool CMainWnd::HandleMessage(const WindowMessage& message) {
+  switch (message.id) {
+    case message::kBringToFront: {
+      char text[96];
+      std::snprintf(text, sizeof text, "软件标示 %u，%lxd%lxd", message.id,
+                    static_cast<unsigned long>(message.wParam),
+                    static_cast<unsigned long>(message.lParam));
+      Trace(text);
+      BringToFront();
+      return false;
+    }
+    case message::kMouseGone:
+      sync_.mouseDisconnected();
+      ShowTransientNotice(this);
+      if (!closing_) ShowWindow(false);
+      return false;
+    case message::kReadEverything:
+      sync_.readEverything();
+      RefreshSettings();
+      return false;
+    case message::kRefreshStage:
+      sync_.activeStageRefresh(true);
+      return false;
+    case message::kShowProgress:
+      find(QString::fromLatin1(kProgressControl)).setVisible(true);
+      return false;
+    case message::kHideProgressLater:
+      SetTimer(timer::kHideProgress, timer::kHideProgressMs);
+      return false;
+    case kTrayMessage:
+      OnTrayClick(message.lParam);
+      return false;
+    case kMenuMessage:
+      OnMenuCommand(message.menu);
+      return true;
+    default:
+      return WindowBase::HandleMessage(message);
+  }
+}
+
+void CMainWnd::OnTimer(int id) {
+  switch (id) {
+    case timer::kHideProgress:
+      KillTimer(id);
+      find(QString::fromLatin1(kProgressControl)).setVisible(false);
+      break;
+    case timer::kWriteBack:
+      sync_.pendingStateWriteBack();
+      break;
+    case timer::kRepaintAfterShow:
+      KillTimer(id);
+      update();
+      Trace("1234567890");
+      break;
+    case timer::kConnected:
+      KillTimer(id);
+      BringToFront();
+      // An accepted update offer closed the window: nothing more goes out.
+      if (closing_) return;
+      sync_.profileSwitch(profiles_.SelectedIndex());
+      SetTimer(timer::kStageRefresh, timer::kStageRefreshAfterSwitchMs);
+      break;
+    case timer::kRepaint:
+      KillTimer(id);
+      update();
+      SetTimer(timer::kRepaint, timer::kRepaintMs);
+      break;
+    case timer::kStageRefresh:
+      // While the mouse is away the timer keeps ticking without effect.
+      if (!link().connected) break;
+      KillTimer(id);
+      sync_.activeStageRefresh(false);
+      break;
+    default:
+      WindowBase::OnTimer(id);
+  }
+}
+
+void CMainWnd::BringToFront() {
+  if (closing_) return;
+  if (!link().connected) {
+    ShowWindow(false);
+    ShowNoMouseOnce(this, frontBoxGuard);
+    return;
+  }
+  ShowWindow(true);
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
+  if (comeToFrontGuard_) return;
+  comeToFrontGuard_ = true;
+
+  DeviceInfo& info = regions().deviceInfo;
+  info[layout::kInfoClearedBeforeRead] = 0;
+  info[layout::kInfoClearedBeforeRead + 1] = 0;
+  link().ReadDeviceInfo(info);
+
+  const unsigned long version = link().device().attributes.version;
+  if (version >= 1 && version <= kLastVersionOfferedUpdate && link().connected) {
+    QThread::msleep(kRaisePauseMs);
+    const unsigned answer = ShowMessageBox(this, QString::fromLatin1(kUpdateText), true);
+    if (answer != 0 && !closing_) {
+      updateAccepted_ = true;  // the updater starts after the closing write
+      Close(0);
+    }
+  }
+  comeToFrontGuard_ = false;
+}
+
+void CMainWnd::LaunchUpdater() {
+  QThread::msleep(kRaisePauseMs);
+  const QString folder = QString::fromStdString(paths_.ProgramFolder().string());
+  const QString program = folder + QLatin1Char('/') + QString::fromLatin1(kUpdaterFile);
+  // A missing updater is not reported: the window is already gone.
+  QProcess::startDetached(program, {QString::fromLatin1(kUpdaterArgument)}, folder);
+}
+
+void CMainWnd::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    closing_ = true;
+    Trace("退出测试");
+    tray_.remove();
+    StopWorkers();
+    sync_.closingWrite();
+    if (updateAccepted_) LaunchUpdater();
+    QCoreApplication::exit(0);
+  }
+  WindowBase::closeEvent(event);
+}
+
+void CMainWnd::CloseFromSignal() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = qobject_cast<WindowBase*>(widget);
+    if (window != nullptr && window != this && window->IsModal()) window->Close(0);
+  }
+  if (menu_) menu_->close();
+  Close(0);
+}
+
+void CMainWnd::StartWorkers() {
+  std::shared_ptr<DeviceCore> core = core_;
+  std::shared_ptr<WindowEventSink> sink = workerEvents_;
+  auto exits = std::make_shared<WorkerExits>();
+  workerExits_ = exits;
+  listener_ = std::make_shared<InputListener>(*core->hid, *sink);
+  std::shared_ptr<InputListener> listener = listener_;
+
+  monitorThread_ = std::thread([core, sink, exits] {
+    PresenceMonitor monitor(core->link, *sink);
+    monitor.run(core->monitorStop);
+    exits->markEnded(kMonitor);
+  });
+  listenerThread_ = std::thread([core, sink, listener, exits] {
+    listener->run(core->listenerStop);
+    exits->markEnded(kListener);
+  });
+  animatorThread_ = std::thread([core, exits] {
+    core->animator.run(core->animatorStop);
+    exits->markEnded(kAnimator);
+  });
+  SetTimer(timer::kWriteBack, timer::kWriteBackMs);
+  SetTimer(timer::kRepaint, timer::kRepaintFirstMs);
+}
 
 void CMainWnd::StopWorkers() {
   if (workersStopped_) return;
   workersStopped_ = true;
+  ShowWindow(false);
+  core_->monitorStop.set();
+  if (listener_) {
+    listener_->requestStop(core_->listenerStop);
+  } else {
+    core_->listenerStop.set();
+  }
+  core_->animatorStop.set();
+
+  std::thread* threads[WorkerExits::kWorkers] = {&monitorThread_, &listenerThread_,
+                                                 &animatorThread_};
+  std::array<bool, WorkerExits::kWorkers> started{};
+  for (std::size_t i = 0; i < WorkerExits::kWorkers; ++i) started[i] = threads[i]->joinable();
+  if (!workerExits_) return;
+
+  for (int wait = 0; wait < kStopWaits; ++wait) {
+    const bool allEnded = workerExits_->waitAll(started, kStopWaitLimit);
+    Trace(allEnded ? "所有对象处于激发状态\n" : "所有对象处于非激发状态，超时\n");
+  }
+  for (std::size_t i = 0; i < WorkerExits::kWorkers; ++i) {
+    if (!threads[i]->joinable()) continue;
+    // A thread that has marked its end only has its return left to do.
+    if (workerExits_->hasEnded(i)) {
+      threads[i]->join();
+    } else {
+      threads[i]->detach();
+    }
+  }
 }
 
-void CMainWnd::OnTrayClick(std::intptr_t) {}
+void CMainWnd::OnTrayClick(std::intptr_t which) {
+  if (which == kTrayLeftButtonUp) {
+    if (!link().connected) {
+      ShowWindow(false);
+      ShowNoMouseOnce(this, trayBoxGuard);
+      return;
+    }
+    bool visible = isVisible();
+    if (isMinimized()) visible = !visible;
+    if (visible) {
+      ShowWindow(false);
+      return;
+    }
+    ShowWindow(true);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    update();
+    SetTimer(timer::kRepaintAfterShow, timer::kRepaintAfterShowMs);
+  } else if (which == kTrayRightButtonUp) {
+    menu_ = PopupMenu::create(this, QString::fromLatin1(kTrayMenuFile));
+    if (!menu_) return;
+    const std::string language =
+        ReadIniString(paths_.MainIni(), mainini::kSection, mainini::kLanguage, mainini::kDefault);
+    QString text;
+    if (language == "0") text = QStringLiteral("Close");
+    if (language == "1") text = QStringLiteral("关闭");
+    menu_->insertEntry(0, QString::fromLatin1(kExitEntry), text);
+    menu_->popupAt(QCursor::pos() - QPoint(0, kTrayMenuRaise));
+  }
+}
 
-void CMainWnd::OnMenuCommand(const MenuCommand&) {}
+void CMainWnd::OnMenuCommand(const MenuCommand& command) {
+  const auto [prefix, number] = SplitMenuName(command.name);
+  // The macro editor's entries ("insert_key_", "macro_name_",
+  // "macro_action_") get their handlers with the macro editor.
+  (void)prefix;
+  (void)number;
+  if (command.name == QLatin1String(kExitEntry)) Close(0);
+  (void)openKeyIndex_;
+}
 
-void CMainWnd::selectProfile(int) {}
-bool CMainWnd::loadProfile(int) { return false; }
-void CMainWnd::showAndApplyPointerSettings() {}
-void CMainWnd::applyPointerSettings() {}
-void CMainWnd::saveCurrentProfile() {}
+void CMainWnd::Cancel() {
+  if (sync_.unsavedChanges) {
+    sync_.unsavedChanges = false;
+    if (profiles_.Load(profiles_.SelectedIndex(), regions()).result == ProfileReadResult::Read) {
+      regions().modeState.assign(regions().modeRecords[0].data());
+    }
+    RefreshSettings();
+  }
+  ShowWindow(false);
+}
+
+void CMainWnd::selectProfile(int index) {
+  find(QString::fromLatin1(kProfileOptionPrefix) + QString::number(index)).setSelected(true);
+  profiles_.SetSelectedIndex(index);
+}
+
+bool CMainWnd::loadProfile(int index) {
+  return profiles_.Load(index, regions()).result == ProfileReadResult::Read;
+}
+
+void CMainWnd::showAndApplyPointerSettings() { applyPointerSettings(); }
+
+void CMainWnd::applyPointerSettings() { pointerApplier_.apply(regions().pointer); }
+
+void CMainWnd::saveCurrentProfile() {
+  profiles_.SaveCurrent(regions(), find(QString::fromLatin1(kScrollSlider)).value());
+}
+
 void CMainWnd::refreshSettingsControls() { RefreshSettings(); }
 void CMainWnd::refreshButtonControls() {}
 
@@ -36,6 +347,7 @@ void WindowEventSink::detach() {
 }
 
 void WindowEventSink::armTimer(int id, std::chrono::milliseconds delay) {
+  // SetTimer hands a call from another thread to the window's thread.
   std::lock_guard lock(mutex_);
   if (window_ != nullptr) window_->SetTimer(id, static_cast<int>(delay.count()));
 }

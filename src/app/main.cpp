@@ -1,0 +1,149 @@
+// r931: the mouse's configuration program. One copy per user: a second copy
+// asks the running one to come to the front and ends. The program lives in
+// the tray and shows its window when the mouse is found.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include "app/MainWnd.h"
+#include "app/WindowIds.h"
+#include "platform/instance/SingleInstance.h"
+#include "profiles/Trace.h"
+#include "ui/ModalAnswerer.h"
+#include "ui/Notification.h"
+#include "ui/Platform.h"
+#include "ui/Skin.h"
+
+namespace {
+
+constexpr const char* kSkinFolder = "skin";
+
+// For the end-to-end tests only: R931_TEST_MESSAGE_BOX_ANSWER=confirm or
+// cancel answers every modal box as soon as it is shown, =none leaves it
+// open; each box's text goes to standard error as "test: box: <text>".
+constexpr const char* kTestAnswerVariable = "R931_TEST_MESSAGE_BOX_ANSWER";
+
+class TestBoxAnswerer final : public r931::ModalAnswerer {
+ public:
+  explicit TestBoxAnswerer(QString button) : button_(std::move(button)) {}
+  void modalShown(r931::WindowBase& window) override {
+    const QString text = window.find(QStringLiteral("MessageText")).text();
+    std::fprintf(stderr, "test: box: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    if (!button_.isEmpty())
+      window.deliver(r931::Notification{r931::notify::kClick, button_, nullptr});
+  }
+
+ private:
+  QString button_;
+};
+
+std::unique_ptr<TestBoxAnswerer> InstallTestAnswerer() {
+  const QString answer = qEnvironmentVariable(kTestAnswerVariable);
+  if (answer.isEmpty()) return nullptr;
+  QString button;
+  if (answer == QLatin1String("confirm")) button = QStringLiteral("confirm_btn");
+  if (answer == QLatin1String("cancel")) button = QStringLiteral("cancel_btn");
+  auto answerer = std::make_unique<TestBoxAnswerer>(button);
+  r931::ModalAnswerer::install(answerer.get());
+  return answerer;
+}
+
+// SIGTERM and SIGINT arrive as readable data on a signalfd, so the window
+// is closed from the event loop and never from a signal handler.
+int BlockStopSignals() {
+  sigset_t stopSet;
+  sigemptyset(&stopSet);
+  sigaddset(&stopSet, SIGTERM);
+  sigaddset(&stopSet, SIGINT);
+  if (pthread_sigmask(SIG_BLOCK, &stopSet, nullptr) != 0) return -1;
+  return signalfd(-1, &stopSet, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+void HandOn(r931::CMainWnd& window, r931::InstanceRequest request) {
+  switch (request) {
+    case r931::InstanceRequest::BringToFront:
+      window.PostMessage(r931::message::kBringToFront);
+      break;
+    case r931::InstanceRequest::ReadEverything:
+      window.PostMessage(r931::message::kReadEverything);
+      break;
+    case r931::InstanceRequest::RefreshStage:
+      window.PostMessage(r931::message::kRefreshStage);
+      break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char idText[64];
+  std::snprintf(idText, sizeof idText, "软件标示：%d", r931::message::kBringToFront);
+  r931::Trace(idText);
+
+  r931::SingleInstance instance(r931::SingleInstance::DefaultSocketPath());
+  if (instance.acquire() == r931::SingleInstance::Role::Secondary) return 0;
+
+  // Blocked before any thread starts, so that every thread inherits the mask
+  // and the signals reach only the signalfd.
+  const int signalFd = BlockStopSignals();
+
+  r931::PreferXcbOnWayland();
+  QApplication application(argc, argv);
+  // The window hides itself and message boxes come and go while it is
+  // hidden: only the window's own close ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  const std::unique_ptr<TestBoxAnswerer> testAnswerer = InstallTestAnswerer();
+
+  r931::Skin::instance().setFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                   QString::fromLatin1(kSkinFolder));
+  r931::Skin::instance().loadResources();
+
+  r931::MainWndServices services;
+  services.hid = r931::hid::MakeDefaultBackend();
+  services.pointer = r931::MakePointerBackend();
+  services.paths = r931::DataPathsEnvironment::FromProcess();
+  auto window = std::make_unique<r931::CMainWnd>(std::move(services));
+  if (!window->Create(nullptr, QString::fromLatin1(r931::CMainWnd::kTitle))) return 0;
+  window->resize(r931::CMainWnd::kWidth, r931::CMainWnd::kHeight);
+  window->CenterWindow();
+
+  std::unique_ptr<QSocketNotifier> requests;
+  if (instance.listenFd() >= 0) {
+    requests = std::make_unique<QSocketNotifier>(instance.listenFd(), QSocketNotifier::Read);
+    QObject::connect(requests.get(), &QSocketNotifier::activated, window.get(),
+                     [&instance, target = window.get()] {
+                       for (const std::string& line : instance.takeRequests())
+                         if (auto request = r931::ParseInstanceRequest(line))
+                           HandOn(*target, *request);
+                     });
+  }
+
+  std::unique_ptr<QSocketNotifier> stopSignals;
+  if (signalFd >= 0) {
+    stopSignals = std::make_unique<QSocketNotifier>(signalFd, QSocketNotifier::Read);
+    QObject::connect(stopSignals.get(), &QSocketNotifier::activated, window.get(),
+                     [signalFd, target = window.get()] {
+                       signalfd_siginfo info;
+                       while (read(signalFd, &info, sizeof info) == sizeof info) {
+                       }
+                       if (!target->closing()) target->CloseFromSignal();
+                     });
+  }
+
+  QApplication::exec();
+  stopSignals.reset();
+  requests.reset();
+  window.reset();
+  if (testAnswerer) r931::ModalAnswerer::install(nullptr);
+  if (signalFd >= 0) close(signalFd);
+  return 0;
+}
