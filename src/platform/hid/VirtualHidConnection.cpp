@@ -45,9 +45,15 @@ IoStatus VirtualHidConnection::write(std::span<const std::uint8_t> report,
                                      std::chrono::milliseconds limit) {
   if (gone_ || access_ != Access::ReadWrite || report.empty()) return IoStatus::Failed;
   const auto deadline = std::chrono::steady_clock::now() + limit;
+  // A report almost always fits at once: try before waiting, so the common
+  // case costs one system call. An abort still pending ends the next wait.
+  bool tryFirst = true;
   for (;;) {
-    const IoStatus ready = wait(POLLOUT, deadline);
-    if (ready != IoStatus::Ok) return ready;
+    if (!tryFirst) {
+      const IoStatus ready = wait(POLLOUT, deadline);
+      if (ready != IoStatus::Ok) return ready;
+    }
+    tryFirst = false;
     const ssize_t sent = ::send(fd_, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent == static_cast<ssize_t>(report.size())) return IoStatus::Ok;
     if (sent < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -62,10 +68,16 @@ IoStatus VirtualHidConnection::read(std::span<std::uint8_t> buffer, std::size_t&
   if (gone_) return IoStatus::Failed;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   if (limit) deadline = std::chrono::steady_clock::now() + *limit;
+  // A zero limit takes only what is already waiting: no need to poll first.
+  bool tryFirst = limit && limit->count() <= 0;
   for (;;) {
-    const IoStatus ready = wait(POLLIN, deadline);
-    if (ready != IoStatus::Ok) return ready;
+    if (!tryFirst) {
+      const IoStatus ready = wait(POLLIN, deadline);
+      if (ready != IoStatus::Ok) return ready;
+    }
     const ssize_t got = ::recv(fd_, incoming_.data(), incoming_.size(), MSG_DONTWAIT);
+    if (got < 0 && errno == EAGAIN && tryFirst) return IoStatus::TimedOut;
+    tryFirst = false;
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (got <= 0) {
       gone_ = true;
