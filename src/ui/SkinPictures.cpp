@@ -103,7 +103,12 @@ void SkinPictures::apply(QWidget* widget) {
     }
   }
   if (!baseRule.isEmpty()) own.prepend(QStringLiteral("%1{%2}").arg(selector, baseRule));
-  const QString sheet = base.toString();
+  QString sheet = base.toString();
+  // A sheet of bare declarations stands for "* { ... }"; it must be written
+  // so before rules can follow it.
+  if (!sheet.trimmed().isEmpty() && !sheet.contains(QLatin1Char('{'))) {
+    sheet = QStringLiteral("*{%1}").arg(sheet);
+  }
   widget->setStyleSheet(sheet.isEmpty() ? own : sheet + QLatin1Char('\n') + own);
 }
 

@@ -159,6 +159,27 @@ TEST_F(ControlTest, BackgroundImagesResolveInTheSkinAndMissingOnesAreReported) {
       QStringLiteral("missing picture \"pic/none.png\"")));
 }
 
+TEST_F(ControlTest, LayoutPicturesAndColoursBecomeTheControlsStyleSheet) {
+  Control c = window->find(QStringLiteral("state_btn"));
+  const QString sheet = c.widget()->styleSheet();
+  const QString red = Skin::instance().filePath(QStringLiteral("pic/red.png"));
+  const QString blue = Skin::instance().filePath(QStringLiteral("pic/blue.png"));
+  EXPECT_TRUE(sheet.startsWith(QStringLiteral("*{color: white;}"))) << sheet.toStdString();
+  for (const QString& part :
+       {QStringLiteral("#state_btn{background-color:rgba(16,32,48,128);border-image:url(\"%1\")")
+            .arg(red),
+        QStringLiteral("#state_btn:hover{border-image:url(\"%1\")").arg(blue),
+        QStringLiteral("#state_btn:checked{border-image:url(\"%1\")").arg(blue)}) {
+    EXPECT_TRUE(sheet.contains(part)) << part.toStdString() << "\n in " << sheet.toStdString();
+  }
+  EXPECT_EQ(c.bkColor().rgba(), 0x80102030u);
+  // Code changes rebuild the sheet from the layout's own plus the properties.
+  c.setBkColor(QColor::fromRgba(0xFF000000u));
+  EXPECT_TRUE(c.widget()->styleSheet().startsWith(QStringLiteral("*{color: white;}")));
+  EXPECT_TRUE(c.widget()->styleSheet().contains(QStringLiteral("rgba(0,0,0,255)")));
+  EXPECT_FALSE(c.widget()->styleSheet().contains(QStringLiteral("rgba(16,32,48,128)")));
+}
+
 TEST_F(ControlTest, SliderAndProgressValuesAndRanges) {
   Control slider = window->find(QStringLiteral("report_slider"));
   EXPECT_EQ(slider.maximum(), 3);

@@ -65,6 +65,11 @@ TEST(SkinWalkTest, EveryLayoutLoadsCleanlyInBothLanguages) {
       const QtMessageHandler previous = qInstallMessageHandler(collect);
       test::RecordingWindow window(layout);
       const bool built = window.Create(nullptr, QStringLiteral("walk"));
+      if (built) {
+        // Style sheets are parsed when the window is first polished.
+        window.show();
+        QCoreApplication::processEvents();
+      }
       qInstallMessageHandler(previous);
       ASSERT_TRUE(built) << window.lastError().toStdString();
       EXPECT_EQ(skin.missingKeys(&window).join(QLatin1Char(' ')).toStdString(), "");
