@@ -1,12 +1,44 @@
 #include "app/MainWnd.h"
 
+#include <QIcon>
+#include <QTimer>
+
 #include "app/WindowEventSink.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
 #include "app/pages/PointerPage.h"
+#include "macros/MacroStore.h"
+#include "profiles/LanguageSettings.h"
+#include "profiles/Trace.h"
+#include "ui/Skin.h"
 
 namespace r931 {
+
+namespace {
+
+constexpr const char* kResetButton = "btn_reset";
+constexpr const char* kResetIdle = "isReady";
+constexpr const char* kDeviceKey = "ms_dkey_0";
+constexpr const char* kPalette = "ms_deng_Color_Pallet";
+constexpr QRgb kPaletteColour = 0xFF0199CB;
+constexpr const char* kMacroNameList = "ms_MacroName_list";
+constexpr const char* kMacroNameRow = "macro_name";
+constexpr int kMacroNameRowHeight = 25;
+constexpr const char* kWindowIcon = "common/logo.png";
+
+// The device's identity on the HID bus: the configuration collection.
+constexpr std::uint16_t kVendorId = 0x0C45;
+constexpr std::uint16_t kProductId = 0x6654;
+constexpr std::uint16_t kConfigUsage = 0x0092;
+constexpr std::uint16_t kConfigUsagePage = 0xFF1C;
+
+// The pause between the identity and the rest of the start-up work, and
+// the delay before the workers start.
+constexpr int kStartUpPauseMs = 100;
+constexpr int kWorkerStartDelayMs = 1000;
+
+}  // namespace
 
 CMainWnd::CMainWnd(MainWndServices services)
     : services_(std::move(services)),
@@ -24,19 +56,97 @@ CMainWnd::CMainWnd(MainWndServices services)
 }
 
 CMainWnd::~CMainWnd() {
+  // Popup menus delete themselves once closed: close the open one and only
+  // forget it (the guarded pointer clears itself).
+  if (menu_) menu_->close();
   StopWorkers();
   workerEvents_->detach();
   pointerApplier_.wait();
+  tray_.remove();
 }
 
+// The base builds the page tags (compared without regard to case) and the
+// two custom controls; the window has no tags of its own.
 QWidget* CMainWnd::CreateControl(const QString& tag) { return WindowBase::CreateControl(tag); }
 
-void CMainWnd::InitWindow() {}
+void CMainWnd::InitWindow() {
+  Trace("InitWindow");
+  ChooseLanguage();
+  // The skin-change receiver comes with the skin chooser.
+  closeButton_ = find(QStringLiteral("closebtn"));
+  maxButton_ = find(QStringLiteral("maxbtn"));
+  restoreButton_ = find(QStringLiteral("restorebtn"));
+  minButton_ = find(QStringLiteral("minbtn"));
+  skinButton_ = find(QStringLiteral("skinbtn"));
+  find(QLatin1String(kResetButton)).setUserData(QLatin1String(kResetIdle));
+  deviceKey_ = find(QLatin1String(kDeviceKey));
+  deviceKey_.setColorChanger(true);
+  deviceKey_.setChangerAlpha(0);
+  find(QLatin1String(kPalette)).setSelectedColor(QColor::fromRgba(kPaletteColour));
+  const QIcon icon(Skin::instance().filePath(QLatin1String(kWindowIcon)));
+  setWindowIcon(icon);
+  // Without a tray the program runs on; the window is then reached by
+  // starting the program again.
+  if (!tray_.create(icon, QString::fromLatin1(kTitle))) Trace("no system tray");
+  // DPI awareness: Qt scales for the screen by itself.
+}
 
-void CMainWnd::StartUpWork() {}
+void CMainWnd::ChooseLanguage() {
+  const std::optional<LanguageChoice> choice = ReadLanguageChoice(paths_.ConfigIni());
+  if (!choice) return;
+  QString error;
+  if (!Skin::instance().loadLanguage(QString::fromStdString(choice->file), &error)) {
+    Trace(error.toStdString());
+  }
+}
 
-void CMainWnd::ChooseLanguage() {}
+void CMainWnd::StartUpWork() {
+  RestoreSkinBackground();
+  FillMacroNameList();
+  profiles_.RunFirstRunSetup();
+  link().expectedVendorId = kVendorId;
+  link().expectedProductId = kProductId;
+  link().expectedUsage = kConfigUsage;
+  link().expectedUsagePage = kConfigUsagePage;
+  link().connected = false;
+  // The rest follows after a pause, without holding up the UI thread.
+  QTimer::singleShot(kStartUpPauseMs, this, [this] { FinishStartUp(); });
+}
 
-void CMainWnd::RefreshSettings() {}
+void CMainWnd::FinishStartUp() {
+  if (const FileWriteResult written = WriteLanguageFlag(paths_.MainIni(), paths_.ProgramFolder());
+      !written) {
+    Trace(written.message);
+  }
+  ShowWindow(false);
+  QTimer::singleShot(kWorkerStartDelayMs, this, [this] {
+    if (!closing_) StartWorkers();
+  });
+}
+
+// The stored background picture is restored with the skin chooser.
+void CMainWnd::RestoreSkinBackground() {}
+
+void CMainWnd::FillMacroNameList() {
+  const MacroNamesResult loaded = MacroStore(paths_.ProfileFolder()).LoadNames();
+  macros_ = loaded.list;
+  Control list = find(QLatin1String(kMacroNameList));
+  list.removeAllRows();
+  for (const std::string& name : macros_.names()) {
+    const QString text = QString::fromStdString(name);
+    Control row = list.appendRow(QLatin1String(kMacroNameRow), kMacroNameRowHeight);
+    row.setUserData(text);
+    row.addLabel(QString(), text);
+  }
+  const std::optional<std::size_t> selected = macros_.selected();
+  list.selectRow(selected ? static_cast<int>(*selected) : -1, false, Fire::Yes);
+}
+
+void CMainWnd::RefreshSettings() {
+  // The mode state on the DPI and lighting pages (the lighting mode, the
+  // report rate, the stages and the active stage), then the labels of the
+  // button table named by the mode state's byte 0.
+  buttonsPage_->RefreshLabels(regions().modeState.slotIndex());
+}
 
 }  // namespace r931

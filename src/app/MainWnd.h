@@ -87,11 +87,21 @@ class CMainWnd : public WindowBase, private SyncHost {
   void CloseFromSignal();
   bool closing() const { return closing_; }
 
+  // The buttons page: the menu handler hands key-menu entries to it.
+  ButtonsPage& buttonsPage() { return *buttonsPage_; }
+  // The button whose key menu opened last, and the popup menu open now.
+  int openKeyIndex() const { return openKeyIndex_; }
+  PopupMenu* currentMenu() const { return menu_.data(); }
+
  private:
   // MainWnd.cpp
   void StartUpWork();      // the "windowinit" work
   void StartWorkers();
   void ChooseLanguage();
+  void RestoreSkinBackground();
+  void FillMacroNameList();
+  void FinishStartUp();
+  friend class MainWndRouter;  // MainWndRouter.cpp: Notify's tables
 
   // MainWndMessages.cpp
   void BringToFront();
@@ -139,6 +149,9 @@ class CMainWnd : public WindowBase, private SyncHost {
   TrayIcon tray_;
   QPointer<PopupMenu> menu_;  // popup menus delete themselves when closed
   int openKeyIndex_ = 0;
+  // Kept by InitWindow: the caption buttons and the device-key picture.
+  Control closeButton_, maxButton_, restoreButton_, minButton_, skinButton_;
+  Control deviceKey_;
   bool comeToFrontGuard_ = false;
 };
 

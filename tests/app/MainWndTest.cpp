@@ -1,0 +1,100 @@
+#include <QSignalSpy>
+
+#include "MainWndFixture.h"
+#include "app/pages/ButtonsPage.h"
+#include "profiles/IniFile.h"
+#include "profiles/LanguageSettings.h"
+
+namespace r931 {
+namespace {
+
+using test::MainWndFixture;
+using test::ReadTextFile;
+using test::WriteTextFile;
+
+class MainWndTest : public MainWndFixture {};
+
+TEST_F(MainWndTest, InitWindowPreparesTheControls) {
+  CMainWnd& window = build();
+  EXPECT_EQ(window.find(QStringLiteral("btn_reset")).userData(), QStringLiteral("isReady"));
+  const Control deviceKey = window.find(QStringLiteral("ms_dkey_0"));
+  ASSERT_TRUE(deviceKey);
+  EXPECT_TRUE(deviceKey.isColorChanger());
+  EXPECT_EQ(deviceKey.changerAlpha(), 0);
+  EXPECT_EQ(window.find(QStringLiteral("ms_deng_Color_Pallet")).selectedColor().rgba(), 0xFF0199CBu);
+  EXPECT_FALSE(window.windowIcon().isNull());
+  // Every page tag of the main layout was built from its file.
+  for (const char* name : {"ms_key_3", "ms_DPI3_slider", "light_mode_1", "move_slider",
+                           "ms_MacroName_list", "key_tab_switch"}) {
+    EXPECT_TRUE(window.find(QString::fromLatin1(name))) << name;
+  }
+}
+
+struct LanguageRow {
+  const char* label;
+  const char* configIni;  // nullptr: no file
+  const char* loadedFile;
+};
+
+const LanguageRow kLanguageRows[] = {
+    {"missing_file_english", nullptr, "lan_en.xml"},
+    {"value_0_english", "[System]\nLanguage=0\n", "lan_en.xml"},
+    {"value_1_chinese", "[System]\nLanguage=1\n", "lan_cn.xml"},
+    {"value_2_none", "[System]\nLanguage=2\n", ""},
+    {"damaged_value_english", "[System]\nLanguage=abc\n", "lan_en.xml"},
+};
+
+class MainWndLanguageTest : public MainWndFixture, public ::testing::WithParamInterface<LanguageRow> {};
+
+TEST_P(MainWndLanguageTest, LoadsTheConfiguredLanguageFile) {
+  const LanguageRow& row = GetParam();
+  if (row.configIni != nullptr) WriteTextFile(paths().ConfigIni(), row.configIni);
+  // A folder change forgets the language, so "none" stays none.
+  Skin::instance().setFolder(QStringLiteral(R931_BUILT_SKIN_DIR));
+  ASSERT_TRUE(Skin::instance().loadResources());
+  build();
+  EXPECT_EQ(Skin::instance().languageFile().toStdString(), row.loadedFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MainWndLanguageTest, ::testing::ValuesIn(kLanguageRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(MainWndTest, StartUpWorkFillsTheMacroListSetsTheIdentityAndHides) {
+  WriteTextFile(paths().ProfileFolder() / "msMacro.ini",
+                "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=Alpha\n1=Beta\n");
+  WriteTextFile(environment_.programFolder / kInstallerLanguageFile, "2020");
+  CMainWnd& window = build();
+  window.ShowWindow(true);  // the first show raises "windowinit"
+
+  const Control list = window.find(QStringLiteral("ms_MacroName_list"));
+  ASSERT_TRUE(test::WaitFor([&] { return list.count() == 2; }));
+  EXPECT_EQ(list.row(0).userData(), QStringLiteral("Alpha"));
+  EXPECT_EQ(list.row(1).userData(), QStringLiteral("Beta"));
+  EXPECT_EQ(list.currentIndex(), 1);  // the last macro is selected
+  EXPECT_EQ(window.macros().size(), 2u);
+  EXPECT_EQ(window.link().expectedVendorId, 0x0C45);
+  EXPECT_EQ(window.link().expectedProductId, 0x6654);
+  EXPECT_EQ(window.link().expectedUsage, 0x0092);
+  EXPECT_EQ(window.link().expectedUsagePage, 0xFF1C);
+  EXPECT_FALSE(window.link().connected);
+  // The profile list exists after the first-run setup.
+  EXPECT_TRUE(std::filesystem::exists(paths().ProfileList()));
+
+  // After the pause: the installer's language flag, then hidden.
+  ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }));
+  EXPECT_EQ(ReadIniString(paths().MainIni(), "SKINIMAGE", "LANGUAGE", "missing"), "1");
+}
+
+TEST_F(MainWndTest, DestroysWithAPopupMenuOpen) {
+  CMainWnd& window = build();
+  window.ShowWindow(true);
+  click(QStringLiteral("ms_key_2"));
+  QPointer<PopupMenu> menu = window.currentMenu();
+  ASSERT_FALSE(menu.isNull());
+  window_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(menu.isNull());
+}
+
+}  // namespace
+}  // namespace r931

@@ -1,0 +1,145 @@
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "MainWndFixture.h"
+#include "app/UiSettings.h"
+#include "profiles/IniFile.h"
+#include "ui/ModalAnswerer.h"
+
+namespace r931 {
+namespace {
+
+using test::MainWndFixture;
+using test::WriteTextFile;
+
+class RouterTest : public MainWndFixture {};
+
+TEST_F(RouterTest, LeftButtonOpensNoKeyMenu) {
+  CMainWnd& window = build();
+  click(QStringLiteral("ms_key_5"));
+  ASSERT_NE(window.currentMenu(), nullptr);
+  window.currentMenu()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(window.currentMenu(), nullptr);
+
+  click(QStringLiteral("ms_key_0"));
+  EXPECT_EQ(window.currentMenu(), nullptr);
+  EXPECT_EQ(window.openKeyIndex(), 5);
+}
+
+TEST_F(RouterTest, KeyMenuOpensAtTheButtonsLowerLeftCorner) {
+  CMainWnd& window = build();
+  window.move(40, 30);
+  window.ShowWindow(true);
+  click(QStringLiteral("ms_key_4"));
+  EXPECT_EQ(window.openKeyIndex(), 4);
+  PopupMenu* menu = window.currentMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->entryNames().contains(QStringLiteral("ms_dpi_0")));
+  QWidget* key = window.find(QStringLiteral("ms_key_4")).widget();
+  EXPECT_EQ(menu->pos(), key->mapToGlobal(QPoint(0, key->height())));
+}
+
+// Each of these ends the click when the macro step list is empty: the
+// insert menu does not open and nothing after it in the tables runs.
+TEST_F(RouterTest, MacroStepButtonsEndWhenTheStepListIsEmpty) {
+  CMainWnd& window = build();
+  for (const char* name : {"key_modify_btn", "key_delete_btn", "insert_key_btn"}) {
+    click(QString::fromLatin1(name));
+    EXPECT_EQ(window.currentMenu(), nullptr) << name;
+  }
+  window.find(QStringLiteral("ms_Macro_list")).appendRow(QStringLiteral("step"), 25);
+  click(QStringLiteral("insert_key_btn"));
+  ASSERT_NE(window.currentMenu(), nullptr);
+  EXPECT_FALSE(window.currentMenu()->entryNames().isEmpty());
+}
+
+TEST_F(RouterTest, TabOptionsSelectTheirPage) {
+  CMainWnd& window = build();
+  const Control tabs = window.find(QStringLiteral("key_tab_switch"));
+  ASSERT_GE(tabs.count(), 4);
+  const char* names[] = {"ms_key_Op_tab", "ms_rich_Op_tab", "ms_macro_Op_tab", "ms_cursor_Op_tab"};
+  for (int page : {2, 3, 1, 0}) {
+    deliver(notify::kSelectChanged, QString::fromLatin1(names[page]));
+    EXPECT_EQ(tabs.currentIndex(), page) << names[page];
+  }
+}
+
+TEST_F(RouterTest, ScaleButtonStoresAValidScaleForTheNextStart) {
+  CMainWnd& window = build();
+  Control scale = window.find(QStringLiteral("dpi_btn"));
+  ASSERT_TRUE(scale);
+  scale.setUserData(QStringLiteral("125"));
+  click(QStringLiteral("dpi_btn"));
+  EXPECT_EQ(ReadUiScale(paths().MainIni()), 125);
+
+  for (const char* bad : {"abc", "", "12", "100000", "-150", "1e2"}) {
+    scale.setUserData(QString::fromLatin1(bad));
+    click(QStringLiteral("dpi_btn"));
+    EXPECT_EQ(ReadUiScale(paths().MainIni()), 125) << bad;
+  }
+
+  qunsetenv("QT_SCALE_FACTOR");
+  ApplyStoredUiScale(environment_);
+  EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArrayLiteral("1.25"));
+  qunsetenv("QT_SCALE_FACTOR");
+}
+
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(RouterTest, WebButtonsOpenTheConfiguredAddressOnly) {
+  UrlRecorder recorder;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+  build();
+  click(QStringLiteral("web_btn"));
+  EXPECT_TRUE(recorder.opened.isEmpty());
+
+  WriteTextFile(paths().MainIni(), "[SETTINGS]\nWEBSITE=https://example.com/r931\n");
+  click(QStringLiteral("web_btn"));
+  click(QStringLiteral("btn_net"));
+  ASSERT_EQ(recorder.opened.size(), 2);
+  EXPECT_EQ(recorder.opened[0], QUrl(QStringLiteral("https://example.com/r931")));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+class RecordingAnswerer : public ModalAnswerer {
+ public:
+  RecordingAnswerer() { previous_ = install(this); }
+  ~RecordingAnswerer() override { install(previous_); }
+  void modalShown(WindowBase& window) override {
+    messages << window.find(QStringLiteral("MessageText")).text();
+    window.Close(0);
+  }
+  QStringList messages;
+
+ private:
+  ModalAnswerer* previous_ = nullptr;
+};
+
+TEST_F(RouterTest, ResetWhileBusyShowsTheBusyNoticeAndKeepsTheMarker) {
+  RecordingAnswerer answerer;
+  CMainWnd& window = build();
+  Control reset = window.find(QStringLiteral("btn_reset"));
+  reset.setUserData(QStringLiteral("busy"));
+  click(QStringLiteral("btn_reset"));
+  ASSERT_EQ(answerer.messages.size(), 1);
+  EXPECT_EQ(answerer.messages[0], Skin::instance().resolve(QStringLiteral("message_text_22")));
+  EXPECT_EQ(reset.userData(), QStringLiteral("busy"));
+
+  reset.setUserData(QStringLiteral("isReady"));
+  click(QStringLiteral("btn_reset"));
+  EXPECT_EQ(answerer.messages.size(), 1);
+  EXPECT_EQ(reset.userData(), QStringLiteral("busy"));
+  EXPECT_TRUE(test::WaitFor([&] { return reset.userData() == QStringLiteral("isReady"); }));
+}
+
+}  // namespace
+}  // namespace r931
+
+#include "RouterTest.moc"
