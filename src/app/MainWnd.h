@@ -131,6 +131,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   // window when it goes, so a worker left behind never reaches a dead window.
   std::shared_ptr<WindowEventSink> workerEvents_;
 
+  friend class MainWndPageHost;  // the pages' way to the window
   std::unique_ptr<ButtonsPage> buttonsPage_;
   std::unique_ptr<DpiPage> dpiPage_;
   std::unique_ptr<LightingPage> lightingPage_;

@@ -1,6 +1,12 @@
 #pragma once
 
+// The DPI page: five stages (resolution, indicator colour, active stage)
+// and the report rate, shown from and stored into the mode state.
+
+#include <memory>
+
 #include "app/pages/Page.h"
+#include "app/pages/PageHost.h"
 
 namespace r931 {
 
@@ -8,11 +14,29 @@ class CMainWnd;
 
 class DpiPage final : public Page {
  public:
-  explicit DpiPage(CMainWnd& window) : window_(window) {}
+  explicit DpiPage(CMainWnd& window);
+  explicit DpiPage(PageHost& host);
+  ~DpiPage() override;
+
   bool Notify(const Notification& notification) override;
 
+  // Puts the whole mode state on screen: the lighting mode, the report
+  // rate, the stages' resolutions and colours and the active stage. Setting
+  // the sliders fires nothing; the active stage's option fires its event.
+  void Refresh();
+
+  // Stage colour buttons 1..5 (a sixth may exist in a skin: borders only).
+  static constexpr int kColourButtonsWithBorder = 6;
+
  private:
-  CMainWnd& window_;
+  void OnStageSlider(int stage);
+  void OnReportSlider();
+  void OnActiveStage(int stage);
+  void OnColourButton(int stage);
+  void ShowReportRate(int rate);
+
+  std::unique_ptr<PageHost> ownedHost_;
+  PageHost& host_;
 };
 
 }  // namespace r931

@@ -1,9 +1,106 @@
 #include "app/pages/LightingPage.h"
 
-#include "app/MainWnd.h"
+#include <array>
+
+#include "app/pages/MainWndPageHost.h"
+#include "app/pages/PageNames.h"
 
 namespace r931 {
+namespace {
 
-bool LightingPage::Notify(const Notification&) { return false; }
+struct ModeLists {
+  const char* level;  // nullptr: the mode has none
+  const char* speed;
+};
+
+constexpr std::array<ModeLists, LightingPage::kModeCount> kModeLists{{
+    {"breath_combo_light", "breath_combo_speed"},
+    {"light_combo", nullptr},
+    {"blink_combo_light", "blink_combo_speed"},
+    {nullptr, nullptr},
+}};
+
+// Every list of the page; the react and close lists belong to no mode.
+constexpr std::array<const char*, 9> kAllLists{
+    "breath_combo_light", "breath_combo_speed", "light_combo",
+    "blink_combo_light",  "blink_combo_speed",  "react_combo_light",
+    "react_combo_speed",  "close_combo_light",  "close_combo_speed",
+};
+
+constexpr std::array<const char*, 3> kLevelLists{"light_combo", "breath_combo_light",
+                                                 "blink_combo_light"};
+constexpr std::array<const char*, 2> kSpeedLists{"breath_combo_speed", "blink_combo_speed"};
+
+bool IsOneOf(const QString& name, const auto& names) {
+  for (const char* candidate : names) {
+    if (name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+bool Same(const char* a, const char* b) { return a && b && QLatin1String(a) == QLatin1String(b); }
+
+// Selects `index` when the list has such an item; otherwise the list shows
+// no item, so a value the list cannot show is never shown as another one.
+void SelectItem(Control list, int index) {
+  list.selectIndex(index >= 0 && index < list.count() ? index : -1);
+}
+
+}  // namespace
+
+LightingPage::LightingPage(CMainWnd& window)
+    : ownedHost_(std::make_unique<MainWndPageHost>(window)), host_(*ownedHost_) {}
+
+LightingPage::LightingPage(PageHost& host) : host_(host) {}
+
+LightingPage::~LightingPage() = default;
+
+bool LightingPage::Notify(const Notification& n) {
+  if (n.is(notify::kSelectChanged)) {
+    const int mode = pagenames::IndexAfter(n.senderName, QStringLiteral("light_mode_"));
+    if (mode < 0 || mode >= kModeCount) return false;
+    // Only the option that became selected speaks for the mode.
+    const Control option = host_.find(n.senderName);
+    if (option && !option.isSelected()) return true;
+    ShowMode(static_cast<std::uint8_t>(mode));
+    return true;
+  }
+  if (!n.is(notify::kItemSelect)) return false;
+  const bool level = IsOneOf(n.senderName, kLevelLists);
+  const bool speed = IsOneOf(n.senderName, kSpeedLists);
+  if (!level && !speed) return false;
+  const int item = host_.find(n.senderName).currentIndex();
+  if (item < 0) return true;  // the list was emptied: nothing to store
+  CurrentModeState& state = host_.regions().modeState;
+  if (level) {
+    state.set(layout::kStateLightLevel, static_cast<std::uint8_t>(item));
+  } else {
+    state.set(layout::kStateLightingSpeed, static_cast<std::uint8_t>(kSpeedItemBase - item));
+  }
+  host_.setUnsavedChanges();
+  return true;
+}
+
+void LightingPage::ShowMode(std::uint8_t mode) {
+  CurrentModeState& state = host_.regions().modeState;
+  state.set(layout::kStateLightingMode, mode);
+  if (mode < kModeCount) {
+    const ModeLists& lists = kModeLists[mode];
+    for (const char* list : kAllLists) {
+      host_.find(QLatin1String(list)).setEnabled(Same(list, lists.level) || Same(list, lists.speed));
+    }
+    // The option's event comes back here with the same mode; by then the
+    // option is selected, so selecting it again fires nothing.
+    host_.find(QStringLiteral("light_mode_%1").arg(mode)).setSelected(true, Fire::Yes);
+    if (lists.level) {
+      SelectItem(host_.find(QLatin1String(lists.level)), state.get(layout::kStateLightLevel));
+    }
+    if (lists.speed) {
+      SelectItem(host_.find(QLatin1String(lists.speed)),
+                 kSpeedItemBase - state.get(layout::kStateLightingSpeed));
+    }
+  }
+  host_.setUnsavedChanges();
+}
 
 }  // namespace r931

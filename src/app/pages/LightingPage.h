@@ -1,6 +1,13 @@
 #pragma once
 
+// The lighting page: four mode options and the level and speed lists,
+// shown from and stored into bytes 1 to 3 of the mode state.
+
+#include <cstdint>
+#include <memory>
+
 #include "app/pages/Page.h"
+#include "app/pages/PageHost.h"
 
 namespace r931 {
 
@@ -8,11 +15,25 @@ class CMainWnd;
 
 class LightingPage final : public Page {
  public:
-  explicit LightingPage(CMainWnd& window) : window_(window) {}
+  static constexpr int kModeCount = 4;  // modes 0..3 have controls
+  // The speed byte is this minus the speed list's item index.
+  static constexpr int kSpeedItemBase = 4;
+
+  explicit LightingPage(CMainWnd& window);
+  explicit LightingPage(PageHost& host);
+  ~LightingPage() override;
+
   bool Notify(const Notification& notification) override;
 
+  // Stores `mode` and, for modes 0..3, puts it on the page: the mode's lists
+  // enabled and every other list disabled, its option selected (firing its
+  // event), its level and speed items selected. Modes above 3 leave the
+  // page as it is. Sets the unsaved-changes flag in every case.
+  void ShowMode(std::uint8_t mode);
+
  private:
-  CMainWnd& window_;
+  std::unique_ptr<PageHost> ownedHost_;
+  PageHost& host_;
 };
 
 }  // namespace r931

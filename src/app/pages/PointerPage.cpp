@@ -1,9 +1,111 @@
 #include "app/pages/PointerPage.h"
 
-#include "app/MainWnd.h"
+#include "app/pages/MainWndPageHost.h"
+#include "profiles/ProfileStore.h"
 
 namespace r931 {
+namespace {
 
-bool PointerPage::Notify(const Notification&) { return false; }
+const QString kMoveSlider = QStringLiteral("move_slider");
+const QString kMoveValue = QStringLiteral("move_speed_value");
+const QString kScrollSlider = QStringLiteral("scroll_slider");
+const QString kScrollValue = QStringLiteral("scroll_speed_value");
+const QString kScrollCheck = QStringLiteral("scroll_check");
+const QString kClickSlider = QStringLiteral("click_slider");
+const QString kMoveCheck = QStringLiteral("move_check");
+const QString kRestoreButton = QStringLiteral("ms_one_profile_default");
+const QString kDefaultSpeedSlider = QStringLiteral("ms_point_speed_slider");
+const QString kDefaultWheelEdit = QStringLiteral("ms_gunlun_speed_edit");
+
+// The page stores twice the slider's position as the pointer speed.
+constexpr int kSpeedPerPosition = 2;
+constexpr int kDefaultSpeedPosition = 5;
+const QString kDefaultWheelText = QStringLiteral("3");
+
+}  // namespace
+
+PointerPage::PointerPage(CMainWnd& window)
+    : ownedHost_(std::make_unique<MainWndPageHost>(window)), host_(*ownedHost_) {}
+
+PointerPage::PointerPage(PageHost& host) : host_(host) {}
+
+PointerPage::~PointerPage() = default;
+
+int PointerPage::ScrollSliderPosition() const { return host_.find(kScrollSlider).value(); }
+
+bool PointerPage::Notify(const Notification& n) {
+  PointerSettings& pointer = host_.regions().pointer;
+  if (n.is(notify::kValueChanged)) {
+    if (n.from(kMoveSlider)) {
+      pointer.pointerSpeed = static_cast<std::uint8_t>(kSpeedPerPosition * host_.find(kMoveSlider).value());
+      host_.find(kMoveValue).setText(QString::number(pointer.pointerSpeed));
+    } else if (n.from(kScrollSlider)) {
+      pointer.wheelLines = static_cast<std::uint8_t>(host_.find(kScrollSlider).value());
+      host_.find(kScrollValue).setText(QString::number(pointer.wheelLines));
+      // Its event takes the slider's value again when it was selected.
+      host_.find(kScrollCheck).setSelected(false, Fire::Yes);
+    } else if (n.from(kClickSlider)) {
+      pointer.doubleClickPosition = host_.find(kClickSlider).value();
+      pointer.doubleClickTimeMs = DoubleClickTimeMs(pointer.doubleClickPosition);
+    } else {
+      return false;
+    }
+    host_.setUnsavedChanges();
+    return true;
+  }
+  if (n.is(notify::kSelectChanged)) {
+    if (n.from(kScrollCheck)) {
+      pointer.wheelLines = host_.find(kScrollCheck).isSelected()
+                               ? profiledefaults::kOnePageWheelLines
+                               : static_cast<std::uint8_t>(host_.find(kScrollSlider).value());
+    } else if (n.from(kMoveCheck)) {
+      pointer.enhancePrecision = host_.find(kMoveCheck).isSelected() ? 1 : 0;
+    } else {
+      return false;
+    }
+    host_.setUnsavedChanges();
+    return true;
+  }
+  if (n.is(notify::kClick) && n.from(kRestoreButton)) {
+    RestoreDefaults();
+    return true;
+  }
+  return false;
+}
+
+void PointerPage::ShowAndApply() { Show(Desktop::Apply); }
+
+void PointerPage::ShowOnly() { Show(Desktop::Leave); }
+
+void PointerPage::Show(Desktop desktop) {
+  PointerSettings& pointer = host_.regions().pointer;
+  PointerApplier& applier = host_.pointerApplier();
+  const bool apply = desktop == Desktop::Apply;
+  if (apply) applier.startSpeedThread(pointer);  // corrects the speed here, first
+
+  host_.find(kMoveSlider).setValue(pointer.pointerSpeed / kSpeedPerPosition);
+  host_.find(kMoveValue).setText(QString::number(pointer.pointerSpeed));
+
+  host_.find(kScrollSlider).setValue(pointer.wheelLines);
+  host_.find(kScrollValue).setText(QString::number(pointer.wheelLines));
+  if (host_.find(kScrollCheck).isSelected()) pointer.wheelLines = profiledefaults::kOnePageWheelLines;
+  if (apply) applier.startWheelThread(pointer.wheelLines);
+
+  host_.find(kClickSlider).setValue(pointer.doubleClickPosition);
+  pointer.doubleClickTimeMs = DoubleClickTimeMs(pointer.doubleClickPosition);
+  if (apply) applier.applyDoubleClickTime(pointer.doubleClickTimeMs);
+
+  host_.find(kMoveCheck).setSelected(pointer.enhancePrecision != 0, Fire::Yes);
+  if (apply) applier.applyPrecision(pointer.enhancePrecision);
+}
+
+void PointerPage::RestoreDefaults() {
+  // The profile's own settings stay as they are: the next apply or profile
+  // switch puts them on the desktop again.
+  host_.find(kDefaultSpeedSlider).setValue(kDefaultSpeedPosition);
+  host_.find(kDefaultWheelEdit).setText(kDefaultWheelText);
+  host_.pointerApplier().restoreDesktopDefaults();
+  host_.sendCommand13();
+}
 
 }  // namespace r931

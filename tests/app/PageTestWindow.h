@@ -1,0 +1,159 @@
+#pragma once
+
+// The settings pages on the real skin's main layout, in a small window that
+// plays the main window's part: it routes notifications to the pages and
+// records what the pages ask of it. The desktop's pointer settings go to a
+// recording backend in a temporary folder.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/pages/DpiPage.h"
+#include "app/pages/LightingPage.h"
+#include "app/pages/PageHost.h"
+#include "app/pages/PointerPage.h"
+#include "platform/pointer/RecordingPointerBackend.h"
+#include "settings/PointerApplier.h"
+#include "ui/ModalAnswerer.h"
+#include "ui/Skin.h"
+#include "ui/WindowBase.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace r931::test {
+
+inline void UseSourceSkin() {
+  Skin& skin = Skin::instance();
+  skin.setFolder(QStringLiteral(R931_SKIN_DIR));
+  QString error;
+  ASSERT_TRUE(skin.loadResources(&error)) << error.toStdString();
+  ASSERT_TRUE(skin.loadLanguage(QStringLiteral("lan_en.xml"), &error)) << error.toStdString();
+  ASSERT_TRUE(skin.loadStyles(&error)) << error.toStdString();
+}
+
+class PageTestWindow : public WindowBase, public PageHost {
+ public:
+  explicit PageTestWindow(const std::string& recordFile)
+      : backend_(recordFile), applier_(backend_), dpi_(*this), lighting_(*this), pointer_(*this) {}
+  ~PageTestWindow() override { applier_.wait(); }
+
+  QString GetSkinFile() const override { return QStringLiteral("XML_MAIN"); }
+  void Notify(const Notification& n) override {
+    if (n.is(notify::kWindowInit)) return;
+    seen << n.type + QLatin1Char(':') + n.senderName;
+    if (seen.size() > 1000) return;  // a page re-raising events without end
+    if (!dpi_.Notify(n) && !lighting_.Notify(n)) pointer_.Notify(n);
+  }
+
+  // PageHost
+  Control find(const QString& name) const override { return WindowBase::find(name); }
+  QWidget* dialogOwner() override { return this; }
+  DeviceRegions& regions() override { return regions_; }
+  void setUnsavedChanges() override { unsaved = true; }
+  void setStateWritePending() override { statePending = true; }
+  void saveCurrentProfile() override {
+    ++saves;
+    savedState = regions_.modeState.snapshot();
+  }
+  PointerApplier& pointerApplier() override { return applier_; }
+  void sendCommand13() override { ++command13; }
+  LightingPage* lightingPage() override { return &lighting_; }
+
+  DpiPage& dpi() { return dpi_; }
+  LightingPage& lighting() { return lighting_; }
+  PointerPage& pointer() { return pointer_; }
+  CurrentModeState& state() { return regions_.modeState; }
+
+  // "type:sender" of every notification so far, then forgets them.
+  QStringList take() {
+    QStringList out = seen;
+    seen.clear();
+    return out;
+  }
+
+  bool unsaved = false;
+  bool statePending = false;
+  int saves = 0;
+  int command13 = 0;
+  CurrentModeState::Bytes savedState{};
+  QStringList seen;
+
+ private:
+  DeviceRegions regions_;
+  RecordingPointerBackend backend_;
+  PointerApplier applier_;
+  DpiPage dpi_;
+  LightingPage lighting_;
+  PointerPage pointer_;
+};
+
+class PageFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    UseSourceSkin();
+    recordFile_ = dir_.filePath(QStringLiteral("pointer.log")).toStdString();
+    window_ = std::make_unique<PageTestWindow>(recordFile_);
+    ASSERT_TRUE(window_->Create(nullptr, QStringLiteral("pages"))) << window_->lastError().toStdString();
+  }
+  void TearDown() override {
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  PageTestWindow& w() { return *window_; }
+  Control find(const char* name) { return window_->find(QString::fromLatin1(name)); }
+
+  // The pointer backend's calls so far, once every pointer thread ended.
+  std::vector<std::string> pointerCalls() {
+    window_->pointerApplier().wait();
+    std::vector<std::string> lines;
+    std::ifstream in(recordFile_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // Forgets the calls recorded so far.
+  void clearPointerCalls() {
+    window_->pointerApplier().wait();
+    std::ofstream(recordFile_, std::ios::trunc);
+  }
+
+  QTemporaryDir dir_;
+  std::string recordFile_;
+  std::unique_ptr<PageTestWindow> window_;
+};
+
+// Answers every modal window with `act` while it lives.
+class ScriptedAnswerer : public ModalAnswerer {
+ public:
+  explicit ScriptedAnswerer(std::function<void(WindowBase&)> act) : act_(std::move(act)) {
+    previous_ = install(this);
+  }
+  ~ScriptedAnswerer() override { install(previous_); }
+  void modalShown(WindowBase& window) override {
+    ++shown;
+    title = window.windowTitle();
+    position = window.pos();
+    if (act_) act_(window);
+  }
+  int shown = 0;
+  QString title;
+  QPoint position;
+
+ private:
+  std::function<void(WindowBase&)> act_;
+  ModalAnswerer* previous_ = nullptr;
+};
+
+}  // namespace r931::test
