@@ -167,3 +167,27 @@ TEST_F(ButtonsPageTest, PicturesFollowThePointer) {
 
 }  // namespace
 }  // namespace r931
+
+namespace r931 {
+namespace {
+
+// The label's text is drawn: the button's picture changes with it. With
+// R931_APP_RENDER_DIR set the window is also saved there for a look.
+TEST_F(ButtonsPageTest, RenderedLabelFollowsTheAssignment) {
+  CMainWnd& window = build();
+  window.ShowWindow(true);
+  QWidget* key = button(3).widget();
+  ASSERT_NE(key, nullptr);
+  window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_dpi_0"), {}, {}}, 3);
+  const QImage before = key->grab().toImage();
+  window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_combo_4"), {}, {}}, 3);
+  const QImage after = key->grab().toImage();
+  EXPECT_NE(before, after);
+  const QByteArray folder = qgetenv("R931_APP_RENDER_DIR");
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/main-buttons.png")));
+  }
+}
+
+}  // namespace
+}  // namespace r931
