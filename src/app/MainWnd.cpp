@@ -146,6 +146,7 @@ void CMainWnd::RefreshSettings() {
   // The mode state on the DPI and lighting pages (the lighting mode, the
   // report rate, the stages and the active stage), then the labels of the
   // button table named by the mode state's byte 0.
+  dpiPage_->Refresh();
   buttonsPage_->RefreshLabels(regions().modeState.slotIndex());
 }
 
