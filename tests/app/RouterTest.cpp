@@ -3,6 +3,7 @@
 
 #include "MainWndFixture.h"
 #include "app/UiSettings.h"
+#include "app/pages/ButtonsPage.h"
 #include "profiles/IniFile.h"
 #include "ui/ModalAnswerer.h"
 
@@ -83,6 +84,54 @@ TEST_F(RouterTest, ScaleButtonStoresAValidScaleForTheNextStart) {
   ApplyStoredUiScale(environment_);
   EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArrayLiteral("1.25"));
   qunsetenv("QT_SCALE_FACTOR");
+}
+
+TEST_F(RouterTest, ApplySavesTheAssignedButtonAndQueuesTheModeState) {
+  CMainWnd& window = build();
+  window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_combo_4"), {}, {}}, 3);
+  ASSERT_TRUE(window.sync().unsavedChanges);
+  click(QStringLiteral("btn_apply"));
+  EXPECT_FALSE(window.sync().unsavedChanges);
+  EXPECT_TRUE(window.sync().stateWritePending);
+
+  DeviceRegions reloaded;
+  ASSERT_EQ(window.profiles().Load(window.profiles().SelectedIndex(), reloaded).result, ProfileReadResult::Read);
+  EXPECT_EQ(ReadKeyFunction(reloaded.currentProfileImage(), 3), (KeyFunction{0x20, 0x01, 0x06}));
+}
+
+struct ProfileOptionRow {
+  const char* label;
+  const char* option;
+  bool selected;
+  int expectedIndex;
+};
+
+const ProfileOptionRow kProfileOptionRows[] = {
+    {"selected_option_switches", "mode_option_2", true, 2},
+    {"deselected_option_does_not", "mode_option_2", false, 0},
+};
+
+class ProfileOptionTest : public RouterTest, public ::testing::WithParamInterface<ProfileOptionRow> {};
+
+TEST_P(ProfileOptionTest, OnlyTheOptionThatBecameSelectedSwitches) {
+  const ProfileOptionRow& row = GetParam();
+  CMainWnd& window = build();
+  ASSERT_EQ(window.profiles().SelectedIndex(), 0);
+  Control option = window.find(QString::fromLatin1(row.option));
+  ASSERT_TRUE(option);
+  option.setSelected(row.selected);
+  deliver(notify::kSelectChanged, QString::fromLatin1(row.option));
+  EXPECT_EQ(window.profiles().SelectedIndex(), row.expectedIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ProfileOptionTest, ::testing::ValuesIn(kProfileOptionRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RouterTest, ProfileOptionBeyondTheProfilesIsIgnored) {
+  CMainWnd& window = build();
+  window.deliver(Notification{notify::kSelectChanged, QStringLiteral("mode_option_7"), nullptr});
+  window.deliver(Notification{notify::kSelectChanged, QStringLiteral("mode_option_-1"), nullptr});
+  EXPECT_EQ(window.profiles().SelectedIndex(), 0);
 }
 
 class UrlRecorder : public QObject {
