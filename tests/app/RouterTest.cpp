@@ -134,6 +134,17 @@ TEST_F(RouterTest, ProfileOptionBeyondTheProfilesIsIgnored) {
   EXPECT_EQ(window.profiles().SelectedIndex(), 0);
 }
 
+TEST_F(RouterTest, CaptionButtonsChangeTheWindowState) {
+  CMainWnd& window = build();
+  window.ShowWindow(true);
+  click(QStringLiteral("maxbtn"));
+  EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+  click(QStringLiteral("restorebtn"));
+  EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+  click(QStringLiteral("minbtn"));
+  EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+}
+
 class UrlRecorder : public QObject {
   Q_OBJECT
  public:
