@@ -13,7 +13,10 @@
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
+#include "app/ProfilePreview.h"
 #include "ui/PopupMenu.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
@@ -31,6 +34,12 @@ class PreviewWindow : public r931::WindowBase {
  public:
   explicit PreviewWindow(QString layout) : layout_(std::move(layout)) {}
   QString GetSkinFile() const override { return layout_; }
+  // The pages' share of the notifications, while a profile is shown.
+  void Notify(const r931::Notification& notification) override {
+    if (profile) profile->Notify(notification);
+  }
+
+  r931::ProfilePreview* profile = nullptr;
 
  private:
   QString layout_;
@@ -63,6 +72,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("lang"), QStringLiteral("en")});
   parser.addOption({QStringLiteral("skin"), QStringLiteral("The skin folder (default: skin/ "
                     "beside this program)."), QStringLiteral("dir")});
+  parser.addOption({QStringLiteral("profile"), QStringLiteral("Fill the settings pages from this "
+                    "profile file, as the program shows a loaded profile."), QStringLiteral("file")});
   parser.addPositionalArgument(QStringLiteral("LAYOUT"),
                                QStringLiteral("A layout file (Mouse_DPI.xml) or a res.xml id "
                                               "(XML_MAIN)."));
@@ -70,7 +81,7 @@ int main(int argc, char** argv) {
   parser.process(app);
   const QStringList args = parser.positionalArguments();
   if (args.size() != 2) return fail(QStringLiteral("usage: r931-skin-preview [--language en|cn] "
-                                                   "[--skin DIR] LAYOUT OUT.png"), 2);
+                                                   "[--skin DIR] [--profile FILE] LAYOUT OUT.png"), 2);
   const QString language = parser.value(QStringLiteral("language"));
   if (language != QLatin1String("en") && language != QLatin1String("cn")) {
     return fail(QStringLiteral("unknown language \"%1\" (en or cn)").arg(language), 2);
@@ -91,6 +102,7 @@ int main(int argc, char** argv) {
 
   QImage picture;
   PreviewWindow window(args[0]);
+  std::optional<r931::ProfilePreview> profile;  // goes before the window
   if (isMenuFile(skin.filePath(skin.layoutFile(args[0])))) {
     // A popup menu file: rendered as the menu would open.
     QPointer<r931::PopupMenu> menu = r931::PopupMenu::create(nullptr, args[0], &error);
@@ -103,6 +115,12 @@ int main(int argc, char** argv) {
       problems << window.lastError();
       for (const QString& p : problems) QTextStream(stderr) << "r931-skin-preview: " << p << '\n';
       return 2;
+    }
+    if (parser.isSet(QStringLiteral("profile"))) {
+      profile.emplace(window);
+      window.profile = &*profile;
+      const QString file = parser.value(QStringLiteral("profile"));
+      if (!profile->Show(std::filesystem::path(file.toStdString()), &error)) return fail(error, 2);
     }
     window.show();
     QCoreApplication::processEvents();

@@ -1,0 +1,43 @@
+#include "app/ProfilePreview.h"
+
+#include "profiles/ProfileFile.h"
+#include "profiles/ProfileStore.h"
+#include "ui/WindowBase.h"
+
+namespace r931 {
+
+ProfilePreview::ProfilePreview(WindowBase& window)
+    : window_(window), applier_(backend_), dpi_(*this), lighting_(*this), pointer_(*this) {}
+
+ProfilePreview::~ProfilePreview() { applier_.wait(); }
+
+Control ProfilePreview::find(const QString& name) const { return window_.find(name); }
+
+QWidget* ProfilePreview::dialogOwner() { return &window_; }
+
+bool ProfilePreview::Show(const std::filesystem::path& file, QString* error) {
+  ProfilePayload payload{};
+  const ProfileReadResult result = ReadProfileFile(file, payload);
+  if (result != ProfileReadResult::Read) {
+    if (error) {
+      *error = result == ProfileReadResult::Missing
+                   ? QStringLiteral("cannot open the profile %1")
+                   : QStringLiteral("%1 is not a profile file");
+      *error = error->arg(QString::fromStdString(file.string()));
+    }
+    return false;
+  }
+  const bool onePage = ProfileStore::ApplyPayload(payload, regions_);
+  find(QStringLiteral("scroll_check")).setSelected(onePage);
+  pointer_.ShowAndApply();  // on the backend that changes nothing
+  applier_.wait();
+  dpi_.Refresh();
+  return true;
+}
+
+bool ProfilePreview::Notify(const Notification& notification) {
+  return dpi_.Notify(notification) || lighting_.Notify(notification) ||
+         pointer_.Notify(notification);
+}
+
+}  // namespace r931

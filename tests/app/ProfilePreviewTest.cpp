@@ -1,0 +1,102 @@
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "PageTestWindow.h"
+#include "app/ProfilePreview.h"
+#include "profiles/ProfileFile.h"
+
+namespace r931 {
+namespace {
+
+// The main layout alone: the preview fills it, nothing else listens.
+class PlainWindow : public WindowBase {
+ public:
+  QString GetSkinFile() const override { return QStringLiteral("XML_MAIN"); }
+};
+
+class ProfilePreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    test::UseSourceSkin();
+    ASSERT_TRUE(window_.Create(nullptr, QStringLiteral("preview")));
+  }
+
+  std::filesystem::path write(const std::string& bytes) {
+    const std::filesystem::path path = dir_.filePath(QStringLiteral("p.config")).toStdString();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+  }
+
+  Control find(const char* name) { return window_.find(QString::fromLatin1(name)); }
+
+  QTemporaryDir dir_;
+  PlainWindow window_;
+};
+
+TEST_F(ProfilePreviewTest, ShowsTheProfileOnEveryPage) {
+  ProfilePayload payload{};
+  const std::size_t record = profilefile::kPayloadRecord;
+  payload[record + 1] = 2;                        // blinking
+  payload[record + 14] = 1;                       // 250Hz
+  payload[record + 17] = 7;                       // stage 3: 3000
+  payload[record + 19] = 5;                       // active stage
+  payload[record + 33] = 0x12;                    // stage 5 colour
+  payload[record + 34] = 0xAB;
+  payload[record + 35] = 0x34;
+  payload[record + layout::kRecordPointerSpeed] = 12;
+  payload[record + layout::kRecordWheelLines] = 6;
+  payload[record + layout::kRecordOnePageScroll] = 1;
+  payload[record + layout::kRecordDoubleClickPosition] = 1;
+  payload[record + layout::kRecordEnhancePrecision] = 0;
+  ProfilePreview preview(window_);
+  QString error;
+  ASSERT_TRUE(preview.Show(write(EncodeProfileFile(payload)), &error)) << error.toStdString();
+
+  EXPECT_EQ(find("dpi_label_3").text(), QStringLiteral("3000"));
+  EXPECT_EQ(find("ms_DPI3_slider").value(), 5);
+  EXPECT_EQ(find("report_rate_value").text(), QStringLiteral("250Hz"));
+  EXPECT_TRUE(find("dpi_check_5").isSelected());
+  EXPECT_EQ(find("ms_DPIcolor_btn_5").bkColor().rgba(), 0xFF12AB34u);
+  EXPECT_TRUE(find("light_mode_2").isSelected());
+  EXPECT_TRUE(find("blink_combo_speed").isEnabled());
+  EXPECT_FALSE(find("breath_combo_speed").isEnabled());
+  EXPECT_EQ(find("move_slider").value(), 6);
+  EXPECT_EQ(find("move_speed_value").text(), QStringLiteral("12"));
+  EXPECT_EQ(find("scroll_slider").value(), 6);
+  EXPECT_TRUE(find("scroll_check").isSelected());
+  EXPECT_EQ(find("click_slider").value(), 1);
+  EXPECT_FALSE(find("move_check").isSelected());
+  EXPECT_EQ(preview.regions().pointer.wheelLines, 255);
+}
+
+TEST_F(ProfilePreviewTest, AFileThatIsNoProfileLeavesTheLayoutAndSaysWhy) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"wrong magic", std::string(592, '\x01'), "is not a profile file"},
+      {"empty", std::string(), "is not a profile file"},
+  };
+  const QString before = find("dpi_label_1").text();
+  const bool mode0 = find("light_mode_0").isSelected();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ProfilePreview preview(window_);
+    QString error;
+    EXPECT_FALSE(preview.Show(write(row.bytes), &error));
+    EXPECT_TRUE(error.contains(QLatin1String(row.says))) << error.toStdString();
+    EXPECT_EQ(find("dpi_label_1").text(), before);
+    EXPECT_EQ(find("light_mode_0").isSelected(), mode0);
+  }
+  ProfilePreview preview(window_);
+  QString error;
+  EXPECT_FALSE(preview.Show(dir_.filePath(QStringLiteral("absent.config")).toStdString(), &error));
+  EXPECT_TRUE(error.startsWith(QLatin1String("cannot open the profile"))) << error.toStdString();
+}
+
+}  // namespace
+}  // namespace r931
