@@ -30,6 +30,30 @@ TEST_F(MainWndTest, InitWindowPreparesTheControls) {
   }
 }
 
+struct TagRow {
+  const char* tag;
+  const char* control;  // a control of the page; nullptr: no page
+};
+
+const TagRow kTagRows[] = {
+    {"MS_CURSOR_UI", "move_slider"}, {"ms_cursor_ui", "move_slider"}, {"kb_CURSOR_UI", "move_slider"},
+    {"ms_dpi_ui", "ms_DPI3_slider"},  {"MS_Key_UI", "ms_key_3"},      {"NotAPage_UI", nullptr},
+};
+
+TEST_F(MainWndTest, BuildsPageTagsWithoutRegardToCase) {
+  CMainWnd& window = build();
+  for (const TagRow& row : kTagRows) {
+    SCOPED_TRACE(row.tag);
+    std::unique_ptr<QWidget> page(window.CreateControl(QString::fromLatin1(row.tag)));
+    if (row.control == nullptr) {
+      EXPECT_EQ(page, nullptr);
+      continue;
+    }
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->findChild<QWidget*>(QString::fromLatin1(row.control)), nullptr);
+  }
+}
+
 struct LanguageRow {
   const char* label;
   const char* configIni;  // nullptr: no file
