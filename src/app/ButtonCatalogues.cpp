@@ -16,10 +16,10 @@ constexpr std::array<CatalogueRow, 5> kMouseRows{{
     {{kMouse, 0x08, 0}, "mouse_key_back"},
 }};
 
-constexpr std::array<CatalogueRow, 2> kParamARows{{{{kParamA, 0xFF, 0xFF}, {}},
-                                                   {{kParamA, 0xFF, 0x01}, {}}}};
-constexpr std::array<CatalogueRow, 2> kParamBRows{{{{kParamB, 0x01, 0x01}, {}},
-                                                   {{kParamB, 0xFF, 0xFF}, {}}}};
+constexpr std::array<CatalogueRow, 2> kParamARows{
+    {{{kParamA, 0xFF, 0xFF}, {}}, {{kParamA, 0xFF, 0x01}, {}}}};
+constexpr std::array<CatalogueRow, 2> kParamBRows{
+    {{{kParamB, 0x01, 0x01}, {}}, {{kParamB, 0xFF, 0xFF}, {}}}};
 
 constexpr std::array<CatalogueRow, 3> kDpiRows{{
     {{kDpi, 1, 0}, "mouse_key_DPI_add"},
@@ -43,17 +43,30 @@ constexpr std::array<CatalogueRow, 11> kShortcutRows{{
 }};
 
 constexpr CatalogueRow Media(std::uint16_t usage, std::string_view key) {
-  return {{kConsumer, static_cast<std::uint8_t>(usage & 0xFF), static_cast<std::uint8_t>(usage >> 8)},
-          key};
+  return {
+      {kConsumer, static_cast<std::uint8_t>(usage & 0xFF), static_cast<std::uint8_t>(usage >> 8)},
+      key};
 }
 
 constexpr std::array<CatalogueRow, 18> kMediaRows{{
-    Media(0x0183, "media_text"),   Media(0x00CD, "media_play"),    Media(0x00B7, "media_stop"),
-    Media(0x00B6, "media_prev"),   Media(0x00B5, "media_next"),    Media(0x00EA, "media_vol_sub"),
-    Media(0x00E9, "media_vol_add"), Media(0x00E2, "media_mute"),   Media(0x0223, "web_text"),
-    Media(0x0227, "web_refresh"),  Media(0x0226, "wed_stop"),      Media(0x0224, "wed_back"),
-    Media(0x0225, "wed_forward"),  Media(0x022A, "wed_favorite"),  Media(0x0221, "web_search"),
-    Media(0x0194, "media_mypc"),   Media(0x0192, "media_calc"),    Media(0x018A, "media_mail"),
+    Media(0x0183, "media_text"),
+    Media(0x00CD, "media_play"),
+    Media(0x00B7, "media_stop"),
+    Media(0x00B6, "media_prev"),
+    Media(0x00B5, "media_next"),
+    Media(0x00EA, "media_vol_sub"),
+    Media(0x00E9, "media_vol_add"),
+    Media(0x00E2, "media_mute"),
+    Media(0x0223, "web_text"),
+    Media(0x0227, "web_refresh"),
+    Media(0x0226, "wed_stop"),
+    Media(0x0224, "wed_back"),
+    Media(0x0225, "wed_forward"),
+    Media(0x022A, "wed_favorite"),
+    Media(0x0221, "web_search"),
+    Media(0x0194, "media_mypc"),
+    Media(0x0192, "media_calc"),
+    Media(0x018A, "media_mail"),
 }};
 
 constexpr std::array<CatalogueRow, 3> kSystemRows{{
@@ -68,7 +81,9 @@ constexpr KeyFunction kEnableFunction{kEnable, 0x00, 0x00};
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -101,7 +116,9 @@ std::optional<KeyFunction> ComboRow(int number) {
   return std::nullopt;
 }
 
-ButtonLabel Key(std::string_view key) { return {ButtonLabel::Kind::TextKey, std::string(key)}; }
+ButtonLabel Key(std::string_view key) {
+  return {ButtonLabel::Kind::TextKey, std::string(key)};
+}
 
 ButtonLabel KeyOrKeep(const CatalogueRow* row) {
   return row != nullptr ? Key(row->textKey) : ButtonLabel{};
@@ -109,13 +126,24 @@ ButtonLabel KeyOrKeep(const CatalogueRow* row) {
 
 }  // namespace
 
-std::span<const CatalogueRow> MouseRows() { return kMouseRows; }
-std::span<const CatalogueRow> DpiRows() { return kDpiRows; }
-std::span<const CatalogueRow> ShortcutRows() { return kShortcutRows; }
-std::span<const CatalogueRow> MediaRows() { return kMediaRows; }
-std::span<const CatalogueRow> SystemRows() { return kSystemRows; }
+std::span<const CatalogueRow> MouseRows() {
+  return kMouseRows;
+}
+std::span<const CatalogueRow> DpiRows() {
+  return kDpiRows;
+}
+std::span<const CatalogueRow> ShortcutRows() {
+  return kShortcutRows;
+}
+std::span<const CatalogueRow> MediaRows() {
+  return kMediaRows;
+}
+std::span<const CatalogueRow> SystemRows() {
+  return kSystemRows;
+}
 
-std::optional<KeyFunction> KeyMenuFunction(std::string_view prefix, int number, std::string_view entryName) {
+std::optional<KeyFunction> KeyMenuFunction(std::string_view prefix, int number,
+                                           std::string_view entryName) {
   if (SameName(entryName, "ms_three_btn")) return kThreeButton;
   if (SameName(entryName, "ms_enable_btn")) return kEnableFunction;
   if (SameName(prefix, "ms_normal_")) return NormalRow(number);
@@ -125,7 +153,8 @@ std::optional<KeyFunction> KeyMenuFunction(std::string_view prefix, int number, 
   return std::nullopt;
 }
 
-const CatalogueRow* FindRow(std::span<const CatalogueRow> rows, std::uint8_t param1, std::uint8_t param2) {
+const CatalogueRow* FindRow(std::span<const CatalogueRow> rows, std::uint8_t param1,
+                            std::uint8_t param2) {
   for (const CatalogueRow& row : rows) {
     if (row.function.param1 == param1 && row.function.param2 == param2) return &row;
   }

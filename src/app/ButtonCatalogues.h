@@ -51,7 +51,8 @@ std::span<const CatalogueRow> SystemRows();
 // "ms_combo_", "ms_media_") index one run of rows each; a number outside
 // the run, like any unknown entry, gives nothing. The dialog entries
 // ("ms_keyboard_btn", "ms_macro_btn") give nothing here either.
-std::optional<KeyFunction> KeyMenuFunction(std::string_view prefix, int number, std::string_view entryName);
+std::optional<KeyFunction> KeyMenuFunction(std::string_view prefix, int number,
+                                           std::string_view entryName);
 
 // What a button shows for its function.
 struct ButtonLabel {
@@ -75,7 +76,8 @@ ButtonLabel LabelFor(const KeyFunction& function, const MacroNames& macros);
 // The catalogue row whose function equals (kind, param1, param2) among the
 // mouse, DPI, shortcut and media rows, first match wins; the keyboard
 // catalogue is searched by FindKeyboardRowByParams.
-const CatalogueRow* FindRow(std::span<const CatalogueRow> rows, std::uint8_t param1, std::uint8_t param2);
+const CatalogueRow* FindRow(std::span<const CatalogueRow> rows, std::uint8_t param1,
+                            std::uint8_t param2);
 
 // A catalogue row as a KeyFunctionEntry: the code is the row's position.
 KeyFunctionEntry EntryFor(const KeyFunction& function, std::uint16_t code);

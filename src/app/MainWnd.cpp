@@ -67,7 +67,9 @@ CMainWnd::~CMainWnd() {
 
 // The base builds the page tags (compared without regard to case) and the
 // two custom controls; the window has no tags of its own.
-QWidget* CMainWnd::CreateControl(const QString& tag) { return WindowBase::CreateControl(tag); }
+QWidget* CMainWnd::CreateControl(const QString& tag) {
+  return WindowBase::CreateControl(tag);
+}
 
 void CMainWnd::InitWindow() {
   Trace("InitWindow");

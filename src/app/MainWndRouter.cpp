@@ -176,10 +176,12 @@ class MainWndRouter {
     const QString& name = n.senderName;
     if (Is(name, "move_check")) w_.pointerPage_->Notify(n);
     if (IndexedBy(name, "dpi_check_")) w_.dpiPage_->Notify(n);
-    if (const std::optional<int> profile = IndexedBy(name, "mode_option_")) OnProfileOption(n, *profile);
+    if (const std::optional<int> profile = IndexedBy(name, "mode_option_"))
+      OnProfileOption(n, *profile);
     if (IndexedBy(name, "light_mode_")) w_.lightingPage_->Notify(n);
     for (std::size_t tab = 0; tab < kTabs.size(); ++tab) {
-      if (Is(name, kTabs[tab])) w_.find(QLatin1String(kTabLayout)).selectIndex(static_cast<int>(tab));
+      if (Is(name, kTabs[tab]))
+        w_.find(QLatin1String(kTabLayout)).selectIndex(static_cast<int>(tab));
     }
     if (Is(name, "scroll_check")) w_.pointerPage_->Notify(n);
   }

@@ -21,13 +21,16 @@ std::optional<int> ParseScalePercent(const std::string& text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  if (value < uisettings::kMinScalePercent || value > uisettings::kMaxScalePercent) return std::nullopt;
+  if (value < uisettings::kMinScalePercent || value > uisettings::kMaxScalePercent)
+    return std::nullopt;
   return value;
 }
 
 bool StoreUiScale(const std::filesystem::path& mainIni, int percent) {
   if (!ParseScalePercent(std::to_string(percent))) return false;
-  return WriteIniString(mainIni, uisettings::kSection, uisettings::kUiScale, std::to_string(percent)).ok();
+  return WriteIniString(mainIni, uisettings::kSection, uisettings::kUiScale,
+                        std::to_string(percent))
+      .ok();
 }
 
 std::optional<int> ReadUiScale(const std::filesystem::path& mainIni) {

@@ -68,8 +68,12 @@ struct LabelRow {
   ButtonLabel expected;
 };
 
-ButtonLabel Key(const char* key) { return {ButtonLabel::Kind::TextKey, key}; }
-ButtonLabel Literal(const char* text) { return {ButtonLabel::Kind::Literal, text}; }
+ButtonLabel Key(const char* key) {
+  return {ButtonLabel::Kind::TextKey, key};
+}
+ButtonLabel Literal(const char* text) {
+  return {ButtonLabel::Kind::Literal, text};
+}
 const ButtonLabel kKeep{};
 
 const LabelRow kLabelRows[] = {

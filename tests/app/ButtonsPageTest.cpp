@@ -19,7 +19,8 @@ TEST_F(ButtonsPageTest, ComboFourOnButtonThreeStoresCtrlCAndShowsCopy) {
   ASSERT_NE(window.currentMenu(), nullptr);
   ASSERT_TRUE(window.currentMenu()->entryNames().contains(QStringLiteral("ms_combo_4")));
 
-  window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_combo_4"), {}, {}}, window.openKeyIndex());
+  window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_combo_4"), {}, {}},
+                                 window.openKeyIndex());
 
   const SettingsImage& image = window.regions().currentProfileImage();
   EXPECT_EQ(image[9], 0x20);
@@ -67,11 +68,13 @@ TEST_P(KeyMenuEntryTest, StoresOnlyTableRowsIntoTheButtonTable) {
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(0xA5 ^ i);
   const SettingsImage before = image;
 
-  window.buttonsPage().OnKeyMenu(MenuCommand{QString::fromLatin1(row.entry), {}, {}}, row.openKeyIndex);
+  window.buttonsPage().OnKeyMenu(MenuCommand{QString::fromLatin1(row.entry), {}, {}},
+                                 row.openKeyIndex);
 
   EXPECT_EQ(window.sync().unsavedChanges, row.counts);
   SettingsImage expected = before;
-  if (row.stored) WriteKeyFunction(expected, static_cast<std::size_t>(row.openKeyIndex), *row.stored);
+  if (row.stored)
+    WriteKeyFunction(expected, static_cast<std::size_t>(row.openKeyIndex), *row.stored);
   EXPECT_EQ(image, expected);
   EXPECT_EQ(window.regions().profileImages[1], SettingsImage{});  // other blocks untouched
 }
@@ -135,7 +138,8 @@ const SlotRow kSlotRows[] = {
     {"slot_255_counts_as_0", 255, "mouse_key_back"},
 };
 
-class SettingsRefreshSlotTest : public ButtonsPageTest, public ::testing::WithParamInterface<SlotRow> {};
+class SettingsRefreshSlotTest : public ButtonsPageTest,
+                                public ::testing::WithParamInterface<SlotRow> {};
 
 TEST_P(SettingsRefreshSlotTest, LabelsComeFromTheBlockThatByteZeroNames) {
   CMainWnd& window = build();
@@ -145,7 +149,8 @@ TEST_P(SettingsRefreshSlotTest, LabelsComeFromTheBlockThatByteZeroNames) {
   }
   window.regions().modeState.set(layout::kStateSlotIndex, GetParam().slotByte);
   window.RefreshSettings();
-  EXPECT_EQ(button(1).text(), Skin::instance().resolve(QString::fromLatin1(GetParam().expectedKey)));
+  EXPECT_EQ(button(1).text(),
+            Skin::instance().resolve(QString::fromLatin1(GetParam().expectedKey)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, SettingsRefreshSlotTest, ::testing::ValuesIn(kSlotRows),
@@ -162,7 +167,8 @@ TEST_F(ButtonsPageTest, PicturesFollowThePointer) {
   deliver(notify::kMouseEnter, QStringLiteral("ms_key_3_0"));
   EXPECT_EQ(picture.bkImage(), QStringLiteral("file='ms/key_forward_normal.png'"));
   deliver(notify::kMouseEnter, QStringLiteral("ms_key_6"));
-  EXPECT_EQ(window_->find(QStringLiteral("ms_key_6_0")).bkImage(), QStringLiteral("file='ms/key_dpi1_down.png'"));
+  EXPECT_EQ(window_->find(QStringLiteral("ms_key_6_0")).bkImage(),
+            QStringLiteral("file='ms/key_dpi1_down.png'"));
 }
 
 }  // namespace
@@ -185,7 +191,8 @@ TEST_F(ButtonsPageTest, RenderedLabelFollowsTheAssignment) {
   EXPECT_NE(before, after);
   const QByteArray folder = qgetenv("R931_APP_RENDER_DIR");
   if (!folder.isEmpty()) {
-    EXPECT_TRUE(window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/main-buttons.png")));
+    EXPECT_TRUE(
+        window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/main-buttons.png")));
   }
 }
 

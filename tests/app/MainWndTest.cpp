@@ -21,7 +21,8 @@ TEST_F(MainWndTest, InitWindowPreparesTheControls) {
   ASSERT_TRUE(deviceKey);
   EXPECT_TRUE(deviceKey.isColorChanger());
   EXPECT_EQ(deviceKey.changerAlpha(), 0);
-  EXPECT_EQ(window.find(QStringLiteral("ms_deng_Color_Pallet")).selectedColor().rgba(), 0xFF0199CBu);
+  EXPECT_EQ(window.find(QStringLiteral("ms_deng_Color_Pallet")).selectedColor().rgba(),
+            0xFF0199CBu);
   EXPECT_FALSE(window.windowIcon().isNull());
   // Every page tag of the main layout was built from its file.
   for (const char* name : {"ms_key_3", "ms_DPI3_slider", "light_mode_1", "move_slider",
@@ -36,8 +37,9 @@ struct TagRow {
 };
 
 const TagRow kTagRows[] = {
-    {"MS_CURSOR_UI", "move_slider"}, {"ms_cursor_ui", "move_slider"}, {"kb_CURSOR_UI", "move_slider"},
-    {"ms_dpi_ui", "ms_DPI3_slider"},  {"MS_Key_UI", "ms_key_3"},      {"NotAPage_UI", nullptr},
+    {"MS_CURSOR_UI", "move_slider"}, {"ms_cursor_ui", "move_slider"},
+    {"kb_CURSOR_UI", "move_slider"}, {"ms_dpi_ui", "ms_DPI3_slider"},
+    {"MS_Key_UI", "ms_key_3"},       {"NotAPage_UI", nullptr},
 };
 
 TEST_F(MainWndTest, BuildsPageTagsWithoutRegardToCase) {
@@ -68,7 +70,8 @@ const LanguageRow kLanguageRows[] = {
     {"damaged_value_english", "[System]\nLanguage=abc\n", "lan_en.xml"},
 };
 
-class MainWndLanguageTest : public MainWndFixture, public ::testing::WithParamInterface<LanguageRow> {};
+class MainWndLanguageTest : public MainWndFixture,
+                            public ::testing::WithParamInterface<LanguageRow> {};
 
 TEST_P(MainWndLanguageTest, LoadsTheConfiguredLanguageFile) {
   const LanguageRow& row = GetParam();

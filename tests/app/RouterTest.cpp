@@ -95,7 +95,8 @@ TEST_F(RouterTest, ApplySavesTheAssignedButtonAndQueuesTheModeState) {
   EXPECT_TRUE(window.sync().stateWritePending);
 
   DeviceRegions reloaded;
-  ASSERT_EQ(window.profiles().Load(window.profiles().SelectedIndex(), reloaded).result, ProfileReadResult::Read);
+  ASSERT_EQ(window.profiles().Load(window.profiles().SelectedIndex(), reloaded).result,
+            ProfileReadResult::Read);
   EXPECT_EQ(ReadKeyFunction(reloaded.currentProfileImage(), 3), (KeyFunction{0x20, 0x01, 0x06}));
 }
 
@@ -111,7 +112,8 @@ const ProfileOptionRow kProfileOptionRows[] = {
     {"deselected_option_does_not", "mode_option_2", false, 0},
 };
 
-class ProfileOptionTest : public RouterTest, public ::testing::WithParamInterface<ProfileOptionRow> {};
+class ProfileOptionTest : public RouterTest,
+                          public ::testing::WithParamInterface<ProfileOptionRow> {};
 
 TEST_P(ProfileOptionTest, OnlyTheOptionThatBecameSelectedSwitches) {
   const ProfileOptionRow& row = GetParam();

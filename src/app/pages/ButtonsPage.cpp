@@ -32,7 +32,8 @@ constexpr const char* kMacroEntry = "ms_macro_btn";
 
 // The key menu's entry families; entries of other menus reach OnKeyMenu
 // too and must not count as edits.
-constexpr std::array<const char*, 4> kNumberedEntries{"ms_normal_", "ms_dpi_", "ms_combo_", "ms_media_"};
+constexpr std::array<const char*, 4> kNumberedEntries{"ms_normal_", "ms_dpi_", "ms_combo_",
+                                                      "ms_media_"};
 constexpr std::array<const char*, 4> kNamedEntries{"ms_three_btn", "ms_enable_btn", kKeyboardEntry,
                                                    kMacroEntry};
 
@@ -70,7 +71,8 @@ bool ButtonsPage::Notify(const Notification& notification) {
   if (prefix.compare(kButtonPrefix, Qt::CaseInsensitive) != 0) return false;
   if (button < 0 || button >= kButtonCount) return false;
   // "ms_key_3" only: "ms_key_3_0" (the picture itself) splits the same way.
-  if (notification.senderName.size() != prefix.size() + QString::number(button).size()) return false;
+  if (notification.senderName.size() != prefix.size() + QString::number(button).size())
+    return false;
   ShowPicture(button, enter);
   return true;
 }
