@@ -1,4 +1,4 @@
-#include <QSignalSpy>
+#include <QLabel>
 
 #include "MainWndFixture.h"
 #include "app/pages/ButtonsPage.h"
@@ -97,7 +97,15 @@ TEST_F(MainWndTest, StartUpWorkFillsTheMacroListSetsTheIdentityAndHides) {
   ASSERT_TRUE(test::WaitFor([&] { return list.count() == 2; }));
   EXPECT_EQ(list.row(0).userData(), QStringLiteral("Alpha"));
   EXPECT_EQ(list.row(1).userData(), QStringLiteral("Beta"));
+  const QLabel* shown = list.row(1).widget()->findChild<QLabel*>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(), QStringLiteral("Beta"));
   EXPECT_EQ(list.currentIndex(), 1);  // the last macro is selected
+  if (const QByteArray folder = qgetenv("R931_APP_RENDER_DIR"); !folder.isEmpty()) {
+    window.find(QStringLiteral("key_tab_switch")).selectIndex(2);
+    EXPECT_TRUE(
+        window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/main-macros.png")));
+  }
   EXPECT_EQ(window.macros().size(), 2u);
   EXPECT_EQ(window.link().expectedVendorId, 0x0C45);
   EXPECT_EQ(window.link().expectedProductId, 0x6654);
