@@ -147,6 +147,32 @@ TEST_F(RouterTest, CaptionButtonsChangeTheWindowState) {
   EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
 }
 
+TEST_F(RouterTest, MenuButtonOpensTheMainMenu) {
+  CMainWnd& window = build();
+  window.ShowWindow(true);
+  click(QStringLiteral("menubtn"));
+  ASSERT_NE(window.currentMenu(), nullptr);
+  EXPECT_FALSE(window.currentMenu()->entryNames().isEmpty());
+  EXPECT_FALSE(window.currentMenu()->entryNames().contains(QStringLiteral("ms_combo_4")));
+}
+
+TEST_F(RouterTest, CancelReloadsTheSavedProfileAndHides) {
+  CMainWnd& window = build();
+  window.ShowWindow(true);
+  window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_dpi_1"), {}, {}}, 2);
+  click(QStringLiteral("btn_apply"));  // saves 13 02 00 for button 2
+  window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_combo_4"), {}, {}}, 2);
+  ASSERT_EQ(ReadKeyFunction(window.regions().currentProfileImage(), 2),
+            (KeyFunction{0x20, 0x01, 0x06}));
+
+  click(QStringLiteral("btn_cancel"));
+  EXPECT_EQ(ReadKeyFunction(window.regions().currentProfileImage(), 2),
+            (KeyFunction{0x13, 0x02, 0x00}));
+  EXPECT_EQ(window.find(QStringLiteral("ms_key_2")).text(),
+            Skin::instance().resolve(QStringLiteral("mouse_key_DPI_sub")));
+  EXPECT_FALSE(window.isVisible());
+}
+
 class UrlRecorder : public QObject {
   Q_OBJECT
  public:
