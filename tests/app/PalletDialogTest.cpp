@@ -99,5 +99,23 @@ TEST_F(PalletDialogTest, OpensBelowAndLeftOfTheCursor) {
   EXPECT_EQ(answer.position, cursor + QPoint(-20, 20));
 }
 
+// A skin whose dialog layout lacks the palette and the preview.
+class BarePalletDialog : public CPalletDialog {
+ public:
+  BarePalletDialog() : CPalletDialog(0xFF0199CBu) {}
+  QString GetSkinFile() const override { return QStringLiteral("Mouse_DPI.xml"); }
+};
+
+TEST_F(PalletDialogTest, WithoutAPaletteOkOffersNoColour) {
+  BarePalletDialog dialog;
+  ASSERT_TRUE(dialog.Create(nullptr, CPalletDialog::Title()));
+  ScriptedAnswerer answer([](WindowBase& shown) {
+    ClickNamed(shown, QStringLiteral("ms_dpi_color_png_4"));  // no preview to show it in
+    ClickNamed(shown, QStringLiteral("okbtn"));
+  });
+  EXPECT_EQ(dialog.ShowModal(), 2);
+  EXPECT_EQ(dialog.colour(), 0xFF0199CBu);
+}
+
 }  // namespace
 }  // namespace r931
