@@ -12,6 +12,8 @@
 #include "app/WindowEventSink.h"
 #include "app/WindowIds.h"
 #include "app/WorkerExits.h"
+#include "app/pages/ButtonsPage.h"
+#include "app/pages/PointerPage.h"
 #include "device/InputListener.h"
 #include "device/PresenceMonitor.h"
 #include "profiles/IniFile.h"
@@ -58,15 +60,6 @@ void ShowNoMouseOnce(QWidget* owner, bool& guard) {
   guard = true;
   ShowMessageBox(owner, QString::fromLatin1(kNoMouseText), true);
   guard = false;
-}
-
-// "name_12" → {"name_", 12}; no number after the last "_" gives -1.
-std::pair<QString, int> SplitMenuName(const QString& name) {
-  const qsizetype cut = name.lastIndexOf(QLatin1Char('_'));
-  if (cut < 0) return {name, -1};
-  bool ok = false;
-  const int number = name.mid(cut + 1).toInt(&ok, 10);
-  return {name.left(cut + 1), ok ? number : -1};
 }
 
 }  // namespace
@@ -196,7 +189,9 @@ void CMainWnd::closeEvent(QCloseEvent* event) {
     StopWorkers();
     sync_.closingWrite();
     if (updateAccepted_) LaunchUpdater();
-    QCoreApplication::exit(0);
+    // quit() ends only the application's own loop when it runs; exit()
+    // would also make every later nested loop return at once.
+    QCoreApplication::quit();
   }
   WindowBase::closeEvent(event);
 }
@@ -211,6 +206,9 @@ void CMainWnd::CloseFromSignal() {
 }
 
 void CMainWnd::StartWorkers() {
+  // Once only, and never after the stop: a running std::thread must not be
+  // assigned over.
+  if (workersStopped_ || monitorThread_.joinable()) return;
   std::shared_ptr<DeviceCore> core = core_;
   std::shared_ptr<WindowEventSink> sink = workerEvents_;
   auto exits = std::make_shared<WorkerExits>();
@@ -301,13 +299,11 @@ void CMainWnd::OnTrayClick(std::intptr_t which) {
 }
 
 void CMainWnd::OnMenuCommand(const MenuCommand& command) {
-  const auto [prefix, number] = SplitMenuName(command.name);
   // The macro editor's entries ("insert_key_", "macro_name_",
-  // "macro_action_") get their handlers with the macro editor.
-  (void)prefix;
-  (void)number;
+  // "macro_action_") are not acted on here yet; like every entry they go
+  // on to the key menu, which ignores names that are not its own.
   if (command.name == QLatin1String(kExitEntry)) Close(0);
-  (void)openKeyIndex_;
+  buttonsPage_->OnKeyMenu(command, openKeyIndex_);
 }
 
 void CMainWnd::Cancel() {
@@ -316,6 +312,7 @@ void CMainWnd::Cancel() {
     if (profiles_.Load(profiles_.SelectedIndex(), regions()).result == ProfileReadResult::Read) {
       regions().modeState.assign(regions().modeRecords[0].data());
     }
+    pointerPage_->ShowOnly();
     RefreshSettings();
   }
   ShowWindow(false);
@@ -330,7 +327,7 @@ bool CMainWnd::loadProfile(int index) {
   return profiles_.Load(index, regions()).result == ProfileReadResult::Read;
 }
 
-void CMainWnd::showAndApplyPointerSettings() { applyPointerSettings(); }
+void CMainWnd::showAndApplyPointerSettings() { pointerPage_->ShowAndApply(); }
 
 void CMainWnd::applyPointerSettings() { pointerApplier_.apply(regions().pointer); }
 

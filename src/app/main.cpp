@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
   if (!window->Create(nullptr, QString::fromLatin1(r931::CMainWnd::kTitle))) return 0;
   window->resize(r931::CMainWnd::kWidth, r931::CMainWnd::kHeight);
   window->CenterWindow();
+  // Created visible, as the window's start-up work expects: its first
+  // showing starts that work, which then hides the window.
+  window->ShowWindow(true);
 
   std::unique_ptr<QSocketNotifier> requests;
   if (instance.listenFd() >= 0) {

@@ -1,0 +1,109 @@
+"""Measures the program against a bare Qt Widgets program, each under an X
+server of its own: start-up time to the window built, resident memory,
+the time from the simulated mouse appearing to the profile written, and the
+CPU time while idle (mouse connected, window hidden; and without a mouse).
+
+Usage: python3 bench/app/bench.py BINDIR BARE_QT_BINARY UI_FILE
+Environment: R931_BENCH_IDLE_SECONDS (default 60), R931_BENCH_RUNS (default 5).
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tests", "e2e"))
+from r931_session import TITLE, Session, commands, wait_until  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+IDLE = float(os.environ.get("R931_BENCH_IDLE_SECONDS", "60"))
+RUNS = int(os.environ.get("R931_BENCH_RUNS", "5"))
+
+
+def window_exists(session, title):
+    out = subprocess.run(["xwininfo", "-root", "-tree"], env=session.env(),
+                         capture_output=True, text=True).stdout
+    return '"%s"' % title in out
+
+
+def time_to_window(session, args, title, env):
+    start = time.monotonic()
+    proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    wait_until(title, lambda: window_exists(session, title), step=0.002)
+    elapsed = time.monotonic() - start
+    time.sleep(2)
+    rss = rss_kib(proc.pid)
+    proc.terminate()
+    proc.wait(timeout=30)
+    return elapsed, rss
+
+
+def rss_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def idle_cpu(pid, seconds):
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - before) / seconds * 100.0
+
+
+def main():
+    bindir, bare, ui = sys.argv[1:4]
+    s = Session(bindir)
+    try:
+        program = os.path.join(s.program_folder, "r931")
+        r931_start, r931_rss, bare_start, bare_rss = [], [], [], []
+        for _ in range(RUNS):
+            t, m = time_to_window(s, [program], TITLE, s.env())
+            r931_start.append(t)
+            r931_rss.append(m)
+            t, m = time_to_window(s, [bare, ui], "bare-qt-bench", s.env())
+            bare_start.append(t)
+            bare_rss.append(m)
+
+        # Without a mouse: idle, window hidden.
+        proc = s.start_program()
+        time.sleep(3)
+        idle_without = idle_cpu(proc.pid, IDLE)
+        # The mouse appears: time until the profile's button table is written.
+        mouse = s.start_mouse()
+        appeared = time.monotonic()
+        wait_until("the profile written",
+                   lambda: commands(mouse.config_log()).count((9, 8)) >= 1, step=0.01)
+        to_profile = time.monotonic() - appeared
+        wait_until("the stage refresh", lambda: (5, 56) in commands(mouse.config_log()))
+        subprocess.run(["xdotool", "search", "--name", TITLE, "windowunmap", "--sync"],
+                       env=s.env(), capture_output=True)
+        time.sleep(2)
+        idle_with = idle_cpu(proc.pid, IDLE)
+        proc.terminate()
+        proc.wait(timeout=30)
+    finally:
+        s.close()
+
+    med = statistics.median
+    print("start-up to window built: r931 %.0f ms, bare Qt %.0f ms (x%.2f)"
+          % (med(r931_start) * 1000, med(bare_start) * 1000, med(r931_start) / med(bare_start)))
+    print("resident memory: r931 %d KiB, bare Qt %d KiB (x%.2f)"
+          % (med(r931_rss), med(bare_rss), med(r931_rss) / med(bare_rss)))
+    print("mouse appearing to profile written: %.0f ms" % (to_profile * 1000))
+    print("idle CPU over %.0f s: %.3f %% with the mouse (window hidden), %.3f %% without"
+          % (IDLE, idle_with, idle_without))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,300 @@
+// The main window's messages and timers against the simulated mouse in the
+// same process: the come-to-front guards and the update offer, the notice
+// when the mouse goes, the tray menu's exit entry per language, timer 11
+// while the mouse is away, and stopping the workers while the listener waits
+// in its read.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "SimulatedMouseFixture.h"
+#include "app/MainWnd.h"
+#include "app/WindowIds.h"
+#include "app/WorkerExits.h"
+#include "device/PresenceMonitor.h"
+#include "device/ReportFrame.h"
+#include "platform/hid/VirtualHidBackend.h"
+#include "profiles/IniFile.h"
+#include "profiles/LanguageSettings.h"
+#include "simmouse/SimulatedMouse.h"
+#include "ui/ModalAnswerer.h"
+#include "ui/Skin.h"
+
+namespace r931 {
+
+// The window's private parts the tests look at.
+class MessagesTestAccess {
+ public:
+  static void BringToFront(CMainWnd& w) { w.BringToFront(); }
+  // Keeps the start-up work from starting the workers (as after a stop, but
+  // with the stop events left clear for a test that starts them itself).
+  static void HoldWorkers(CMainWnd& w) { w.workersStopped_ = true; }
+  static void StartWorkers(CMainWnd& w) {
+    w.workersStopped_ = false;
+    w.StartWorkers();
+  }
+  static PopupMenu* Menu(CMainWnd& w) { return w.menu_.data(); }
+  static bool ThreadsJoinable(CMainWnd& w) {
+    return w.monitorThread_.joinable() || w.listenerThread_.joinable() ||
+           w.animatorThread_.joinable();
+  }
+  static bool AllEnded(CMainWnd& w) {
+    for (std::size_t i = 0; i < WorkerExits::kWorkers; ++i)
+      if (!w.workerExits_ || !w.workerExits_->hasEnded(i)) return false;
+    return true;
+  }
+};
+
+namespace {
+
+constexpr int kLongWaitMs = 20000;  // a limit for waiting, never asserted on
+const QString kNoMouseText = QStringLiteral("The mouse is not connected. Plug it in and try again.");
+const QString kUpdateText =
+    QStringLiteral("A firmware update is available for your mouse. Update now?");
+
+class BoxAnswerer : public ModalAnswerer {
+ public:
+  explicit BoxAnswerer(std::function<void(WindowBase&)> act) : act_(std::move(act)) {
+    previous_ = install(this);
+  }
+  ~BoxAnswerer() override { install(previous_); }
+  void modalShown(WindowBase& window) override {
+    texts << window.find(QStringLiteral("MessageText")).text();
+    if (act_) act_(window);
+  }
+  QStringList texts;
+
+ private:
+  std::function<void(WindowBase&)> act_;
+  ModalAnswerer* previous_ = nullptr;
+};
+
+void Click(WindowBase& box, const char* button) {
+  box.deliver(Notification{notify::kClick, QString::fromLatin1(button), nullptr});
+}
+
+std::vector<std::uint8_t> Commands(sim::SimulatedMouse& mouse) {
+  std::vector<std::uint8_t> out;
+  for (const auto& report : mouse.log().snapshot())
+    if (report.path == mouse.interfacePath(sim::InterfaceKind::Configuration))
+      out.push_back(report.bytes[frame::kCommandByte]);
+  return out;
+}
+
+class MessagesTest : public ::testing::Test {
+ protected:
+  MessagesTest()
+      : socketPath(testing::UniqueSocketPath("messages")),
+        home(std::filesystem::temp_directory_path() /
+             ("r931-messages-" + std::to_string(::getpid()))),
+        mouse({socketPath}) {}
+
+  void SetUp() override {
+    Skin::instance().setFolder(QStringLiteral(R931_SKIN_DIR));
+    ASSERT_TRUE(Skin::instance().loadResources());
+    ASSERT_TRUE(Skin::instance().loadLanguage(QStringLiteral("lan_en.xml")));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    std::string error;
+    ASSERT_TRUE(mouse.start(&error)) << error;
+    MainWndServices services;
+    services.hid = std::make_unique<hid::VirtualHidBackend>(socketPath);
+    services.pointer = MakePointerBackend("null");
+    services.paths.home = home.string();
+    services.paths.programFolder = R931_FACTORY_DIR;
+    window = std::make_unique<CMainWnd>(std::move(services));
+    DeviceLink& link = window->link();
+    link.expectedVendorId = 0x0C45;
+    link.expectedProductId = 0x6654;
+    link.expectedUsagePage = 0xFF1C;
+    link.expectedUsage = 0x0092;
+    // The first showing runs the start-up work (first-run setup, identity);
+    // once its second step has written main.ini the workers are kept from
+    // starting, so that only a test that wants them has them.
+    window->show();
+    const DataPaths paths(DataPathsEnvironment{home.string(), std::nullopt, R931_FACTORY_DIR});
+    ProcessEventsUntil([&] { return std::filesystem::exists(paths.MainIni()); });
+    MessagesTestAccess::HoldWorkers(*window);
+    ASSERT_FALSE(window->isVisible());
+  }
+
+  void TearDown() override {
+    window.reset();
+    mouse.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::filesystem::remove_all(home);
+  }
+
+  // One cycle of a presence monitor of the test's own: opens the
+  // configuration collection into the link and sets connected.
+  void Connect() {
+    struct Ignored : WorkerEvents {
+      void armTimer(int, std::chrono::milliseconds) override {}
+      void postMessage(int) override {}
+      void trace(const char*) override {}
+    } ignored;
+    PresenceMonitor(window->link(), ignored).cycle();
+    ASSERT_TRUE(window->link().connected);
+  }
+
+  void ProcessEventsUntil(const std::function<bool()>& done) {
+    QTRY_VERIFY_WITH_TIMEOUT(done(), kLongWaitMs);
+  }
+
+  std::string socketPath;
+  std::filesystem::path home;
+  sim::SimulatedMouse mouse;
+  std::unique_ptr<CMainWnd> window;
+};
+
+TEST_F(MessagesTest, WithoutMouseTheNoMouseBoxShowsOnceAndTheWindowHides) {
+  window->show();
+  int nested = 0;
+  BoxAnswerer answer([&](WindowBase& box) {
+    // More requests while the box is open: no second box on top.
+    if (nested++ == 0) {
+      window->HandleMessage(WindowMessage{message::kBringToFront, 0, 0, {}});
+      MessagesTestAccess::BringToFront(*window);
+    }
+    Click(box, "confirm_btn");
+  });
+  MessagesTestAccess::BringToFront(*window);
+  ASSERT_EQ(answer.texts.size(), 1);
+  EXPECT_EQ(answer.texts[0], kNoMouseText);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(Commands(mouse).empty());
+  // The guard is clear again afterwards: the next request shows the box.
+  MessagesTestAccess::BringToFront(*window);
+  EXPECT_EQ(answer.texts.size(), 2);
+}
+
+TEST_F(MessagesTest, UpdateOfferOnlyForVersionsOneTo0118AndNeverNested) {
+  struct Row {
+    const char* name;
+    std::uint16_t version;
+    bool offered;
+  };
+  for (const Row& row : {Row{"one", 0x0001, true}, Row{"last offered", 0x0118, true},
+                         Row{"zero", 0x0000, false}, Row{"first not offered", 0x0119, false},
+                         Row{"current", 0x0120, false}}) {
+    SCOPED_TRACE(row.name);
+    mouse.setVersion(row.version);
+    window->link().connected = false;
+    Connect();
+    mouse.log().clear();
+    window->regions().deviceInfo.fill(0xEE);
+    BoxAnswerer answer([&](WindowBase& box) {
+      // A second request while the offer is open reads nothing more.
+      MessagesTestAccess::BringToFront(*window);
+      Click(box, "cancel_btn");
+    });
+    MessagesTestAccess::BringToFront(*window);
+    ASSERT_EQ(answer.texts.size(), row.offered ? 1 : 0);
+    if (row.offered) {
+      EXPECT_EQ(answer.texts[0], kUpdateText);
+    }
+    const auto info = mouse.firmware().deviceInfo();
+    EXPECT_TRUE(std::equal(info.begin(), info.end(), window->regions().deviceInfo.begin()));
+    EXPECT_EQ(Commands(mouse), std::vector<std::uint8_t>{3});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->closing());  // cancelled: the program runs on
+  }
+}
+
+TEST_F(MessagesTest, ConfirmedOfferDuringTimer8ClosesWithoutProfileSwitch) {
+  mouse.setVersion(0x0100);
+  Connect();
+  mouse.log().clear();
+  BoxAnswerer answer([](WindowBase& box) { Click(box, "confirm_btn"); });
+  window->OnTimer(timer::kConnected);
+  EXPECT_EQ(answer.texts.size(), 1);
+  EXPECT_TRUE(window->closing());
+  // cmd 3, then only the closing write: no cmd 6 of 36 bytes, no cmd 9.
+  EXPECT_EQ(Commands(mouse), (std::vector<std::uint8_t>{3, 6}));
+  const auto reports = mouse.log().snapshot();
+  EXPECT_EQ(reports.back().bytes[frame::kLengthByte], 56);
+  EXPECT_FALSE(window->IsTimerActive(timer::kStageRefresh));
+}
+
+TEST_F(MessagesTest, MouseGoneShowsTheNoticeThenHides) {
+  window->show();
+  BoxAnswerer answer([](WindowBase& box) { EXPECT_TRUE(box.isVisible()); });
+  window->HandleMessage(WindowMessage{message::kMouseGone, 0, 0, {}});
+  ASSERT_EQ(answer.texts.size(), 1);
+  EXPECT_EQ(answer.texts[0], QStringLiteral("The mouse has been disconnected."));
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MessagesTest, TrayMenuExitEntryFollowsTheLanguageFlag) {
+  struct Row {
+    const char* flag;
+    QString text;
+  };
+  const DataPaths paths(DataPathsEnvironment{home.string(), std::nullopt, R931_FACTORY_DIR});
+  for (const Row& row : {Row{"0", QStringLiteral("Close")}, Row{"1", QStringLiteral("关闭")},
+                         Row{"2", QString()}, Row{"01", QString()}}) {
+    SCOPED_TRACE(row.flag);
+    ASSERT_TRUE(WriteIniString(paths.MainIni(), mainini::kSection, mainini::kLanguage, row.flag)
+                    .ok());
+    window->HandleMessage(WindowMessage{kTrayMessage, 0, kTrayRightButtonUp, {}});
+    PopupMenu* menu = MessagesTestAccess::Menu(*window);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->entryNames().isEmpty());
+    EXPECT_EQ(menu->entryNames().front(), QStringLiteral("exit"));
+    EXPECT_EQ(menu->entry(QStringLiteral("exit"))->text(), row.text);
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Only the exact name closes: "Exit" is handed on and nothing closes.
+  window->HandleMessage(WindowMessage{kMenuMessage, 0, 0, {QStringLiteral("Exit"), {}, {}}});
+  EXPECT_FALSE(window->closing());
+  window->HandleMessage(WindowMessage{kMenuMessage, 0, 0, {QStringLiteral("exit"), {}, {}}});
+  EXPECT_TRUE(window->closing());
+}
+
+TEST_F(MessagesTest, Timer11TicksWhileTheMouseIsAwayThenRefreshesOnce) {
+  window->SetTimer(timer::kStageRefresh, 5);
+  QTest::qWait(100);  // many ticks: none may act, the timer stays armed
+  EXPECT_TRUE(window->IsTimerActive(timer::kStageRefresh));
+  EXPECT_TRUE(Commands(mouse).empty());
+  Connect();
+  mouse.log().clear();
+  ProcessEventsUntil([&] { return !window->IsTimerActive(timer::kStageRefresh); });
+  EXPECT_EQ(Commands(mouse), (std::vector<std::uint8_t>{5, 5}));
+}
+
+TEST_F(MessagesTest, StopWorkersEndsAListenerWaitingInItsRead) {
+  window->show();
+  MessagesTestAccess::StartWorkers(*window);
+  // The monitor finds the mouse; the listener then waits for a report.
+  ProcessEventsUntil([&] { return window->link().connected.load(); });
+  // Timer 8's work and its first stage refresh come first; after them only
+  // the listener's report can bring another stage read.
+  ProcessEventsUntil([&] { return Commands(mouse).size() >= 3; });
+  QTest::qWait(700);
+  mouse.log().clear();
+  ProcessEventsUntil([&] {
+    mouse.pressDpiButton();
+    QTest::qWait(150);
+    return !Commands(mouse).empty();
+  });
+  ::testing::internal::CaptureStderr();
+  window->StopWorkers();
+  const std::string trace = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(MessagesTestAccess::ThreadsJoinable(*window));
+  EXPECT_TRUE(MessagesTestAccess::AllEnded(*window));
+  EXPECT_NE(trace.find("所有对象处于激发状态\n"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("超时"), std::string::npos) << trace;
+  window->StopWorkers();  // a second call does nothing
+}
+
+}  // namespace
+}  // namespace r931

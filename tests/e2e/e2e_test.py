@@ -1,0 +1,217 @@
+"""End-to-end tests: the real program under its own X server against the
+simulated mouse. Each test checks what the mouse received, what landed on
+disk and what the window did.
+
+Run one: R931_E2E_BINDIR=build/bin python3 tests/e2e/e2e_test.py E2E.test_first_start
+"""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from r931_session import (CONNECTION_TAIL, WAIT, Session, commands,  # noqa: E402
+                          wait_until)
+
+INFO = (3, 35)  # the device-info read
+BINDIR = os.environ.get("R931_E2E_BINDIR", "")
+ACTIVE_STAGE_IN_FILE = 16 + 512 + 19  # header, button image, then the mode record
+PROFILE_FILE_SIZE = 16 + 512 + 64
+QUIET = 1.5  # how long nothing more may arrive after a sequence
+
+
+class E2E(unittest.TestCase):
+    def setUp(self):
+        self.assertTrue(BINDIR, "set R931_E2E_BINDIR to the build's bin folder")
+        self.s = Session(BINDIR)
+        self.addCleanup(self.s.close)
+
+    # Helpers.
+    def connected_program(self, version=None, **env):
+        """Starts the mouse and the program and waits for the connection sequence."""
+        mouse = self.s.start_mouse(version)
+        proc = self.s.start_program(**env)
+        wait_until("the first stage refresh",
+                   lambda: (5, 56) in commands(mouse.config_log()))
+        return mouse, proc
+
+    def settled_log(self, mouse, last):
+        """Waits until the last report is `last` ((command, length), or a
+        command alone), then for a quiet spell, and returns the log."""
+        def ends():
+            tail = commands(mouse.config_log())[-1:]
+            if isinstance(last, int):
+                return [c for c, _ in tail] == [last]
+            return tail == [last]
+        wait_until("the sequence to end with %r" % (last,), ends)
+        time.sleep(QUIET)
+        return mouse.config_log()
+
+    def stop(self, proc):
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=WAIT), 0)
+
+    # Tests.
+    def test_first_start(self):
+        mouse, proc = self.connected_program()
+        log = self.settled_log(mouse, (5, 56))
+        # The registered message of the first cycle and timer 8 both read the
+        # device info; then the selected profile goes out and the stage is read.
+        self.assertEqual(commands(log), [INFO, INFO] + CONNECTION_TAIL)
+        ini = os.path.join(self.s.profile_folder, "msProfile.ini")
+        self.assertTrue(os.path.isfile(ini))
+        for index in range(3):
+            data = self.s.profile_bytes(index)
+            self.assertEqual(len(data), PROFILE_FILE_SIZE)
+            self.assertEqual(data[:2], b"\xaa\x55")
+        # The mode state and the button table sent are profile 0's file.
+        profile = self.s.profile_bytes(0)
+        self.assertEqual(log[2].payload, profile[16 + 512:16 + 512 + 36])
+        image = b"".join(r.payload for r in log[3:13])
+        self.assertEqual(image, profile[16:16 + 512])
+        self.assertTrue(wait_until("the window shown", self.s.window_viewable))
+        self.stop(proc)
+
+    def test_dpi_button_refreshes_once_and_saves(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        before = self.s.profile_bytes(0)
+        mouse.command("clear-log")
+        for _ in range(3):  # three quick presses: timer 11 restarts, one refresh
+            answer = mouse.command("dpi")
+        stage = int(answer.split()[-1])
+        log = self.settled_log(mouse, (5, 56))
+        self.assertEqual(commands(log), [(5, 1), (5, 56)])
+        after = wait_until("the profile saved",
+                           lambda: (lambda b: b if b != before else None)(
+                               self.s.profile_bytes(0)))
+        self.assertEqual(after[ACTIVE_STAGE_IN_FILE], stage)
+        self.assertEqual(after[:ACTIVE_STAGE_IN_FILE], before[:ACTIVE_STAGE_IN_FILE])
+        self.stop(proc)
+
+    def test_unplug_hides_and_replug_writes_the_profile_again(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        wait_until("the window shown", self.s.window_viewable)
+        mouse.command("unplug")
+        wait_until("the window hidden", lambda: not self.s.window_viewable())
+        mouse.command("clear-log")
+        mouse.command("plug")
+        log = self.settled_log(mouse, (5, 56))
+        # A replug is not the first cycle: only timer 8 reads the device info.
+        self.assertEqual(commands(log), [INFO] + CONNECTION_TAIL)
+        wait_until("the window shown again", self.s.window_viewable)
+        self.stop(proc)
+
+    def test_second_copy_ends_and_brings_the_first_to_front(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        mouse.command("clear-log")
+        second = self.s.start_program()
+        self.assertEqual(second.wait(timeout=WAIT), 0)
+        self.assertEqual(self.s.window_ids().__len__() >= 1, True)
+        log = self.settled_log(mouse, INFO)
+        self.assertEqual(commands(log), [INFO])
+        self.assertIn("软件标示 49152，0d0d", Session.trace(proc))
+        self.assertEqual(Session.trace(second), "软件标示：49152\n")
+        self.stop(proc)
+
+    def test_without_mouse_one_box_and_sigterm_closes_it(self):
+        proc = self.s.start_program(R931_TEST_MESSAGE_BOX_ANSWER="none")
+        wait_until("the program listening",
+                   lambda: os.path.exists(os.path.join(self.s.runtime, "QUELMODRVER1")))
+        for _ in range(3):
+            self.assertEqual(self.s.start_program().wait(timeout=WAIT), 0)
+        wait_until("the box", lambda: "test: box:" in Session.trace(proc))
+        time.sleep(QUIET)
+        self.assertEqual(Session.trace(proc).count("test: box:"), 1)
+        self.assertFalse(self.s.window_viewable())
+        self.stop(proc)
+        self.assertIn("退出测试", Session.trace(proc))
+
+    def test_update_offer_only_for_versions_1_to_0118(self):
+        for version, offered in ((0x0001, True), (0x0118, True), (0x0000, False),
+                                 (0x0119, False)):
+            with self.subTest(version=hex(version)):
+                session = Session(BINDIR)
+                try:
+                    self.check_update_offer(session, version, offered)
+                finally:
+                    session.close()
+
+    def check_update_offer(self, session, version, offered):
+        mouse = session.start_mouse(version)
+        proc = session.start_program(R931_TEST_MESSAGE_BOX_ANSWER="confirm")
+        if not offered:
+            wait_until("the first stage refresh",
+                       lambda: (5, 56) in commands(mouse.config_log()))
+            time.sleep(QUIET)
+            self.assertNotIn("test: box:", Session.trace(proc))
+            self.assertIsNone(proc.poll())
+            proc.send_signal(signal.SIGTERM)
+            self.assertEqual(proc.wait(timeout=WAIT), 0)
+            self.assertFalse(os.path.exists(os.path.join(session.root, "updater-started")))
+            return
+        # Confirmed: the window closes, the closing write is the last report
+        # and no profile switch follows; then the updater starts.
+        self.assertEqual(proc.wait(timeout=WAIT), 0)
+        self.assertEqual(Session.trace(proc).count("test: box:"), 1)
+        log = commands(mouse.config_log())
+        self.assertEqual(log, [INFO, (6, 56)])
+        started = wait_until("the updater", lambda: _read(
+            os.path.join(session.root, "updater-started")))
+        self.assertEqual(started.strip(), session.program_folder + "|NULL")
+
+    def test_outside_lines(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        mouse.command("clear-log")
+        self.s.send_line("0x0901")
+        log = self.settled_log(mouse, 2)
+        expected = [(1, 0), INFO] + [(7, 56)] * 9 + [(7, 8)]
+        for _ in range(5):
+            expected += [(5, 56)] + [(8, 56)] * 9 + [(8, 8)]
+        expected += [(2, 0)]
+        self.assertEqual(len(log), 68)
+        self.assertEqual([c for c, _ in commands(log)], [c for c, _ in expected])
+        mouse.command("clear-log")
+        self.s.send_line("0x0902")
+        log = self.settled_log(mouse, (5, 56))
+        self.assertEqual(commands(log), [(5, 1), (5, 56)])
+        self.s.send_line("garbage")  # an unknown line is ignored
+        self.s.send_line("0x0902")
+        self.settled_log(mouse, (5, 56))
+        self.assertIsNone(proc.poll())
+        self.stop(proc)
+
+    def test_closing_write_on_sigterm(self):
+        mouse, proc = self.connected_program()
+        log = self.settled_log(mouse, (5, 56))
+        state = log[2].payload  # the 36 bytes the profile switch sent
+        mouse.command("clear-log")
+        self.stop(proc)
+        log = mouse.config_log()
+        self.assertEqual(commands(log)[-1], (6, 56))
+        sent = log[-1].payload
+        mode = state[1]
+        self.assertEqual(sent[1], {0: 1, 1: 0}.get(mode, mode))
+        self.assertEqual(sent[2], 9)
+        self.assertEqual(sent[36:], bytes(20))
+        # Byte 9 is the breathing colour index the animator moves.
+        for i in [0] + list(range(3, 9)) + list(range(10, 36)):
+            self.assertEqual(sent[i], state[i], "byte %d" % i)
+        self.assertIn("所有对象处于激发状态", Session.trace(proc))
+
+
+def _read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,227 @@
+"""One end-to-end session: an X server of its own, the simulated mouse on a
+virtual HID bus, and copies of the real program, all in a temporary folder
+that is removed afterwards.
+
+The program is copied with its skin and factory profiles into a program
+folder of the session, so that a fake updater can sit beside it. Nothing of
+the user's desktop is touched: HOME, XDG_RUNTIME_DIR and the pointer backend
+point into the session, and there is no session D-Bus.
+"""
+
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+TITLE = "QTV-R931 GAMING MOUSE"
+WAIT = 30.0  # generous limit for anything asynchronous; never asserted on
+
+# Report layout: id 4, checksum (2), command, length, offset (2), status, payload.
+CMD, LEN, OFF_LO, OFF_HI, PAYLOAD = 3, 4, 5, 6, 8
+
+
+class Report:
+    def __init__(self, path, data):
+        self.path = path
+        self.data = data
+
+    @property
+    def command(self):
+        return self.data[CMD]
+
+    @property
+    def length(self):
+        return self.data[LEN]
+
+    @property
+    def offset(self):
+        return self.data[OFF_LO] | (self.data[OFF_HI] << 8)
+
+    @property
+    def payload(self):
+        return self.data[PAYLOAD:PAYLOAD + self.length]
+
+    def __repr__(self):
+        return "cmd %d len %d off %d" % (self.command, self.length, self.offset)
+
+
+def wait_until(what, predicate, limit=WAIT, step=0.1):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class SimulatedMouse:
+    def __init__(self, binary, socket_path, version=None):
+        args = [binary, "--socket", socket_path]
+        if version is not None:
+            args += ["--version", "%04x" % version]
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     text=True, bufsize=1)
+        first = self.proc.stdout.readline()
+        assert first.startswith("ok listening"), first
+
+    def command(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline().rstrip("\n")
+        assert answer.startswith("ok"), "%s -> %s" % (line, answer)
+        return answer
+
+    def log(self):
+        head = self.command("log")
+        count = int(head.split()[1])
+        reports = []
+        for _ in range(count):
+            path, _, hexbytes = self.proc.stdout.readline().rstrip("\n").partition(": ")
+            reports.append(Report(path, bytes.fromhex(hexbytes.replace(" ", ""))))
+        return reports
+
+    def config_log(self):
+        return [r for r in self.log() if r.path.endswith("-cfg")]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            self.proc.wait(timeout=WAIT)
+        self.proc.stdin.close()
+        self.proc.stdout.close()
+
+
+class Session:
+    def __init__(self, bindir):
+        self.bindir = bindir
+        self.root = tempfile.mkdtemp(prefix="r931-e2e-")
+        self.home = os.path.join(self.root, "home")
+        self.runtime = os.path.join(self.root, "run")
+        self.program_folder = os.path.join(self.root, "program")
+        os.makedirs(self.home)
+        os.makedirs(self.runtime, mode=0o700)
+        self._copy_program()
+        self.bus = os.path.join(self.runtime, "hid.sock")
+        self.pointer_log = os.path.join(self.root, "pointer.log")
+        self.xvfb = None
+        self.display = None
+        self.mouse = None
+        self.programs = []
+        self._start_x()
+
+    def _copy_program(self):
+        os.makedirs(self.program_folder)
+        shutil.copy2(os.path.join(self.bindir, "r931"), self.program_folder)
+        shutil.copytree(os.path.join(self.bindir, "skin"),
+                        os.path.join(self.program_folder, "skin"))
+        for name in os.listdir(self.bindir):
+            if name.startswith("msdevicedefault") and name.endswith(".config"):
+                shutil.copy2(os.path.join(self.bindir, name), self.program_folder)
+        # A stand-in updater that notes how it was started.
+        updater = os.path.join(self.program_folder, "Update_ms")
+        with open(updater, "w") as f:
+            f.write('#!/bin/sh\necho "$PWD|$*" > "%s"\n'
+                    % os.path.join(self.root, "updater-started"))
+        os.chmod(updater, 0o755)
+
+    def _start_x(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        assert number.strip(), "Xvfb did not report its display"
+        self.display = ":" + number.decode().strip()
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("XDG_", "DBUS_", "WAYLAND_", "QT_", "R931_"))}
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime, DISPLAY=self.display,
+                   QT_QPA_PLATFORM="xcb", R931_VIRTUAL_HID=self.bus,
+                   R931_POINTER_BACKEND="record:" + self.pointer_log,
+                   DBUS_SESSION_BUS_ADDRESS="disabled:")
+        env.update(extra)
+        return env
+
+    def start_mouse(self, version=None):
+        self.mouse = SimulatedMouse(os.path.join(self.bindir, "r931-virtual-mouse"), self.bus,
+                                    version)
+        return self.mouse
+
+    def start_program(self, **extra):
+        trace = open(os.path.join(self.root, "trace-%d.txt" % len(self.programs)), "w+b")
+        proc = subprocess.Popen([os.path.join(self.program_folder, "r931")],
+                                env=self.env(**extra), stdout=subprocess.DEVNULL,
+                                stderr=trace)
+        proc.trace_file = trace
+        self.programs.append(proc)
+        return proc
+
+    @staticmethod
+    def trace(proc):
+        proc.trace_file.flush()
+        with open(proc.trace_file.name, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    # What the X server shows.
+    def window_ids(self):
+        out = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(),
+                             capture_output=True, text=True).stdout
+        return [line.split()[0] for line in out.splitlines() if '"%s"' % TITLE in line]
+
+    def window_viewable(self):
+        for wid in self.window_ids():
+            out = subprocess.run(["xwininfo", "-id", wid], env=self.env(),
+                                 capture_output=True, text=True).stdout
+            if "IsViewable" in out:
+                return True
+        return False
+
+    def send_line(self, line):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.connect(os.path.join(self.runtime, "QUELMODRVER1"))
+            s.sendall((line + "\n").encode())
+
+    # Files.
+    @property
+    def profile_folder(self):
+        return os.path.join(self.home, "Documents", "R931", "ms")
+
+    def profile_bytes(self, index):
+        with open(os.path.join(self.profile_folder, "profile%d.config" % index), "rb") as f:
+            return f.read()
+
+    def close(self):
+        for proc in self.programs:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            proc.trace_file.close()
+        if self.mouse:
+            self.mouse.stop()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        if not os.environ.get("R931_E2E_KEEP"):
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def commands(reports):
+    """(command, length) pairs, with the ten-piece image writes and reads kept."""
+    return [(r.command, r.length) for r in reports]
+
+
+CONNECTION_TAIL = [(6, 36)] + [(9, 56)] * 9 + [(9, 8), (5, 1), (5, 56)]
