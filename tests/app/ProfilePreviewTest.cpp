@@ -1,3 +1,6 @@
+#include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -97,6 +100,53 @@ TEST_F(ProfilePreviewTest, AFileThatIsNoProfileLeavesTheLayoutAndSaysWhy) {
   EXPECT_FALSE(preview.Show(dir_.filePath(QStringLiteral("absent.config")).toStdString(), &error));
   EXPECT_TRUE(error.startsWith(QLatin1String("cannot open the profile"))) << error.toStdString();
 }
+
+#ifdef R931_PREVIEW_TOOL
+struct ToolRun {
+  int exitCode = -1;
+  QString errors;
+};
+
+ToolRun RunPreviewTool(const QStringList& arguments) {
+  QProcess process;
+  process.setProgram(QStringLiteral(R931_PREVIEW_TOOL));
+  process.setArguments(QStringList{QStringLiteral("--skin"), QStringLiteral(R931_SKIN_DIR)} + arguments);
+  process.start();
+  ToolRun run;
+  if (!process.waitForFinished(120000)) return run;
+  run.exitCode = process.exitCode();
+  run.errors = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
+  ProfilePayload payload{};
+  payload[profilefile::kPayloadRecord + 15] = 10;  // stage 1 at 6400: its slider moves
+  payload[profilefile::kPayloadRecord + 21] = 0xFF;  // stage 1 red
+  const QString profile = QString::fromStdString(write(EncodeProfileFile(payload)).string());
+  const QString plain = dir_.filePath(QStringLiteral("plain.png"));
+  const QString filled = dir_.filePath(QStringLiteral("filled.png"));
+
+  ToolRun run = RunPreviewTool({QStringLiteral("Mouse_DPI.xml"), plain});
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  run = RunPreviewTool({QStringLiteral("--profile"), profile, QStringLiteral("Mouse_DPI.xml"), filled});
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  const QImage before(plain);
+  const QImage after(filled);
+  ASSERT_FALSE(after.isNull());
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_NE(after, before);
+}
+
+TEST_F(ProfilePreviewTest, PreviewToolRefusesAFileThatIsNoProfile) {
+  const QString out = dir_.filePath(QStringLiteral("out.png"));
+  const QString bad = QString::fromStdString(write("not a profile").string());
+  const ToolRun run = RunPreviewTool({QStringLiteral("--profile"), bad, QStringLiteral("Mouse_DPI.xml"), out});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.errors.contains(QLatin1String("is not a profile file"))) << run.errors.toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+}
+#endif
 
 }  // namespace
 }  // namespace r931
