@@ -35,6 +35,20 @@ TEST_F(ButtonsPageTest, ComboFourOnButtonThreeStoresCtrlCAndShowsCopy) {
   EXPECT_EQ(label.toolTip(), label.text());
 }
 
+// The whole road: the button's click opens the key menu, the chosen entry
+// comes back as a menu message and reaches the page with the open button.
+TEST_F(ButtonsPageTest, ChosenKeyMenuEntryReachesTheButtonTable) {
+  CMainWnd& window = build();
+  window.ShowWindow(true);
+  click(QStringLiteral("ms_key_5"));
+  ASSERT_NE(window.currentMenu(), nullptr);
+  ASSERT_TRUE(window.currentMenu()->choose(QStringLiteral("ms_media_7")));
+  ASSERT_TRUE(test::WaitFor([&] { return window.sync().unsavedChanges; }));
+  EXPECT_EQ(ReadKeyFunction(window.regions().currentProfileImage(), 5),
+            (KeyFunction{0x30, 0xE2, 0x00}));
+  EXPECT_EQ(button(5).text(), Skin::instance().resolve(QStringLiteral("media_mute")));
+}
+
 struct EntryRow {
   const char* label;
   const char* entry;
