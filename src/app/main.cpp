@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/MainWnd.h"
+#include "app/UiSettings.h"
 #include "app/WindowIds.h"
 #include "platform/instance/SingleInstance.h"
 #include "profiles/Trace.h"
@@ -96,7 +97,9 @@ int main(int argc, char** argv) {
   // and the signals reach only the signalfd.
   const int signalFd = BlockStopSignals();
 
+  const r931::DataPathsEnvironment environment = r931::DataPathsEnvironment::FromProcess();
   r931::PreferXcbOnWayland();
+  r931::ApplyStoredUiScale(environment);
   QApplication application(argc, argv);
   // The window hides itself and message boxes come and go while it is
   // hidden: only the window's own close ends the program.
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
   r931::MainWndServices services;
   services.hid = r931::hid::MakeDefaultBackend();
   services.pointer = r931::MakePointerBackend();
-  services.paths = r931::DataPathsEnvironment::FromProcess();
+  services.paths = environment;
   auto window = std::make_unique<r931::CMainWnd>(std::move(services));
   if (!window->Create(nullptr, QString::fromLatin1(r931::CMainWnd::kTitle))) return 0;
   window->resize(r931::CMainWnd::kWidth, r931::CMainWnd::kHeight);
