@@ -186,6 +186,28 @@ class E2E(unittest.TestCase):
         self.assertIsNone(proc.poll())
         self.stop(proc)
 
+    def test_damaged_selected_profile_sends_nothing_and_is_kept(self):
+        folder = self.s.profile_folder
+        os.makedirs(folder)
+        with open(os.path.join(folder, "msProfile.ini"), "w") as f:
+            f.write("[PROFILEDEVICECOUNT]\ncount=3\n[PROFILEDEVICESELECT]\nselect=0\n"
+                    "[PROFILENAME]\n0=profile0\n1=profile1\n2=profile2\n")
+        damaged = b"\x00\x01damaged"
+        with open(os.path.join(folder, "profile0.config"), "wb") as f:
+            f.write(damaged)
+        mouse, proc = self.connected_program()
+        log = self.settled_log(mouse, (5, 56))
+        # Nothing was ever loaded: the mouse keeps its own buttons and state.
+        self.assertEqual(commands(log), [INFO, INFO, (5, 1), (5, 56)])
+        # A stage change read back is not saved over the damaged file either.
+        mouse.command("clear-log")
+        mouse.command("dpi")
+        self.assertEqual(commands(self.settled_log(mouse, (5, 56))), [(5, 1), (5, 56)])
+        self.assertEqual(self.s.profile_bytes(0), damaged)
+        self.assertIsNone(proc.poll())
+        self.stop(proc)
+        self.assertEqual(self.s.profile_bytes(0), damaged)
+
     def test_closing_write_on_sigterm(self):
         mouse, proc = self.connected_program()
         log = self.settled_log(mouse, (5, 56))
