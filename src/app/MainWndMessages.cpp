@@ -309,7 +309,7 @@ void CMainWnd::OnMenuCommand(const MenuCommand& command) {
 void CMainWnd::Cancel() {
   if (sync_.unsavedChanges) {
     sync_.unsavedChanges = false;
-    if (profiles_.Load(profiles_.SelectedIndex(), regions()).result == ProfileReadResult::Read) {
+    if (loadProfile(profiles_.SelectedIndex())) {
       regions().modeState.assign(regions().modeRecords[0].data());
     }
     pointerPage_->ShowOnly();
@@ -324,7 +324,11 @@ void CMainWnd::selectProfile(int index) {
 }
 
 bool CMainWnd::loadProfile(int index) {
-  return profiles_.Load(index, regions()).result == ProfileReadResult::Read;
+  const ProfileLoad load = profiles_.Load(index, regions());
+  if (load.result != ProfileReadResult::Read) return false;
+  // The pointer page reads the one-page option when it shows the settings.
+  find(QStringLiteral("scroll_check")).setSelected(load.scrollCheckSelected);
+  return true;
 }
 
 void CMainWnd::showAndApplyPointerSettings() { pointerPage_->ShowAndApply(); }
@@ -336,7 +340,7 @@ void CMainWnd::saveCurrentProfile() {
 }
 
 void CMainWnd::refreshSettingsControls() { RefreshSettings(); }
-void CMainWnd::refreshButtonControls() {}
+void CMainWnd::refreshButtonControls() { buttonsPage_->RefreshLabels(0); }
 
 void WindowEventSink::detach() {
   std::lock_guard lock(mutex_);

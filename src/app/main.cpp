@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   r931::Skin::instance().setFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                                    QString::fromLatin1(kSkinFolder));
   r931::Skin::instance().loadResources();
+  application.setStyleSheet(r931::Skin::instance().applicationStyleSheet());
 
   r931::MainWndServices services;
   services.hid = r931::hid::MakeDefaultBackend();
