@@ -7,6 +7,7 @@ Run one: R931_E2E_BINDIR=build/bin python3 tests/e2e/e2e_test.py E2E.test_first_
 
 import os
 import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -19,6 +20,12 @@ INFO = (3, 35)  # the device-info read
 BINDIR = os.environ.get("R931_E2E_BINDIR", "")
 ACTIVE_STAGE_IN_FILE = 16 + 512 + 19  # header, button image, then the mode record
 PROFILE_FILE_SIZE = 16 + 512 + 64
+PRECISION_IN_FILE = 16 + 512 + 40  # the enhance-precision byte of the record
+# Window coordinates in the skin's main layout (the window is a fixed
+# 800x572): the pointer tab, its precision check box and the apply button.
+POINTER_TAB = (80, 232)
+PRECISION_CHECK = (207, 204)
+APPLY_BUTTON = (730, 538)
 QUIET = 1.5  # how long nothing more may arrive after a sequence
 
 
@@ -48,6 +55,15 @@ class E2E(unittest.TestCase):
         wait_until("the sequence to end with %r" % (last,), ends)
         time.sleep(QUIET)
         return mouse.config_log()
+
+    def click(self, point):
+        """Clicks the shown main window at window coordinates, as a person would."""
+        shown = [w for w in self.s.window_ids() if self.s.window_id_viewable(w)]
+        self.assertTrue(shown, "no main window shown")
+        subprocess.run(["xdotool", "mousemove", "--sync", "--window", shown[0],
+                        str(point[0]), str(point[1]), "click", "1"],
+                       env=self.s.env(), check=True, capture_output=True)
+        time.sleep(0.3)  # let the program take the click before the next one
 
     def stop(self, proc):
         proc.send_signal(signal.SIGTERM)
@@ -184,6 +200,31 @@ class E2E(unittest.TestCase):
         self.s.send_line("0x0902")
         self.settled_log(mouse, (5, 56))
         self.assertIsNone(proc.poll())
+        self.stop(proc)
+
+    def test_apply_after_an_edit(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        wait_until("the window shown", self.s.window_viewable)
+        before = self.s.profile_bytes(0)
+        mouse.command("clear-log")
+        self.click(POINTER_TAB)
+        self.click(PRECISION_CHECK)
+        self.assertEqual(commands(mouse.config_log()), [], "an edit alone sends nothing")
+        self.click(APPLY_BUTTON)
+        # The button table now, the mode state with the 100 ms write-back.
+        log = self.settled_log(mouse, (6, 56))
+        self.assertEqual(commands(log), [(9, 56)] * 9 + [(9, 8), (6, 56)])
+        image = b"".join(r.payload for r in log[:10])
+        self.assertEqual(image, before[16:16 + 512])
+        after = wait_until("the profile saved",
+                           lambda: (lambda b: b if b != before else None)(
+                               self.s.profile_bytes(0)))
+        self.assertEqual(after[PRECISION_IN_FILE], 1 - before[PRECISION_IN_FILE])
+        self.assertEqual(after[:PRECISION_IN_FILE], before[:PRECISION_IN_FILE])
+        # Apply put the new switch on the desktop too.
+        pointer = _read(self.s.pointer_log) or ""
+        self.assertIn("setMouse 6 10 %d" % after[PRECISION_IN_FILE], pointer)
         self.stop(proc)
 
     def test_damaged_selected_profile_sends_nothing_and_is_kept(self):

@@ -182,13 +182,13 @@ class Session:
                              capture_output=True, text=True).stdout
         return [line.split()[0] for line in out.splitlines() if '"%s"' % TITLE in line]
 
+    def window_id_viewable(self, wid):
+        out = subprocess.run(["xwininfo", "-id", wid], env=self.env(),
+                             capture_output=True, text=True).stdout
+        return "IsViewable" in out
+
     def window_viewable(self):
-        for wid in self.window_ids():
-            out = subprocess.run(["xwininfo", "-id", wid], env=self.env(),
-                                 capture_output=True, text=True).stdout
-            if "IsViewable" in out:
-                return True
-        return False
+        return any(self.window_id_viewable(wid) for wid in self.window_ids())
 
     def send_line(self, line):
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
