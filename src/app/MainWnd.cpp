@@ -1,4 +1,5 @@
 #include "app/MainWnd.h"
+#include "app/WindowIds.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -17,8 +18,8 @@ namespace r931 {
 
 namespace {
 
-constexpr const char* kResetButton = "btn_reset";
-constexpr const char* kResetIdle = "isReady";
+using control::kResetButton;
+using control::kResetIdle;
 constexpr const char* kDeviceKey = "ms_dkey_0";
 constexpr const char* kPalette = "ms_deng_Color_Pallet";
 constexpr QRgb kPaletteColour = 0xFF0199CB;

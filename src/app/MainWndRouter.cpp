@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/MainWnd.h"
+#include "app/WindowIds.h"
 #include "app/SplitIndexedName.h"
 #include "app/UiSettings.h"
 #include "app/pages/ButtonsPage.h"
@@ -23,8 +24,8 @@ constexpr const char* kKeyMenuFile = "keymenu.xml";
 constexpr const char* kInsertKeyMenuFile = "insertKey.xml";
 constexpr const char* kMainMenuFile = "menu.xml";
 constexpr const char* kMacroStepList = "ms_Macro_list";
-constexpr const char* kResetButton = "btn_reset";
-constexpr const char* kResetIdle = "isReady";
+using control::kResetButton;
+using control::kResetIdle;
 constexpr const char* kResetBusy = "busy";
 constexpr const char* kResetRunningText = "message_text_22";
 constexpr int kResetSettleMs = 500;
