@@ -23,7 +23,9 @@ run_program() {
     build/bin/r931
   else
     echo "No display: running under Xvfb (xvfb-run)."
-    xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/r931
+    # No desktop session either: leave the machine's pointer settings alone.
+    R931_POINTER_BACKEND=${R931_POINTER_BACKEND:-null} \
+      xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/r931
   fi
 }
 
