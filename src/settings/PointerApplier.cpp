@@ -17,9 +17,9 @@ std::uint8_t CorrectedPointerSpeed(std::uint8_t speed) {
 }
 
 template <typename Work>
-void PointerApplier::startThread(Work work) {
-  std::lock_guard lock(threadsMutex_);
-  threads_.emplace_back([this, work = std::move(work)] {
+void PointerApplier::startThread(std::thread& slot, Work work) {
+  if (slot.joinable()) slot.join();
+  slot = std::thread([this, work = std::move(work)] {
     work();
     backend_.flush();
   });
@@ -28,12 +28,12 @@ void PointerApplier::startThread(Work work) {
 void PointerApplier::startSpeedThread(PointerSettings& settings) {
   settings.pointerSpeed = CorrectedPointerSpeed(settings.pointerSpeed);
   const int speed = settings.pointerSpeed;
-  startThread([this, speed] { backend_.setMouseSpeed(speed); });
+  startThread(speedThread_, [this, speed] { backend_.setMouseSpeed(speed); });
 }
 
 void PointerApplier::startWheelThread(std::uint8_t lines) {
   const int value = lines;  // 255 (one page) is passed as it is
-  startThread([this, value] {
+  startThread(wheelThread_, [this, value] {
     backend_.setWheelScrollLines(value);
     backend_.broadcastSettingChange(kSettingWheelScrollLines);
   });
@@ -66,12 +66,8 @@ void PointerApplier::restoreDesktopDefaults() {
 }
 
 void PointerApplier::wait() {
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard lock(threadsMutex_);
-    threads.swap(threads_);
-  }
-  for (auto& thread : threads) thread.join();
+  for (std::thread* thread : {&speedThread_, &wheelThread_})
+    if (thread->joinable()) thread->join();
 }
 
 }  // namespace r931

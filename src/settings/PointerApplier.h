@@ -3,12 +3,12 @@
 // Puts a profile's pointer settings on the desktop. The speed and the wheel
 // lines are slow calls on some desktops and go to short-lived threads; the
 // double-click time and the acceleration switch are set on the caller's
-// thread. Every thread is joined before the applier goes.
+// thread. At most one thread of each kind exists: starting one first joins
+// the previous one, so successive changes reach the desktop in order and no
+// finished thread is kept for the rest of the run.
 
 #include <cstdint>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "platform/pointer/PointerBackend.h"
 #include "settings/DeviceRegions.h"
@@ -22,6 +22,7 @@ std::uint8_t CorrectedPointerSpeed(std::uint8_t speed);
 
 class PointerApplier {
  public:
+  // Used from one thread (the UI thread).
   explicit PointerApplier(PointerBackend& backend) : backend_(backend) {}
   ~PointerApplier() { wait(); }
   PointerApplier(const PointerApplier&) = delete;
@@ -48,11 +49,11 @@ class PointerApplier {
 
  private:
   template <typename Work>
-  void startThread(Work work);
+  void startThread(std::thread& slot, Work work);
 
   PointerBackend& backend_;
-  std::mutex threadsMutex_;
-  std::vector<std::thread> threads_;
+  std::thread speedThread_;
+  std::thread wheelThread_;
 };
 
 }  // namespace r931

@@ -96,6 +96,25 @@ TEST(PointerApplier, ApplySetsTheCallersValuesInOrderAndTheSlowOnesOnThreads) {
   EXPECT_EQ(backend.mouse, (MouseAcceleration{6, 10, 0}));
 }
 
+TEST(PointerApplier, SuccessiveAppliesReachTheDesktopInOrder) {
+  FakeBackend backend;
+  PointerApplier applier(backend);
+  for (std::uint8_t speed : {3, 7, 12}) {
+    PointerSettings settings{.pointerSpeed = speed, .wheelLines = speed,
+                             .doubleClickPosition = 4, .doubleClickTimeMs = 620,
+                             .enhancePrecision = 1};
+    applier.apply(settings);
+  }
+  applier.wait();
+  std::vector<std::string> speeds, wheels;
+  for (const auto& call : backend.calls()) {
+    if (call.text.starts_with("speed ")) speeds.push_back(call.text);
+    if (call.text.starts_with("wheel ")) wheels.push_back(call.text);
+  }
+  EXPECT_EQ(speeds, (std::vector<std::string>{"speed 3", "speed 7", "speed 12"}));
+  EXPECT_EQ(wheels, (std::vector<std::string>{"wheel 3", "wheel 7", "wheel 12"}));
+}
+
 TEST(PointerApplier, PrecisionFlagOtherThanZeroOrOneLeavesTheDesktopAlone) {
   FakeBackend backend;
   PointerApplier applier(backend);
