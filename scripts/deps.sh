@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need,
 # when any of them is missing. Safe to run again.
+#   bash scripts/deps.sh          install what is missing
+#   bash scripts/deps.sh --list   print the list, one package a line, and
+#                                 install nothing (scripts/check-deps.sh reads it)
 set -euo pipefail
 packages=(
+  # building
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6uitools6 libgl-dev
+  # Qt6OpenGLWidgets (pulled in by UiTools) needs Qt6OpenGL's CMake package
+  libqt6opengl6-dev
   libudev-dev libglib2.0-dev libglib2.0-bin
-  xvfb xauth xdotool x11-utils
+  # running: the Chinese texts need a font that has their characters
+  fonts-wqy-microhei
+  # testing: X server, window tools, the end-to-end tests' interpreter
+  xvfb xauth xdotool x11-utils python3
 )
+case "${1:-}" in
+  --list) printf '%s\n' "${packages[@]}"; exit 0 ;;
+  "") ;;
+  *) echo "usage: $0 [--list]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

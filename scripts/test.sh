@@ -32,10 +32,21 @@ run_suite() { # name builddir ctest-args...
   [ "$rc" -eq 0 ] || status=1
   rm -f "$log"
 }
+# After the plain configure: does scripts/deps.sh's list bring every package
+# file, pkg-config file and program the build and the tests use?
+deps_status=0
+check_deps() { # builddir
+  echo "=== dependencies: scripts/check-deps.sh $1"
+  if ! bash scripts/check-deps.sh "$1"; then
+    echo "=== dependencies: FAILED: scripts/deps.sh's list misses what is named above"
+    deps_status=1; status=1
+  fi
+}
 configure_and_build() { # name dir cmake-args...
   local name=$1 dir=$2; shift 2
   echo "=== $name: configure and build"
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || { status=1; return 1; }
+  [ "$name" != plain ] || check_deps "$dir"
   cmake --build "$dir" -j"$jobs" || { status=1; return 1; }
 }
 
@@ -57,5 +68,6 @@ if configure_and_build tsan build-tsan -DCMAKE_BUILD_TYPE=Debug \
 fi
 
 echo
+[ "$deps_status" -eq 0 ] || echo "dependency check: FAILED (bash scripts/check-deps.sh build)"
 echo "all suites: $passed passed, $failed failed"
 [ "$status" -eq 0 ] && [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
