@@ -1,7 +1,6 @@
 #include "macros/MacroStore.h"
 
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <system_error>
 
 #include "profiles/IniFile.h"
@@ -34,29 +33,25 @@ std::string Key(std::size_t number) { return std::to_string(number); }
 
 int NonNegative(int count) { return count < 0 ? 0 : count; }
 
-enum class ReadStatus { Read, Missing, Unreadable };
+// An INI file read through the file layer, as IniFile::Load reads it.
+IniLoadResult LoadIni(const FileLayer& files, const std::filesystem::path& path) {
+  FileReadResult read = files.Read(path);
+  switch (read.status) {
+    case FileReadStatus::Read: return {IniLoadStatus::Loaded, IniFile::Parse(read.bytes), {}};
+    case FileReadStatus::Missing: return {IniLoadStatus::Missing, {}, {}};
+    case FileReadStatus::Unreadable: break;
+  }
+  return {IniLoadStatus::Unreadable, {}, std::move(read.message)};
+}
 
-// Reads a whole file; a folder or an unreadable file is not taken for a
-// missing one, so that nothing is overwritten on the strength of a failed read.
-ReadStatus ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& message) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) return ReadStatus::Missing;
-  if (status.type() != std::filesystem::file_type::regular) {
-    message = "not a readable file: " + path.string();
-    return ReadStatus::Unreadable;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    message = "cannot open " + path.string();
-    return ReadStatus::Unreadable;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    message = "cannot read " + path.string();
-    return ReadStatus::Unreadable;
-  }
-  return ReadStatus::Read;
+// EditIniFile through the file layer: an unreadable file is left alone.
+FileWriteResult EditIni(const FileLayer& files, const std::filesystem::path& path,
+                        const std::function<FileWriteResult(IniFile&)>& edit) {
+  auto loaded = LoadIni(files, path);
+  if (loaded.status == IniLoadStatus::Unreadable)
+    return FileWriteResult::Failure(FileError::Unreadable, loaded.message);
+  if (auto result = edit(loaded.file); !result) return result;
+  return files.Replace(path, loaded.file.Serialize());
 }
 
 // The index's count and last name as the save of a macro writes them.
@@ -74,13 +69,14 @@ FileWriteResult WriteSteps(IniFile& file, const std::vector<std::string>& record
 
 }  // namespace
 
-MacroStore::MacroStore(std::filesystem::path profileFolder) : folder_(std::move(profileFolder)) {}
+MacroStore::MacroStore(std::filesystem::path profileFolder, const FileLayer& files)
+    : folder_(std::move(profileFolder)), files_(&files) {}
 
 std::filesystem::path MacroStore::indexPath() const { return folder_ / kIndexFileName; }
 
 MacroNamesResult MacroStore::LoadNames() const {
   MacroNamesResult out;
-  const auto loaded = IniFile::Load(indexPath());
+  const auto loaded = LoadIni(*files_, indexPath());
   if (loaded.status == IniLoadStatus::Unreadable) {
     Trace(loaded.message);
     out.unreadable = true;
@@ -97,11 +93,11 @@ MacroNamesResult MacroStore::LoadNames() const {
 }
 
 int MacroStore::ReadStoredCount() const {
-  return NonNegative(ReadIniInt(indexPath(), kCountSection, kCountKey, 0));
+  return NonNegative(LoadIni(*files_, indexPath()).file.GetInt(kCountSection, kCountKey, 0));
 }
 
 std::string MacroStore::ReadStoredName(std::size_t index) const {
-  return ReadIniString(indexPath(), kNameSection, Key(index), kNameDefault);
+  return LoadIni(*files_, indexPath()).file.GetString(kNameSection, Key(index), kNameDefault);
 }
 
 MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {
@@ -111,7 +107,7 @@ MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {
     out.result = UnsafeName(name);
     return out;
   }
-  const auto loaded = IniFile::Load(*path);
+  const auto loaded = LoadIni(*files_, *path);
   if (loaded.status == IniLoadStatus::Unreadable) {
     out.result = Failure(MacroStoreStatus::ReadFailed, loaded.message);
     return out;
@@ -133,9 +129,9 @@ MacroStoreResult MacroStore::SaveSteps(const MacroList& list, const std::vector<
   if (!name) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
   const auto path = MacroFilePath(folder_, *name);
   if (!path) return UnsafeName(*name);
-  if (auto r = EditIniFile(indexPath(), [&](IniFile& index) { return WriteCountAndLastName(index, list); }); !r)
+  if (auto r = EditIni(*files_, indexPath(), [&](IniFile& index) { return WriteCountAndLastName(index, list); }); !r)
     return FromWrite(r);
-  return FromWrite(EditIniFile(*path, [&](IniFile& file) { return WriteSteps(file, records); }));
+  return FromWrite(EditIni(*files_, *path, [&](IniFile& file) { return WriteSteps(file, records); }));
 }
 
 NewMacroResult MacroStore::NewMacro(MacroList& list) const {
@@ -146,7 +142,7 @@ NewMacroResult MacroStore::NewMacro(MacroList& list) const {
   }
   out.name = list.nextFreeName();
   out.index = list.size();
-  const auto write = EditIniFile(indexPath(), [&](IniFile& index) -> FileWriteResult {
+  const auto write = EditIni(*files_, indexPath(), [&](IniFile& index) -> FileWriteResult {
     if (auto r = index.SetString(kCountSection, kCountKey, Key(out.index + 1)); !r) return r;
     return index.SetString(kNameSection, Key(out.index), out.name);
   });
@@ -169,7 +165,7 @@ MacroStoreResult MacroStore::DeleteMacro(MacroList& list) const {
   FileWriteResult edit = index.SetString(kCountSection, kCountKey, Key(list.size() - 1));
   for (std::size_t i = 0; edit && i < list.size(); ++i)
     if (i != *selected) edit = index.SetString(kNameSection, Key(row++), list.name(i));
-  if (edit) edit = index.Save(indexPath());
+  if (edit) edit = files_->Replace(indexPath(), index.Serialize());
   if (!edit) return FromWrite(edit);
   list.remove(*selected);
 
@@ -181,9 +177,7 @@ MacroStoreResult MacroStore::DeleteMacro(MacroList& list) const {
     out.message = "no file removed for the refused name \"" + name + "\"";
     return out;
   }
-  std::error_code error;
-  std::filesystem::remove(*path, error);
-  if (error) {
+  if (const auto error = files_->Remove(*path)) {
     // The macro is gone from the index; a left-over file only takes space.
     out.message = "cannot remove " + path->string() + ": " + error.message();
     Trace(out.message);
@@ -207,9 +201,9 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
 
   // New file first, then the index, then the old file: a crash at any point
   // leaves the index naming a file that holds the steps.
-  if (auto r = EditIniFile(*newPath, [&](IniFile& file) { return WriteSteps(file, records); }); !r)
+  if (auto r = EditIni(*files_, *newPath, [&](IniFile& file) { return WriteSteps(file, records); }); !r)
     return FromWrite(r);
-  const auto indexWrite = EditIniFile(indexPath(), [&](IniFile& index) -> FileWriteResult {
+  const auto indexWrite = EditIni(*files_, indexPath(), [&](IniFile& index) -> FileWriteResult {
     if (auto r = index.SetString(kNameSection, Key(*selected), newName); !r) return r;
     return WriteCountAndLastName(index, renamed);
   });
@@ -218,9 +212,15 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
 
   const auto oldPath = MacroFilePath(folder_, oldName);
   if (oldPath && *oldPath != *newPath) {
-    std::error_code error;
-    std::filesystem::remove(*oldPath, error);
-    if (error) Trace("cannot remove " + oldPath->string() + ": " + error.message());
+    if (files_->SameFile(*oldPath, *newPath)) {
+      // Names that differ only in letter case where the folder folds case:
+      // one file, now holding the new steps. Removing the old name would
+      // remove them; a rename in place gives the file the new spelling.
+      if (const auto error = files_->Rename(*oldPath, *newPath))
+        Trace("cannot rename " + oldPath->string() + " to " + newPath->string() + ": " + error.message());
+    } else if (const auto error = files_->Remove(*oldPath)) {
+      Trace("cannot remove " + oldPath->string() + ": " + error.message());
+    }
   }
   return {};
 }
@@ -230,11 +230,9 @@ MacroStoreResult MacroStore::ExportMacro(const MacroList& list, const std::files
   if (!name) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
   const auto path = MacroFilePath(folder_, *name);
   if (!path) return UnsafeName(*name);
-  std::string bytes;
-  std::string message;
-  if (ReadWholeFile(*path, bytes, message) == ReadStatus::Unreadable)
-    return Failure(MacroStoreStatus::ReadFailed, message);
-  return FromWrite(ReplaceFileAtomically(destination, bytes));
+  const FileReadResult read = files_->Read(*path);
+  if (read.status == FileReadStatus::Unreadable) return Failure(MacroStoreStatus::ReadFailed, read.message);
+  return FromWrite(files_->Replace(destination, read.bytes));
 }
 
 NewMacroResult MacroStore::ImportMacro(MacroList& list, const std::filesystem::path& source) const {
@@ -248,16 +246,16 @@ NewMacroResult MacroStore::ImportMacro(MacroList& list, const std::filesystem::p
     return out;
   }
   // Read before anything changes: a file that cannot be read makes no macro.
-  std::string bytes;
-  std::string message;
-  if (ReadWholeFile(source, bytes, message) != ReadStatus::Read) {
-    out.result = Failure(MacroStoreStatus::ReadFailed, message.empty() ? "no file " + source.string() : message);
+  const FileReadResult read = files_->Read(source);
+  if (read.status != FileReadStatus::Read) {
+    out.result =
+        Failure(MacroStoreStatus::ReadFailed, read.message.empty() ? "no file " + source.string() : read.message);
     return out;
   }
   out = NewMacro(list);
   if (!out.result.ok()) return out;
   // The name is one of ours ("name_%d"), so its path is always accepted.
-  out.result = FromWrite(ReplaceFileAtomically(*MacroFilePath(folder_, out.name), bytes));
+  out.result = FromWrite(files_->Replace(*MacroFilePath(folder_, out.name), read.bytes));
   return out;
 }
 

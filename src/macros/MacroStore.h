@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "macros/FileLayer.h"
 #include "macros/MacroList.h"
 #include "macros/MacroName.h"
 
@@ -74,7 +75,8 @@ struct NewMacroResult {
 
 class MacroStore {
  public:
-  explicit MacroStore(std::filesystem::path profileFolder);
+  // Every file is reached through `files`, which must outlive the store.
+  explicit MacroStore(std::filesystem::path profileFolder, const FileLayer& files = RealFileLayer());
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path indexPath() const;
@@ -105,7 +107,9 @@ class MacroStore {
   MacroStoreResult DeleteMacro(MacroList& list) const;
 
   // Renames the selected macro, writing `records` under the new name. The
-  // new file and the index are written before the old file goes.
+  // new file and the index are written before the old file goes. Where the
+  // two names are one file (they differ only in case and the folder folds
+  // case) the file is renamed in place instead, keeping the steps.
   MacroStoreResult RenameMacro(MacroList& list, std::string_view newName,
                                const std::vector<std::string>& records) const;
 
@@ -119,6 +123,7 @@ class MacroStore {
 
  private:
   std::filesystem::path folder_;
+  const FileLayer* files_;
 };
 
 std::string_view Describe(MacroStoreStatus status);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+
 #include "MacroTestFiles.h"
 #include "profiles/IniFile.h"
 
@@ -367,6 +372,106 @@ TEST_F(MacroStoreTest, ImportThatCannotReadItsSourceMakesNoMacro) {
   list.select(std::nullopt);
   WriteFile(folder_ / "ok.source", "");
   EXPECT_EQ(store_.ImportMacro(list, folder_ / "ok.source").result.status, MacroStoreStatus::NoSelection);
+}
+
+// Files in memory under names that fold (ASCII) case, as a vfat or exFAT
+// stick or a casefolded folder keeps them: one file per folded path, listed
+// under the spelling it was created or last renamed with. A replacement
+// keeps the file's spelling, as an in-place write does.
+class CaseFoldingFiles final : public FileLayer {
+ public:
+  FileReadResult Read(const std::filesystem::path& path) const override {
+    const auto it = files_.find(Fold(path));
+    if (it == files_.end()) return {};
+    return {FileReadStatus::Read, it->second.bytes, {}};
+  }
+  FileWriteResult Replace(const std::filesystem::path& path, std::string_view bytes) const override {
+    auto [it, created] = files_.try_emplace(Fold(path), Entry{path.filename().string(), {}});
+    it->second.bytes = std::string(bytes);
+    return {};
+  }
+  std::error_code Remove(const std::filesystem::path& path) const override {
+    files_.erase(Fold(path));
+    return {};
+  }
+  std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+    const auto it = files_.find(Fold(from));
+    if (it == files_.end()) return std::make_error_code(std::errc::no_such_file_or_directory);
+    Entry moved{to.filename().string(), std::move(it->second.bytes)};
+    files_.erase(it);
+    files_[Fold(to)] = std::move(moved);
+    return {};
+  }
+  bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) const override {
+    return Fold(a) == Fold(b) && files_.count(Fold(a)) != 0;
+  }
+
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& [key, entry] : files_) names.insert(entry.spelling);
+    return names;
+  }
+
+ private:
+  struct Entry {
+    std::string spelling;
+    std::string bytes;
+  };
+  static std::string Fold(const std::filesystem::path& path) {
+    std::string text = path.lexically_normal().string();
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  }
+  mutable std::map<std::string, Entry> files_;
+};
+
+TEST(MacroStoreFileLayerTest, RenameByLetterCaseAloneKeepsTheSteps) {
+  const std::string index = "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=a\n1=b\n";
+  // As a save writes it, so that a new file and a rewritten one agree.
+  const std::string steps = "[MACROACTION]\n0=" + kSteps[0] + "\n1=" + kSteps[1] + "\n2=" + kSteps[2] +
+                            "\n[MACROACTIONCOUNT]\ncount=3\n";
+  testing::MacroFolder disk;
+  CaseFoldingFiles folding;
+  struct Case {
+    const char* name;
+    const FileLayer& files;
+    std::filesystem::path folder;
+    std::function<std::set<std::string>()> list;
+  };
+  const Case cases[] = {
+      {"names keep their case", RealFileLayer(), disk.path(), [&] { return FilesIn(disk.path()); }},
+      {"names fold case", folding, "/media/stick/R931/ms", [&] { return folding.Names(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.files.Replace(c.folder / "msMacro.ini", index).ok());
+    ASSERT_TRUE(c.files.Replace(c.folder / "a.mac", "[MACROACTIONCOUNT]\ncount=0\n").ok());
+    ASSERT_TRUE(c.files.Replace(c.folder / "b.mac", steps).ok());
+    const MacroStore store(c.folder, c.files);
+    MacroList list = store.LoadNames().list;
+    ASSERT_EQ(list.selected(), 1u);
+
+    ASSERT_TRUE(store.RenameMacro(list, "B", kSteps).ok());
+    EXPECT_EQ(c.list(), (std::set<std::string>{"B.mac", "a.mac", "msMacro.ini"})) << "one file, spelled anew";
+    EXPECT_EQ(c.files.Read(c.folder / "B.mac").bytes, steps) << "the steps, byte for byte";
+    EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "B"}));
+    EXPECT_EQ(store.ReadStoredName(1), "B");
+    EXPECT_EQ(store.LoadNames().list.names(), (std::vector<std::string>{"a", "B"}));
+    EXPECT_EQ(store.LoadSteps("B").records, kSteps);
+  }
+}
+
+TEST(MacroStoreFileLayerTest, RealLayerTellsOneFileFromAnother) {
+  testing::MacroFolder disk;
+  WriteFile(disk / "a.mac", "a");
+  WriteFile(disk / "b.mac", "a");
+  std::filesystem::create_directory(disk / "sub");
+  const FileLayer& files = RealFileLayer();
+  EXPECT_TRUE(files.SameFile(disk / "a.mac", disk.path() / "sub" / ".." / "a.mac"));
+  EXPECT_FALSE(files.SameFile(disk / "a.mac", disk / "b.mac")) << "same bytes, two files";
+  EXPECT_FALSE(files.SameFile(disk / "a.mac", disk / "A.mac")) << "this folder keeps case";
+  EXPECT_FALSE(files.SameFile(disk / "absent.mac", disk / "absent.mac"));
 }
 
 }  // namespace
