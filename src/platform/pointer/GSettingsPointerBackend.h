@@ -1,17 +1,22 @@
 #pragma once
 
 #include "platform/pointer/PointerBackend.h"
+#include "platform/pointer/PointerDesktop.h"
 
 typedef struct _GSettingsSchema GSettingsSchema;
 
 namespace r931 {
 
-// GNOME-family desktops: org.gnome.desktop.peripherals.mouse. The desktop
-// has no wheel-lines setting, so that call is refused.
+// Desktops that keep their pointer settings in GSettings (GNOME's family,
+// Cinnamon, MATE), one mapping each. None of them has a wheel-lines
+// setting, so that call is refused.
 class GSettingsPointerBackend final : public PointerBackend {
  public:
-  // Null when the schema is not installed: creating settings for a missing
-  // schema would abort the process.
+  // Null when the mapping's schema is not installed or lacks one of its keys
+  // (or has it with another type): creating settings for a missing schema
+  // would abort the process, and writing a missing key too.
+  static std::unique_ptr<GSettingsPointerBackend> Create(const PointerMapping& mapping);
+  // GNOME's.
   static std::unique_ptr<GSettingsPointerBackend> Create();
   ~GSettingsPointerBackend() override;
 
@@ -22,14 +27,15 @@ class GSettingsPointerBackend final : public PointerBackend {
   bool setMouse(const MouseAcceleration& values) override;
   void broadcastSettingChange(int action) override;
   void flush() override;
-  std::string name() const override { return "gsettings"; }
+  std::string name() const override { return mapping_.backendName; }
   std::vector<std::string> unsupportedSettings() const override;
 
-  // The desktop's speed, -1..1, for a pointer speed of 1..20 (10 is 0).
+  // GNOME's speed, -1..1, for a pointer speed of 1..20 (10 is 0).
   static double DesktopSpeed(int speed);
 
  private:
-  explicit GSettingsPointerBackend(GSettingsSchema* schema);
+  GSettingsPointerBackend(const PointerMapping& mapping, GSettingsSchema* schema);
+  const PointerMapping& mapping_;
   GSettingsSchema* schema_;
 };
 

@@ -1,21 +1,61 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/pointer/GSettingsPointerBackend.h"
 #include "platform/pointer/NullPointerBackend.h"
+#include "platform/pointer/PointerDesktop.h"
 #include "platform/pointer/RecordingPointerBackend.h"
 
 namespace r931 {
+namespace {
 
-std::unique_ptr<PointerBackend> MakePointerBackend(const std::string& choice) {
+// One line on standard error, written whole, as the program's other traces.
+void TraceLine(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+constexpr const char* kNotApplied = "; they are kept with each profile but not applied";
+
+}  // namespace
+
+std::unique_ptr<PointerBackend> MakePointerBackend(
+    const std::string& choice, std::optional<std::string_view> xdgCurrentDesktop,
+    const std::function<void(std::string_view)>& trace) {
   constexpr std::string_view kRecordPrefix = "record:";
   if (choice == "null") return std::make_unique<NullPointerBackend>();
   if (choice.starts_with(kRecordPrefix) && choice.size() > kRecordPrefix.size())
     return std::make_unique<RecordingPointerBackend>(choice.substr(kRecordPrefix.size()));
-  if (choice.empty() || choice == "gsettings") {
-    if (auto gsettings = GSettingsPointerBackend::Create()) return gsettings;
+  if (choice.empty()) {
+    std::unique_ptr<GSettingsPointerBackend> chosen;
+    const PointerDesktopChoice desktop =
+        ChoosePointerDesktop(xdgCurrentDesktop, [&chosen](const PointerMapping& mapping) {
+          chosen = GSettingsPointerBackend::Create(mapping);
+          return chosen != nullptr;
+        });
+    if (desktop.desktop != PointerDesktop::None && chosen) return chosen;
+    trace(desktop.note);
+    return std::make_unique<NullPointerBackend>();
   }
+  if (const PointerMapping* mapping = MappingNamed(choice)) {
+    if (auto backend = GSettingsPointerBackend::Create(*mapping)) return backend;
+    trace("pointer settings: R931_POINTER_BACKEND=" + choice + " needs " + mapping->schemaId +
+          ", which is not installed" + kNotApplied);
+    return std::make_unique<NullPointerBackend>();
+  }
+  trace("pointer settings: R931_POINTER_BACKEND=" + choice +
+        " names no backend (gsettings, cinnamon, mate, null, record:PATH)" + kNotApplied);
   return std::make_unique<NullPointerBackend>();
+}
+
+std::unique_ptr<PointerBackend> MakePointerBackend(const std::string& choice) {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  return MakePointerBackend(
+      choice, desktop != nullptr ? std::optional<std::string_view>(desktop) : std::nullopt,
+      TraceLine);
 }
 
 std::unique_ptr<PointerBackend> MakePointerBackend() {

@@ -6,8 +6,11 @@
 // desktop offers and says which values it cannot take.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace r931 {
@@ -38,11 +41,18 @@ class PointerBackend {
   virtual std::vector<std::string> unsupportedSettings() const { return {}; }
 };
 
-// Which backend to use: R931_POINTER_BACKEND forces one ("gsettings",
-// "null" or "record:PATH"); otherwise GSettings where the desktop's mouse
-// schema is installed, else the one that changes nothing.
+// Which backend to use: R931_POINTER_BACKEND forces one ("gsettings" or
+// "gnome", "cinnamon", "mate", "null" or "record:PATH"); otherwise the one
+// for the desktop XDG_CURRENT_DESKTOP names (see ChoosePointerDesktop), else
+// the one that changes nothing. Choosing that one for any reason but "null"
+// writes one line saying why on standard error.
 std::unique_ptr<PointerBackend> MakePointerBackend();
 std::unique_ptr<PointerBackend> MakePointerBackend(const std::string& choice);
+// The same with the desktop as given (nullopt: unset) and the line handed
+// to `trace`.
+std::unique_ptr<PointerBackend> MakePointerBackend(
+    const std::string& choice, std::optional<std::string_view> xdgCurrentDesktop,
+    const std::function<void(std::string_view)>& trace);
 
 // Setting-change action for the wheel lines, as broadcast after changing them.
 inline constexpr int kSettingWheelScrollLines = 0x69;

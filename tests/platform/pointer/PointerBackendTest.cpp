@@ -10,19 +10,14 @@
 
 #include "platform/pointer/GSettingsPointerBackend.h"
 #include "platform/pointer/PointerBackend.h"
+#include "PointerTestSupport.h"
 
 namespace r931 {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FreshDir(const std::string& name) {
-  const auto dir = fs::temp_directory_path() /
-                   ("r931-pointer-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using test::FreshDir;
+using test::UseOnlySchemasIn;
 
 std::vector<std::string> Lines(const fs::path& file) {
   std::ifstream in(file);
@@ -80,14 +75,6 @@ TEST(GSettingsPointerBackend, SpeedMapsOntoTheDesktopRangeWithTenInTheMiddle) {
     SCOPED_TRACE(row.speed);
     EXPECT_DOUBLE_EQ(GSettingsPointerBackend::DesktopSpeed(row.speed), row.desktop);
   }
-}
-
-// GIO caches the schema source of a process at its first use, so each of
-// these runs in a process of its own, with only the schema folder it names.
-void UseOnlySchemasIn(const fs::path& dir) {
-  ::setenv("GSETTINGS_SCHEMA_DIR", dir.c_str(), 1);
-  ::setenv("XDG_DATA_DIRS", (dir / "none").c_str(), 1);
-  ::setenv("GSETTINGS_BACKEND", "memory", 1);
 }
 
 class GSettingsPointerBackendDesktop : public ::testing::Test {
