@@ -336,6 +336,9 @@ void CMainWnd::showAndApplyPointerSettings() { pointerPage_->ShowAndApply(); }
 void CMainWnd::applyPointerSettings() { pointerApplier_.apply(regions().pointer); }
 
 void CMainWnd::saveCurrentProfile() {
+  // Regions that never held a profile (the selected file was damaged) are
+  // zeros; the file stays as it is for the user to mend or replace.
+  if (!sync_.holdsProfile()) return;
   profiles_.SaveCurrent(regions(), find(QString::fromLatin1(kScrollSlider)).value());
 }
 

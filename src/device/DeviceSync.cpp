@@ -15,8 +15,8 @@ void DeviceSync::readEverything() {
   link_.ReadDeviceInfo(regions_.deviceInfo);
   link_.ReadDeviceImage(regions_.deviceImage);
   for (std::size_t p = 0; p < layout::kProfileCount; ++p) {
-    link_.ReadModeRecord(ModeRecordOffset(p), std::span(regions_.modeRecords[p].data(),
-                                                        layout::kModeRecordReadSize));
+    link_.ReadModeRecord(ModeRecordOffset(p),
+                         std::span(regions_.modeRecords[p].data(), layout::kModeRecordReadSize));
     link_.ReadProfileImage(p, regions_.profileImages[p]);
   }
   link_.EndTransfer();
@@ -25,7 +25,8 @@ void DeviceSync::readEverything() {
 
 void DeviceSync::activeStageRefresh(bool fromMessage) {
   const auto state = regions_.modeState.snapshot();
-  std::copy(state.begin(), state.end(), regions_.modeRecords[regions_.modeState.slotIndex()].begin());
+  std::copy(state.begin(), state.end(),
+            regions_.modeRecords[regions_.modeState.slotIndex()].begin());
 
   std::array<std::uint8_t, 1> first{};
   link_.ReadModeRecord(0, first);  // the mouse wants this read; its byte is not used
@@ -69,7 +70,9 @@ void DeviceSync::profileSwitch(int index) {
 }
 
 void DeviceSync::apply() {
-  if (!unsavedChanges) return;
+  // Edits of zeros stay unsaved: applying them would give the mouse dead
+  // buttons and put a blank profile over the (damaged) file.
+  if (!unsavedChanges || !loadedSinceStart_) return;
   unsavedChanges = false;
   host_.applyPointerSettings();
   link_.WriteProfileImage(regions_.currentProfileImage());
@@ -86,11 +89,16 @@ void DeviceSync::writeModeState56(const CurrentModeState::Bytes& state) {
 
 void DeviceSync::pendingStateWriteBack() {
   if (!stateWritePending) return;
+  if (!loadedSinceStart_) {
+    stateWritePending = false;
+    return;
+  }
   writeModeState56(regions_.modeState.snapshot());
   stateWritePending = false;
 }
 
 void DeviceSync::closingWrite() {
+  if (!loadedSinceStart_) return;  // the mouse keeps what it has
   constexpr std::uint8_t kClosingLightLevel = 9;
   auto state = regions_.modeState.snapshot();
   auto& mode = state[layout::kStateLightingMode];

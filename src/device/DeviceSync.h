@@ -54,6 +54,10 @@ class DeviceSync {
   // not save the profile (the regions may not hold it yet).
   void mouseDisconnected() { switchedSinceConnect_ = false; }
 
+  // Whether a profile file was ever accepted. Until then the regions are
+  // zeros: nothing of them may go to the mouse or over a profile file.
+  bool holdsProfile() const { return loadedSinceStart_; }
+
  private:
   void writeModeState56(const CurrentModeState::Bytes& state);
 

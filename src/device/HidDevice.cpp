@@ -56,8 +56,8 @@ void BuildInputData(HidDevice& device) {
 
 void UnpackButtons(const hid::Collection& collection, HidDataEntry& entry,
                    std::span<const std::uint8_t> report, std::vector<std::uint16_t>& pressed) {
-  entry.status = static_cast<std::uint32_t>(
-      hid::PressedUsages(collection, entry.usagePage, report, pressed));
+  entry.status =
+      static_cast<std::uint32_t>(hid::PressedUsages(collection, entry.usagePage, report, pressed));
   // The list holds at most its maximum length, as the parser would fill it.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < pressed.size() && kept < entry.usageList.size(); ++i) {
@@ -70,13 +70,15 @@ void UnpackButtons(const hid::Collection& collection, HidDataEntry& entry,
 
 }  // namespace
 
-HidDevice::~HidDevice() { CloseHidDevice(*this); }
+HidDevice::~HidDevice() {
+  CloseHidDevice(*this);
+}
 
-int EnumerateHidPaths(HidDevice& device) {
+int EnumerateHidPaths(HidDevice& device, const hid::ListFilter& filter) {
   device.pathList.clear();
   device.cursor = 0;
   std::vector<hid::InterfaceInfo> listed;
-  if (!device.backend->list(listed)) return 0;
+  if (!device.backend->list(listed, filter)) return 0;
   device.pathList = std::move(listed);
   return 1;
 }
@@ -93,7 +95,7 @@ int OpenHidDevice(HidDevice& device) {
   std::vector<hid::InterfaceInfo> fresh;
   const hid::InterfaceInfo* info = FindListed(device.pathList, device.devicePath);
   if (!info) {
-    if (!device.backend->list(fresh)) return 0;
+    if (!device.backend->list(fresh, {})) return 0;
     info = FindListed(fresh, device.devicePath);
     if (!info) return 0;
   }
@@ -112,7 +114,8 @@ int OpenHidDevice(HidDevice& device) {
   HidCapabilities& caps = device.caps;
   caps.usage = info->usage;
   caps.usagePage = info->usagePage;
-  caps.inputReportLength = info->inputReportLength ? info->inputReportLength : collection->inputLength;
+  caps.inputReportLength =
+      info->inputReportLength ? info->inputReportLength : collection->inputLength;
   caps.outputReportLength =
       info->outputReportLength ? info->outputReportLength : collection->outputLength;
   caps.featureReportLength = collection->featureLength;
@@ -142,7 +145,11 @@ void CloseHidDevice(HidDevice& device) {
 
 MatchResult MatchInterface(HidDevice& device, const WantedIdentity& wanted,
                            bool prefilterProductId) {
-  if (!EnumerateHidPaths(device)) return MatchResult::ListingFailed;
+  // The same pre-filter as below, where the backend can apply it before
+  // opening anything.
+  hid::ListFilter filter{wanted.vendorId, std::nullopt};
+  if (prefilterProductId) filter.productId = wanted.productId;
+  if (!EnumerateHidPaths(device, filter)) return MatchResult::ListingFailed;
   MatchResult result = MatchResult::NotFound;
   device.cursor = 0;
   while (const auto info = NextPath(device)) {

@@ -70,7 +70,7 @@ struct HidDevice {
   std::unique_ptr<hid::Connection> handle;  // null when closed
   std::string devicePath;
   std::vector<std::uint8_t> reportDescriptor;  // stands for the preparsed data
-  hid::Collection collection;  // the opened collection's parsed capabilities
+  hid::Collection collection;                  // the opened collection's parsed capabilities
   HidCapabilities caps;
   HidAttributes attributes;
   std::vector<std::uint8_t> inputReport;
@@ -81,7 +81,8 @@ struct HidDevice {
 };
 
 // 1 on success (also for an empty listing), 0 when the listing failed.
-int EnumerateHidPaths(HidDevice& device);
+// Only interfaces that the filter admits are listed (and opened to be listed).
+int EnumerateHidPaths(HidDevice& device, const hid::ListFilter& filter = {});
 // The entry at the cursor, advancing it; nullopt at the end.
 std::optional<hid::InterfaceInfo> NextPath(HidDevice& device);
 int OpenHidDevice(HidDevice& device);

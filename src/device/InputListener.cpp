@@ -43,10 +43,14 @@ void InputListener::readLoop(const StopEvent& stop, bool& opened) {
       continue;
     }
     if (stop.isSet()) break;
-    if (!device_.backend->probe(device_.devicePath)) {
+    // A handle whose device went is dead for good, even when the mouse is
+    // back at the same path: search again and open the new one.
+    if (!device_.handle || device_.handle->gone() || !device_.backend->probe(device_.devicePath)) {
       opened = false;
       break;
     }
+    // A failure the device survived: pause rather than spin on it.
+    if (stop.waitFor(kOpenPause)) break;
   }
   if (stop.isSet()) events_.trace("键盘同步线程设定退出");
   std::lock_guard lock(handleMutex_);

@@ -7,7 +7,12 @@ namespace r931 {
 void PresenceMonitor::cycle() {
   std::lock_guard lock(link_.transferLock());
   HidDevice& device = link_.device();
-  if (link_.connected.load() && !device.backend->probe(device.devicePath)) {
+  // The path alone cannot tell a replug within one cycle: the device comes
+  // back at the same path while the open handle stays dead.
+  const auto gone = [&] {
+    return !device.handle || device.handle->gone() || !device.backend->probe(device.devicePath);
+  };
+  if (link_.connected.load() && gone()) {
     link_.connected.store(false);
     events_.postMessage(message::kMouseGone);
   }
@@ -25,10 +30,12 @@ void PresenceMonitor::cycle() {
   firstCycle_ = false;
 }
 
-void PresenceMonitor::run(const StopEvent& stop) {
+void PresenceMonitor::run(StopEvent& stop) {
+  const std::unique_ptr<hid::ChangeWatch> watch =
+      link_.device().backend->watchChanges([&stop] { stop.interruptWait(); });
   while (!stop.waitFor(std::chrono::milliseconds(1))) {
     cycle();
-    if (stop.waitFor(kCycle)) break;
+    if (stop.waitFor(cycleTime_)) break;
   }
   events_.trace("鼠标设备侦测线程设定退出");
 }

@@ -3,6 +3,8 @@
 // Watches for the mouse's configuration collection once a second: opens it
 // inside the DeviceLink and sets connected when found (timer 8 then brings
 // the window up), and clears connected and tells the window when it goes.
+// Where the HID service tells of devices coming and going, that news starts
+// the next cycle at once; the second stays as the fallback.
 
 #include <chrono>
 
@@ -17,19 +19,22 @@ class PresenceMonitor {
   static constexpr std::chrono::milliseconds kCycle{1000};
   static constexpr std::chrono::milliseconds kConnectedTimerDelay{500};
 
-  PresenceMonitor(DeviceLink& link, WorkerEvents& events) : link_(link), events_(events) {}
+  PresenceMonitor(DeviceLink& link, WorkerEvents& events,
+                  std::chrono::milliseconds cycleTime = kCycle)
+      : link_(link), events_(events), cycleTime_(cycleTime) {}
 
   // One cycle's work under the transfer lock: probe when connected, search
   // when not.
   void cycle();
 
   // The thread's body: cycles until stop is set; the pause between cycles
-  // ends at once when it is.
-  void run(const StopEvent& stop);
+  // ends at once when it is, and when a device came or went.
+  void run(StopEvent& stop);
 
  private:
   DeviceLink& link_;
   WorkerEvents& events_;
+  std::chrono::milliseconds cycleTime_;
   bool firstCycle_ = true;
 };
 

@@ -1,15 +1,15 @@
 #include "simmouse/SimulatedMouse.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <future>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <future>
 
 #include "simmouse/BusProtocol.h"
 
@@ -59,7 +59,9 @@ bool SomeoneListens(const sockaddr_un& address) {
 SimulatedMouse::SimulatedMouse(SimulatedMouseOptions options)
     : options_(std::move(options)), version_(options_.version) {}
 
-SimulatedMouse::~SimulatedMouse() { stop(); }
+SimulatedMouse::~SimulatedMouse() {
+  stop();
+}
 
 bool SimulatedMouse::running() const {
   std::lock_guard lock(controlMutex_);
@@ -101,7 +103,8 @@ bool SimulatedMouse::start(std::string* error) {
   }
   struct stat bound;
   if (::bind(listenFd_, AsSockaddr(address), sizeof address) != 0 ||
-      ::listen(listenFd_, kListenBacklog) != 0 || ::stat(options_.socketPath.c_str(), &bound) != 0) {
+      ::listen(listenFd_, kListenBacklog) != 0 ||
+      ::stat(options_.socketPath.c_str(), &bound) != 0) {
     SetError(error, ErrnoText("listen"));
     ::close(listenFd_);
     listenFd_ = -1;
@@ -183,24 +186,40 @@ std::optional<std::uint8_t> SimulatedMouse::pressDpiButton() {
   runOnServer([&] {
     if (!plugged_.load()) return;
     stage = firmware_.pressDpiButton();
-    const std::uint8_t pressed[] = {kConsumerReportId, kUsageDpiStageChanged & 0xFF,
-                                    kUsageDpiStageChanged >> 8};
-    const std::uint8_t released[] = {kConsumerReportId, kUsageReleased & 0xFF,
-                                     kUsageReleased >> 8};
-    for (auto& connection : connections_) {
-      if (!connection->opened || connection->interface->kind != InterfaceKind::ConsumerControl)
-        continue;
-      if (sendMessage(*connection, pressed, sizeof pressed))
-        sendMessage(*connection, released, sizeof released);
-    }
+    announceOnServer(kUsageDpiStageChanged);
   });
   return stage;
+}
+
+void SimulatedMouse::sendConsumerUsage(std::uint16_t usage) {
+  runOnServer([&] {
+    if (plugged_.load()) announceOnServer(usage);
+  });
+}
+
+void SimulatedMouse::announceOnServer(std::uint16_t usage) {
+  const std::uint8_t pressed[] = {kConsumerReportId, static_cast<std::uint8_t>(usage & 0xFF),
+                                  static_cast<std::uint8_t>(usage >> 8)};
+  const std::uint8_t released[] = {kConsumerReportId, kUsageReleased & 0xFF, kUsageReleased >> 8};
+  for (auto& connection : connections_) {
+    if (!connection->opened || connection->interface->kind != InterfaceKind::ConsumerControl)
+      continue;
+    if (sendMessage(*connection, pressed, sizeof pressed))
+      sendMessage(*connection, released, sizeof released);
+  }
 }
 
 void SimulatedMouse::unplug() {
   runOnServer([&] {
     plugged_.store(false);
     closeAllConnections();
+  });
+}
+
+void SimulatedMouse::replug() {
+  runOnServer([&] {
+    closeAllConnections();
+    plugged_.store(true);
   });
 }
 
@@ -260,8 +279,7 @@ void SimulatedMouse::serve() {
 int SimulatedMouse::pollTimeoutMs() const {
   std::optional<Clock::time_point> earliest;
   for (const auto& connection : connections_)
-    if (!connection->pending.empty() &&
-        (!earliest || connection->pending.front().due < *earliest))
+    if (!connection->pending.empty() && (!earliest || connection->pending.front().due < *earliest))
       earliest = connection->pending.front().due;
   if (!earliest) return -1;
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*earliest - Clock::now());
@@ -285,7 +303,8 @@ void SimulatedMouse::acceptConnections() {
 void SimulatedMouse::serviceConnection(Connection& connection) {
   static thread_local std::vector<std::uint8_t> buffer(bus::kMaxMessage + 1);
   for (int n = 0; n < kMessagesPerPass && connection.fd >= 0; ++n) {
-    const ssize_t got = ::recv(connection.fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
+    const ssize_t got =
+        ::recv(connection.fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
     if (got < 0) {
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) closeConnection(connection);
       return;
@@ -357,8 +376,8 @@ void SimulatedMouse::handleReport(Connection& connection, std::span<const std::u
     return;
   const auto request = report.first<frame::kSize>();
   const FaultDecision fault = faults_.next();
-  const Report reply =
-      fault.refuse ? MouseFirmware::Refusal(request, fault.refusalStatus) : firmware_.handle(request);
+  const Report reply = fault.refuse ? MouseFirmware::Refusal(request, fault.refusalStatus)
+                                    : firmware_.handle(request);
   if (fault.dropReply) return;
   queueReply(connection, reply, fault.delay);
 }

@@ -7,6 +7,7 @@
 // wait until it has carried them out, so a test sees their effect as soon
 // as the call returns.
 
+#include <sys/types.h>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -60,9 +60,15 @@ class SimulatedMouse {
   // every open consumer-control connection (usage 0x0401, then a release).
   // Empty while unplugged: a mouse without power has no button to press.
   std::optional<std::uint8_t> pressDpiButton();
+  // Announces usage on every open consumer-control connection, then a
+  // release; nothing while unplugged.
+  void sendConsumerUsage(std::uint16_t usage);
 
   // Unplugging closes every connection; until plug(), LIST shows nothing,
   // OPEN and PROBE fail. The firmware state survives, as flash memory does.
+  // Unplugged and plugged in again in one step: every connection closes,
+  // while the bus never stops listing the interfaces at their paths.
+  void replug();
   void unplug();
   void plug();
   bool pluggedIn() const { return plugged_.load(); }
@@ -101,6 +107,7 @@ class SimulatedMouse {
   void closeAllConnections();
   const InterfaceDescription* findInterface(std::string_view path) const;
   void wake();
+  void announceOnServer(std::uint16_t usage);  // server thread only
 
   SimulatedMouseOptions options_;
   MouseFirmware firmware_;

@@ -57,7 +57,8 @@ class DeviceSyncTest : public testing::SimulatedMouseFixture {
   static RecordingHost::Profile SampleProfile() {
     RecordingHost::Profile p;
     p.image.fill(0x5A);
-    for (std::size_t i = 0; i < p.record.size(); ++i) p.record[i] = static_cast<std::uint8_t>(i + 1);
+    for (std::size_t i = 0; i < p.record.size(); ++i)
+      p.record[i] = static_cast<std::uint8_t>(i + 1);
     p.record[layout::kStateSlotIndex] = 0;
     p.record[layout::kStateActiveStage] = 2;
     return p;
@@ -103,13 +104,14 @@ TEST_F(DeviceSyncTest, ProfileSwitchSendsTheLoadedProfile) {
   host.profile = SampleProfile();
   sync.profileSwitch(1);
 
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"select 1", "load 1", "pointer show+apply",
-                                                  "refresh"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"select 1", "load 1", "pointer show+apply", "refresh"}));
   const auto frames = sentFrames();
   ASSERT_EQ(frames.size(), 11u);
   EXPECT_EQ(frames[0][3], 6);
   EXPECT_EQ(frames[0][4], 36);
-  EXPECT_TRUE(std::equal(frames[0].begin() + 8, frames[0].begin() + 44, host.profile->record.begin()));
+  EXPECT_TRUE(
+      std::equal(frames[0].begin() + 8, frames[0].begin() + 44, host.profile->record.begin()));
   for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i][3], 9) << i;
   EXPECT_EQ(mouse.firmware().profileTable(0), host.profile->image);
 }
@@ -148,7 +150,8 @@ TEST_F(DeviceSyncTest, StageChangedOnTheMouseIsSavedAndShownOnce) {
   sync.activeStageRefresh(false);
   EXPECT_TRUE(host.calls.empty()) << "the same stage again changes nothing";
   sync.activeStageRefresh(true);
-  EXPECT_EQ(host.calls, std::vector<std::string>{"refresh"}) << "an outside request always refreshes";
+  EXPECT_EQ(host.calls, std::vector<std::string>{"refresh"})
+      << "an outside request always refreshes";
 }
 
 TEST_F(DeviceSyncTest, MouseGoneResetsTheRightToSave) {
@@ -162,6 +165,10 @@ TEST_F(DeviceSyncTest, MouseGoneResetsTheRightToSave) {
 }
 
 TEST_F(DeviceSyncTest, ApplyOnlyWithUnsavedChanges) {
+  host.profile = SampleProfile();
+  sync.profileSwitch(0);
+  host.calls.clear();
+  mouse.log().clear();
   sync.apply();
   EXPECT_TRUE(sentFrames().empty());
   EXPECT_TRUE(host.calls.empty());
@@ -184,6 +191,8 @@ TEST_F(DeviceSyncTest, ApplyOnlyWithUnsavedChanges) {
 }
 
 TEST_F(DeviceSyncTest, ClosingWriteSwapsModesZeroAndOneAndSendsLevelNine) {
+  host.profile = SampleProfile();
+  sync.profileSwitch(0);
   const struct { std::uint8_t mode, sent; } table[] = {{0, 1}, {1, 0}, {2, 2}, {3, 3}, {200, 200}};
   for (const auto& row : table) {
     SCOPED_TRACE(int{row.mode});
@@ -203,6 +212,26 @@ TEST_F(DeviceSyncTest, ClosingWriteSwapsModesZeroAndOneAndSendsLevelNine) {
     EXPECT_EQ(regions.modeState.get(layout::kStateLightingMode), row.mode) << "state unchanged";
     EXPECT_EQ(regions.modeState.get(layout::kStateLightLevel), 4);
   }
+}
+
+TEST_F(DeviceSyncTest, WithNoProfileEverLoadedNothingIsSentOrSaved) {
+  sync.profileSwitch(0);  // the selected file is damaged
+  host.calls.clear();
+  sync.unsavedChanges = true;
+  sync.apply();
+  sync.stateWritePending = true;
+  sync.pendingStateWriteBack();
+  sync.closingWrite();
+  EXPECT_TRUE(sentFrames().empty()) << "zeros would leave the mouse with dead buttons";
+  EXPECT_TRUE(host.calls.empty()) << "nothing saved over the file, nothing applied";
+  EXPECT_TRUE(sync.unsavedChanges) << "the edits were not applied";
+  EXPECT_FALSE(sync.stateWritePending);
+
+  host.profile = SampleProfile();  // the file mended, chosen again
+  sync.profileSwitch(0);
+  mouse.log().clear();
+  sync.apply();
+  EXPECT_EQ(sentCommands(), std::vector<int>(10, 9));
 }
 
 TEST_F(DeviceSyncTest, SequencesRunThroughWithoutAMouse) {

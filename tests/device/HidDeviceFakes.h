@@ -26,6 +26,7 @@ class BlockingConnection : public hid::Connection {
     aborted_ = false;
     return hid::IoStatus::Aborted;
   }
+  bool gone() override { return false; }
   void abort() override {
     std::lock_guard lock(mutex_);
     aborted_ = true;
@@ -56,9 +57,14 @@ class FakeBackend : public hid::Backend {
   std::vector<Open> opens;
   BlockingConnection* lastConnection = nullptr;
 
-  bool list(std::vector<hid::InterfaceInfo>& out) override {
+  std::vector<hid::ListFilter> filters;  // of every listing, in order
+
+  bool list(std::vector<hid::InterfaceInfo>& out, const hid::ListFilter& filter) override {
     out.clear();
+    filters.push_back(filter);
     if (listingFails) return false;
+    // Unfiltered, like a backend that learns ids only by opening: the
+    // searcher's own pre-filter must hold without the backend's help.
     out = interfaces;
     return true;
   }

@@ -32,7 +32,7 @@ TEST(DefaultBackend, VirtualBusOnlyWhenTheVariableNamesAPath) {
     EXPECT_EQ(dynamic_cast<LinuxHidBackend*>(backend.get()) != nullptr, !row.virtualBus);
     if (row.virtualBus) {
       std::vector<InterfaceInfo> list(1);
-      EXPECT_TRUE(backend->list(list));
+      EXPECT_TRUE(backend->list(list, {}));
       EXPECT_TRUE(list.empty()) << "nothing listens there";
     }
   }

@@ -5,6 +5,7 @@
 // the backend wrote and sends the reports the backend reads.
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +28,26 @@ class FakeHidrawSystem : public PosixHidrawSystem {
     std::uint16_t release = 0;
     bool openable = true;
     bool present = true;
+    bool idsInDatabase = true;  // the listing tells info's ids without an open
+  };
+
+  // News of nodes: signalled by announce(), read by the backend's watch.
+  class Events : public NodeEvents {
+   public:
+    Events() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Events() override { ::close(fd_); }
+    int fd() const override { return fd_; }
+    bool takeNews() override {
+      std::uint64_t count = 0;
+      return ::read(fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+    }
+    void announce() {
+      const std::uint64_t one = 1;
+      (void)!::write(fd_, &one, sizeof one);
+    }
+
+   private:
+    int fd_;
   };
 
   ~FakeHidrawSystem() override {
@@ -35,14 +56,28 @@ class FakeHidrawSystem : public PosixHidrawSystem {
 
   std::map<std::string, Node> nodes;
   bool listingFails = false;
+  bool offersNews = false;
+  Events* events = nullptr;  // the last source handed out, while it lives
 
-  bool listNodes(std::vector<std::string>& out) override {
+  bool listNodes(std::vector<HidrawNode>& out) override {
     out.clear();
     if (listingFails) return false;
     for (const auto& [path, node] : nodes) {
-      if (node.present) out.push_back(path);
+      if (!node.present) continue;
+      HidrawNode listed{path, std::nullopt, std::nullopt};
+      if (node.idsInDatabase) {
+        listed.vendorId = node.info.vendorId;
+        listed.productId = node.info.productId;
+      }
+      out.push_back(std::move(listed));
     }
     return true;
+  }
+  std::unique_ptr<NodeEvents> watchNodes() override {
+    if (!offersNews) return nullptr;
+    auto source = std::make_unique<Events>();
+    events = source.get();
+    return source;
   }
   std::uint16_t releaseNumber(const std::string& node) override { return nodes[node].release; }
   bool exists(const std::string& node) override {
@@ -62,6 +97,7 @@ class FakeHidrawSystem : public PosixHidrawSystem {
     std::lock_guard lock(mutex_);
     peers_[pair[0]] = pair[1];
     nodeOf_[pair[0]] = path;
+    opened_.push_back(path);
     lastPeer_ = pair[1];
     ++opens_;
     return pair[0];
@@ -109,6 +145,11 @@ class FakeHidrawSystem : public PosixHidrawSystem {
     std::lock_guard lock(mutex_);
     return opens_;
   }
+  // Every node opened, in order.
+  std::vector<std::string> opened() {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
   std::size_t closedCount() {
     std::lock_guard lock(mutex_);
     return closed_.size();
@@ -128,6 +169,7 @@ class FakeHidrawSystem : public PosixHidrawSystem {
   std::map<int, int> peers_;
   std::map<int, std::string> nodeOf_;
   std::vector<int> closed_;
+  std::vector<std::string> opened_;
   int lastPeer_ = -1;
   int opens_ = 0;
 };

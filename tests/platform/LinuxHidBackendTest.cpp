@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "FakeHidrawSystem.h"
@@ -26,7 +29,8 @@ std::vector<std::uint8_t> Receive(int fd) {
 }
 
 void Send(int fd, const std::vector<std::uint8_t>& bytes) {
-  ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(bytes.size()));
 }
 
 class LinuxHidBackendTest : public ::testing::Test {
@@ -53,7 +57,7 @@ class LinuxHidBackendTest : public ::testing::Test {
 
 TEST_F(LinuxHidBackendTest, ListsOneEntryPerTopLevelCollection) {
   std::vector<InterfaceInfo> list;
-  ASSERT_TRUE(backend.list(list));
+  ASSERT_TRUE(backend.list(list, {}));
   ASSERT_EQ(list.size(), 4u);
   struct Row {
     const char* path;
@@ -87,27 +91,145 @@ TEST_F(LinuxHidBackendTest, ListingSkipsUnusableNodesAndReportsFailure) {
   system->nodes["/dev/hidraw0"].openable = false;
   system->nodes["/dev/hidraw2"].descriptor = {0xA1, 0x01};  // never closed
   std::vector<InterfaceInfo> list;
-  ASSERT_TRUE(backend.list(list));
+  ASSERT_TRUE(backend.list(list, {}));
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].path, "/dev/hidraw1#0");
 
   system->nodes.clear();
-  ASSERT_TRUE(backend.list(list));
+  ASSERT_TRUE(backend.list(list, {}));
   EXPECT_TRUE(list.empty());
 
   system->listingFails = true;
   list.push_back({});
-  EXPECT_FALSE(backend.list(list));
+  EXPECT_FALSE(backend.list(list, {}));
   EXPECT_TRUE(list.empty());
+}
+
+TEST_F(LinuxHidBackendTest, FilteredListingOpensOnlyNodesThatMayMatch) {
+  FakeHidrawSystem::Node unknown;  // the database does not tell its ids
+  unknown.info = {3, 0x1234, 0x0001};
+  unknown.descriptor = testing::kKeyboard;
+  unknown.idsInDatabase = false;
+  system->nodes["/dev/hidraw2"] = unknown;
+  const struct {
+    const char* name;
+    ListFilter filter;
+    std::vector<std::string> opened;
+    std::size_t listed;
+  } rows[] = {
+      {"vendor", {0x0C45, std::nullopt}, {"/dev/hidraw1", "/dev/hidraw2"}, 3},
+      {"vendor and product", {0x0C45, 0x6654}, {"/dev/hidraw1", "/dev/hidraw2"}, 3},
+      {"other product", {0x0C45, 0x0001}, {"/dev/hidraw2"}, 0},
+      {"nobody's vendor", {0xBEEF, std::nullopt}, {"/dev/hidraw2"}, 0},
+      {"everything", {}, {"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw2"}, 5},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto fresh = std::make_shared<FakeHidrawSystem>();
+    fresh->nodes = system->nodes;
+    LinuxHidBackend filtered(fresh);
+    std::vector<InterfaceInfo> list;
+    ASSERT_TRUE(filtered.list(list, row.filter));
+    EXPECT_EQ(fresh->opened(), row.opened);
+    EXPECT_EQ(list.size(), row.listed);
+    for (const InterfaceInfo& entry : list) {
+      EXPECT_TRUE(row.filter.admits(entry.vendorId, entry.productId)) << entry.path;
+    }
+  }
+}
+
+TEST_F(LinuxHidBackendTest, HandleOfAnUnpluggedNodeIsGoneWhileItsPathLivesOn) {
+  auto config = open("/dev/hidraw1#2");
+  ASSERT_NE(config, nullptr);
+  EXPECT_FALSE(config->gone());
+  // Unplugged and plugged in again within a second: hidraw hands the new
+  // device the same number, so only the old handle can tell.
+  ::shutdown(system->lastPeer(), SHUT_RDWR);
+  EXPECT_TRUE(backend.probe("/dev/hidraw1#2"));
+  EXPECT_TRUE(config->gone());
+  auto again = open("/dev/hidraw1#2");
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->gone());
+}
+
+TEST_F(LinuxHidBackendTest, NewsOfNodesReachTheWatcherUntilTheWatchEnds) {
+  EXPECT_EQ(backend.watchChanges([] {}), nullptr) << "no news: the caller keeps polling";
+
+  system->offersNews = true;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int calls = 0;
+  auto watch = backend.watchChanges([&] {
+    std::lock_guard lock(mutex);
+    ++calls;
+    changed.notify_all();
+  });
+  ASSERT_NE(watch, nullptr);
+  system->events->announce();
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, kLongWait, [&] { return calls == 1; }));
+  }
+  watch.reset();  // joins its thread: no call can follow
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(HidIdText, ReadsVendorAndProduct) {
+  const struct {
+    const char* text;
+    bool ok;
+    std::uint16_t vendor, product;
+  } rows[] = {
+      {"0003:00000C45:00006654", true, 0x0C45, 0x6654},
+      {"0005:0000046d:0000b023", true, 0x046D, 0xB023},
+      {"0003:00010C45:00006654", false, 0, 0},  // wider than 16 bits
+      {"0003:00000C45", false, 0, 0},
+      {"0003::00006654", false, 0, 0},
+      {"0003:0000zz45:00006654", false, 0, 0},
+      {"", false, 0, 0},
+      {nullptr, false, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text ? row.text : "(null)");
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    EXPECT_EQ(ParseHidId(row.text, vendor, product), row.ok);
+    if (row.ok) {
+      EXPECT_EQ(vendor, row.vendor);
+      EXPECT_EQ(product, row.product);
+    }
+  }
+}
+
+TEST(PosixHidrawNews, WithoutTheDeviceDaemonThereAreNoneAndPollingStays) {
+  const auto system = std::make_shared<PosixHidrawSystem>("/nonexistent/udev/control");
+  EXPECT_EQ(system->watchNodes(), nullptr);
+  LinuxHidBackend backend(system);
+  EXPECT_EQ(backend.watchChanges([] {}), nullptr);
+  std::vector<InterfaceInfo> list;
+  EXPECT_TRUE(backend.list(list, {0x0C45, std::nullopt})) << "listing works all the same";
+}
+
+TEST(PosixHidrawNews, WithTheDaemonsSocketPresentAWatchEndsCleanly) {
+  // Whether netlink may be opened here depends on the sandbox: either a
+  // watch that stops when dropped, or none at all.
+  const std::string control = ::testing::TempDir() + "r931-udev-control";
+  std::FILE* file = std::fopen(control.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  LinuxHidBackend backend(std::make_shared<PosixHidrawSystem>(control));
+  auto watch = backend.watchChanges([] { ADD_FAILURE() << "no node came or went"; });
+  watch.reset();
+  std::remove(control.c_str());
 }
 
 TEST_F(LinuxHidBackendTest, ReadDeliversOnlyTheCollectionsReports) {
   auto consumer = open("/dev/hidraw1#1", Access::Read);
   ASSERT_NE(consumer, nullptr);
   const int device = system->lastPeer();
-  Send(device, {0x01, 0x01, 0x00, 0x00, 0x00});        // mouse report
-  Send(device, {0x04, 0xAA});                          // configuration report
-  Send(device, {0x03, 0x01, 0x04});                    // consumer report
+  Send(device, {0x01, 0x01, 0x00, 0x00, 0x00});  // mouse report
+  Send(device, {0x04, 0xAA});                    // configuration report
+  Send(device, {0x03, 0x01, 0x04});              // consumer report
   std::array<std::uint8_t, 3> buffer{};
   std::size_t got = 0;
   ASSERT_EQ(consumer->read(buffer, got, kLongWait), IoStatus::Ok);
@@ -229,8 +351,12 @@ TEST_F(LinuxHidBackendTest, OpenAndProbeCheckNodeAndCollection) {
     const char* path;
     bool opens;
   } rows[] = {
-      {"/dev/hidraw1#2", true}, {"/dev/hidraw1#3", false}, {"/dev/hidraw1", false},
-      {"/dev/hidraw1#", false}, {"/dev/hidraw1#x", false}, {"/dev/hidraw9#0", false},
+      {"/dev/hidraw1#2", true},
+      {"/dev/hidraw1#3", false},
+      {"/dev/hidraw1", false},
+      {"/dev/hidraw1#", false},
+      {"/dev/hidraw1#x", false},
+      {"/dev/hidraw9#0", false},
       {"#0", false},
   };
   for (const auto& row : rows) {

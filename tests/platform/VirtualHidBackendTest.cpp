@@ -37,7 +37,7 @@ TEST(VirtualHidBackend, NothingListeningMeansNoInterfaces) {
     SCOPED_TRACE(path);
     VirtualHidBackend bus(path);
     std::vector<InterfaceInfo> list(1);
-    EXPECT_TRUE(bus.list(list));
+    EXPECT_TRUE(bus.list(list, {}));
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(bus.open("mouse0-cfg", Access::ReadWrite), nullptr);
     EXPECT_FALSE(bus.probe("mouse0-cfg"));
@@ -48,10 +48,12 @@ TEST(VirtualHidBackend, NothingListeningMeansNoInterfaces) {
 TEST(VirtualHidBackend, ListReadsFieldsInAnyOrderAndSkipsBrokenLines) {
   ScriptedBusServer server(TempSocketPath("list"), [](int fd, const std::string& command) {
     if (command != "LIST") return false;
-    SendText(fd, "IFACE path=mouse0-cfg vid=0c45 pid=6654 version=0120 usage_page=ff1c usage=0092 "
-                 "in=64 out=64 desc=061CFF0992a101");
-    SendText(fd, "IFACE desc=050c in=3 usage=0001 colour=blue usage_page=000C version=0120 "
-                 "pid=6654 out=0 vid=0C45 path=mouse0-cc");
+    SendText(fd,
+             "IFACE path=mouse0-cfg vid=0c45 pid=6654 version=0120 usage_page=ff1c usage=0092 "
+             "in=64 out=64 desc=061CFF0992a101");
+    SendText(fd,
+             "IFACE desc=050c in=3 usage=0001 colour=blue usage_page=000C version=0120 "
+             "pid=6654 out=0 vid=0C45 path=mouse0-cc");
     SendText(fd, "IFACE path=bad-vid vid=zz45 pid=6654 usage_page=ff1c usage=0092");
     SendText(fd, "IFACE vid=0c45 pid=6654 usage_page=ff1c usage=0092");  // no path
     SendText(fd, "IFACE path=odd-desc vid=0c45 pid=6654 usage_page=1 usage=2 desc=abc");
@@ -64,7 +66,7 @@ TEST(VirtualHidBackend, ListReadsFieldsInAnyOrderAndSkipsBrokenLines) {
   });
   VirtualHidBackend bus(TempSocketPath("list"));
   std::vector<InterfaceInfo> list;
-  ASSERT_TRUE(bus.list(list));
+  ASSERT_TRUE(bus.list(list, {}));
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].path, "mouse0-cfg");
   EXPECT_EQ(list[0].vendorId, 0x0C45);
@@ -74,7 +76,8 @@ TEST(VirtualHidBackend, ListReadsFieldsInAnyOrderAndSkipsBrokenLines) {
   EXPECT_EQ(list[0].usage, 0x0092);
   EXPECT_EQ(list[0].inputReportLength, 64);
   EXPECT_EQ(list[0].outputReportLength, 64);
-  EXPECT_EQ(list[0].reportDescriptor, (std::vector<std::uint8_t>{0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01}));
+  EXPECT_EQ(list[0].reportDescriptor,
+            (std::vector<std::uint8_t>{0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01}));
   EXPECT_EQ(list[1].path, "mouse0-cc");
   EXPECT_EQ(list[1].vendorId, 0x0C45);
   EXPECT_EQ(list[1].usagePage, 0x000C);
@@ -91,7 +94,7 @@ TEST(VirtualHidBackend, ListWithoutEndIsNoInterfaces) {
   });
   VirtualHidBackend bus(TempSocketPath("noend"));
   std::vector<InterfaceInfo> list;
-  EXPECT_TRUE(bus.list(list));
+  EXPECT_TRUE(bus.list(list, {}));
   EXPECT_TRUE(list.empty());
 }
 
@@ -188,6 +191,43 @@ TEST_F(VirtualConnectionTest, ServerClosingFailsEveryLaterCall) {
   std::size_t got = 0;
   EXPECT_EQ(device->read(buffer, got, 0ms), IoStatus::Failed);
   EXPECT_EQ(device->write(std::vector<std::uint8_t>(64, 4), kLongWait), IoStatus::Failed);
+}
+
+TEST_F(VirtualConnectionTest, ClosedByTheServerIsGoneBeforeAnyCallFails) {
+  auto device = bus_.open("mouse0-cfg", Access::ReadWrite);
+  ASSERT_NE(device, nullptr);
+  const int peer = server_.kept();
+  SendText(peer, std::string("\x04\x01", 2));  // a reply still queued
+  EXPECT_FALSE(device->gone());
+  server_.closeKept();
+  EXPECT_TRUE(device->gone());
+  EXPECT_TRUE(device->gone()) << "and stays gone";
+}
+
+TEST(VirtualHidBackend, ListingKeepsOnlyWhatTheFilterAdmits) {
+  ScriptedBusServer server(TempSocketPath("filter"), [](int fd, const std::string&) {
+    SendText(fd, "IFACE path=a vid=0c45 pid=6654 usage_page=ff1c usage=0092");
+    SendText(fd, "IFACE path=b vid=0c45 pid=0001 usage_page=1 usage=2");
+    SendText(fd, "IFACE path=c vid=046d pid=6654 usage_page=1 usage=6");
+    SendText(fd, "END");
+    return false;
+  });
+  VirtualHidBackend bus(TempSocketPath("filter"));
+  const struct {
+    ListFilter filter;
+    std::vector<std::string> paths;
+  } rows[] = {
+      {{}, {"a", "b", "c"}},        {{0x0C45, std::nullopt}, {"a", "b"}},
+      {{0x0C45, 0x6654}, {"a"}},    {{std::nullopt, 0x6654}, {"a", "c"}},
+      {{0x1234, std::nullopt}, {}},
+  };
+  for (const auto& row : rows) {
+    std::vector<InterfaceInfo> list;
+    ASSERT_TRUE(bus.list(list, row.filter));
+    std::vector<std::string> paths;
+    for (const auto& entry : list) paths.push_back(entry.path);
+    EXPECT_EQ(paths, row.paths);
+  }
 }
 
 TEST(VirtualInterfaceLine, Table) {

@@ -9,7 +9,7 @@ namespace r931::testing {
 
 class NullBackend : public hid::Backend {
  public:
-  bool list(std::vector<hid::InterfaceInfo>& out) override {
+  bool list(std::vector<hid::InterfaceInfo>& out, const hid::ListFilter&) override {
     out.clear();
     return true;
   }

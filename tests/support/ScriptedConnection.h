@@ -60,6 +60,7 @@ class ScriptedConnection : public hid::Connection {
   hid::IoStatus read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
                      std::optional<std::chrono::milliseconds> limit) override;
   void abort() override { abortPending_ = true; }
+  bool gone() override { return false; }
 
   // Every write attempted, in order, failed ones included.
   const std::vector<Report>& writes() const { return writes_; }

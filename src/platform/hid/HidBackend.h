@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,12 +25,23 @@ struct InterfaceInfo {
   std::uint16_t version = 0;  // release number reported as the HID version
   std::uint16_t usagePage = 0;
   std::uint16_t usage = 0;
-  std::uint16_t inputReportLength = 0;   // report id byte included; 0 for none
-  std::uint16_t outputReportLength = 0;  // likewise
+  std::uint16_t inputReportLength = 0;         // report id byte included; 0 for none
+  std::uint16_t outputReportLength = 0;        // likewise
   std::vector<std::uint8_t> reportDescriptor;  // this collection's descriptor
 };
 
 enum class Access { Read, ReadWrite };
+
+// Which interfaces a listing is for. A backend that can tell a device's ids
+// before opening it leaves the others unopened; none lists a non-match.
+struct ListFilter {
+  std::optional<std::uint16_t> vendorId;
+  std::optional<std::uint16_t> productId;
+
+  bool admits(std::uint16_t vendor, std::uint16_t product) const {
+    return (!vendorId || *vendorId == vendor) && (!productId || *productId == product);
+  }
+};
 
 enum class IoStatus {
   Ok,
@@ -46,8 +58,7 @@ class Connection {
 
   // Writes one report (byte 0 is the report id, 0 when the descriptor has
   // none) within the limit.
-  virtual IoStatus write(std::span<const std::uint8_t> report,
-                         std::chrono::milliseconds limit) = 0;
+  virtual IoStatus write(std::span<const std::uint8_t> report, std::chrono::milliseconds limit) = 0;
 
   // Reads one input report of this collection into buffer (byte 0 is the
   // report id); bytesRead tells how much was stored. No limit waits until a
@@ -59,21 +70,44 @@ class Connection {
   // Ends a read or write waiting on another thread at once, with Aborted.
   // Like an auto-reset event: an abort with no one waiting ends the next wait.
   virtual void abort() = 0;
+
+  // Whether the device behind this handle went away (unplugged, or the bus
+  // closed the connection). A handle once gone stays gone, also when a
+  // device comes back at the same path: only a new open reaches it. Does not
+  // wait; for the thread that owns the handle, like read() and write().
+  virtual bool gone() = 0;
+};
+
+// Held while its owner wants to hear of interfaces coming and going; its
+// destruction ends the notices (no call is in progress or made afterwards).
+class ChangeWatch {
+ public:
+  virtual ~ChangeWatch() = default;
 };
 
 class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Fills out with the interfaces present now. An empty list is no
-  // interfaces, not a failure; false means the listing itself failed.
-  virtual bool list(std::vector<InterfaceInfo>& out) = 0;
+  // Fills out with the interfaces present now that the filter admits. An
+  // empty list is no interfaces, not a failure; false means the listing
+  // itself failed.
+  virtual bool list(std::vector<InterfaceInfo>& out, const ListFilter& filter) = 0;
 
   // Opens the interface at path; nullptr when it cannot be opened.
   virtual std::unique_ptr<Connection> open(const std::string& path, Access access) = 0;
 
   // Whether the interface at path still exists.
   virtual bool probe(const std::string& path) = 0;
+
+  // Calls onChange, on a thread of the backend's, soon after an interface
+  // may have come or gone, for as long as the returned watch lives. nullptr
+  // where the platform gives no such notice: callers then look again on
+  // their own schedule.
+  virtual std::unique_ptr<ChangeWatch> watchChanges(std::function<void()> onChange) {
+    (void)onChange;
+    return nullptr;
+  }
 };
 
 // The platform's HID service, or the virtual HID bus when R931_VIRTUAL_HID

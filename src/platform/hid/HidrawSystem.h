@@ -9,6 +9,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +22,34 @@ struct HidrawInfo {
   std::uint16_t productId = 0;
 };
 
+// A hidraw node as the device database lists it. The ids come from the
+// HID_ID of the node's hid parent, so that other makers' devices need not
+// be opened to be passed over; absent when the database does not say.
+struct HidrawNode {
+  std::string path;
+  std::optional<std::uint16_t> vendorId;
+  std::optional<std::uint16_t> productId;
+};
+
+// Reads a HID_ID value, "BBBB:VVVVVVVV:PPPPPPPP" in hexadecimal.
+bool ParseHidId(const char* text, std::uint16_t& vendorId, std::uint16_t& productId);
+
+// Tells of hidraw nodes coming and going: fd() becomes readable when there
+// is news, and takeNews() reads all of it.
+class NodeEvents {
+ public:
+  virtual ~NodeEvents() = default;
+  virtual int fd() const = 0;
+  // Whether a node was added or removed since the last call.
+  virtual bool takeNews() = 0;
+};
+
 class HidrawSystem {
  public:
   virtual ~HidrawSystem() = default;
 
-  // Device node paths of every hidraw device present; false when the
-  // listing itself failed.
-  virtual bool listNodes(std::vector<std::string>& nodes) = 0;
+  // Every hidraw node present; false when the listing itself failed.
+  virtual bool listNodes(std::vector<HidrawNode>& nodes) = 0;
   // The release number of the USB device behind the node, 0 when unknown.
   virtual std::uint16_t releaseNumber(const std::string& node) = 0;
   // Whether the node exists, without opening it.
@@ -42,6 +65,9 @@ class HidrawSystem {
   // HIDIOCGRAWINFO and HIDIOCGRDSIZE + HIDIOCGRDESC.
   virtual bool info(int fd, HidrawInfo& info) = 0;
   virtual bool descriptor(int fd, std::vector<std::uint8_t>& bytes) = 0;
+
+  // News of nodes coming and going; nullptr where nobody sends any.
+  virtual std::unique_ptr<NodeEvents> watchNodes() = 0;
 };
 
 }  // namespace r931::hid

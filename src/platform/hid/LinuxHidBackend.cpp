@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <charconv>
+#include <thread>
+
+#include "platform/hid/EventFd.h"
 
 #include "platform/hid/LinuxHidConnection.h"
 #include "platform/hid/ReportDescriptor.h"
@@ -48,6 +52,43 @@ std::vector<std::uint8_t> DescriptorFor(const Collection& collection,
   return same ? collection.ownDescriptor : whole;
 }
 
+// Passes the system's news of nodes on to onChange from a thread of its
+// own until destroyed.
+class NodeWatch : public ChangeWatch {
+ public:
+  NodeWatch(std::shared_ptr<HidrawSystem> system, std::unique_ptr<NodeEvents> events,
+            std::function<void()> onChange)
+      : system_(std::move(system)), events_(std::move(events)), onChange_(std::move(onChange)) {
+    if (stop_.valid()) thread_ = std::thread([this] { run(); });
+  }
+  ~NodeWatch() override {
+    if (!thread_.joinable()) return;
+    stop_.signal();
+    thread_.join();
+  }
+
+  bool running() const { return thread_.joinable(); }
+
+ private:
+  void run() {
+    for (;;) {
+      pollfd fds[2] = {{stop_.fd(), POLLIN, 0}, {events_->fd(), POLLIN, 0}};
+      const int ready = system_->poll(fds, 2, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      // A source that fails leaves the callers' own schedule in charge.
+      if (ready < 0 || (fds[0].revents & POLLIN) != 0) return;
+      if ((fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+      if ((fds[1].revents & POLLIN) != 0 && events_->takeNews()) onChange_();
+    }
+  }
+
+  std::shared_ptr<HidrawSystem> system_;
+  std::unique_ptr<NodeEvents> events_;
+  std::function<void()> onChange_;
+  EventFd stop_;
+  std::thread thread_;
+};
+
 }  // namespace
 
 bool SplitCollectionPath(const std::string& path, std::string& node, std::size_t& index) {
@@ -64,15 +105,23 @@ bool SplitCollectionPath(const std::string& path, std::string& node, std::size_t
 LinuxHidBackend::LinuxHidBackend(std::shared_ptr<HidrawSystem> system)
     : system_(std::move(system)) {}
 
-bool LinuxHidBackend::list(std::vector<InterfaceInfo>& out) {
+bool LinuxHidBackend::list(std::vector<InterfaceInfo>& out, const ListFilter& filter) {
   out.clear();
-  std::vector<std::string> nodes;
+  std::vector<HidrawNode> nodes;
   if (!system_->listNodes(nodes)) return false;
-  for (const std::string& node : nodes) {
+  for (const HidrawNode& listed : nodes) {
+    // Other devices (keyboards, other mice) are passed over unopened when
+    // the database tells their ids.
+    if (listed.vendorId && listed.productId &&
+        !filter.admits(*listed.vendorId, *listed.productId)) {
+      continue;
+    }
+    const std::string& node = listed.path;
     // Nodes we may not open or whose descriptor we cannot read are not
     // usable, so they are left out rather than failing the listing.
     NodeFacts facts;
     if (!ReadNode(*system_, node, facts)) continue;
+    if (!filter.admits(facts.info.vendorId, facts.info.productId)) continue;
     const std::uint16_t version = system_->releaseNumber(node);
     for (std::size_t i = 0; i < facts.parsed.collections.size(); ++i) {
       const Collection& collection = facts.parsed.collections[i];
@@ -104,8 +153,8 @@ std::unique_ptr<Connection> LinuxHidBackend::open(const std::string& path, Acces
     system_->close(fd);
     return nullptr;
   }
-  auto connection = std::make_unique<LinuxHidConnection>(
-      system_, fd, access, facts.parsed.collections[index].reportIds);
+  auto connection = std::make_unique<LinuxHidConnection>(system_, fd, access,
+                                                         facts.parsed.collections[index].reportIds);
   if (!connection->valid()) return nullptr;
   return connection;
 }
@@ -119,6 +168,14 @@ bool LinuxHidBackend::probe(const std::string& path) {
   // can say that the collection is gone.
   if (!ReadNode(*system_, node, facts)) return true;
   return index < facts.parsed.collections.size();
+}
+
+std::unique_ptr<ChangeWatch> LinuxHidBackend::watchChanges(std::function<void()> onChange) {
+  std::unique_ptr<NodeEvents> events = system_->watchNodes();
+  if (!events || events->fd() < 0) return nullptr;
+  auto watch = std::make_unique<NodeWatch>(system_, std::move(events), std::move(onChange));
+  if (!watch->running()) return nullptr;
+  return watch;
 }
 
 }  // namespace r931::hid

@@ -19,9 +19,13 @@ class LinuxHidBackend : public Backend {
  public:
   explicit LinuxHidBackend(std::shared_ptr<HidrawSystem> system);
 
-  bool list(std::vector<InterfaceInfo>& out) override;
+  // Nodes whose ids the device database gives are opened only when the
+  // filter admits them; the others are opened to learn their ids.
+  bool list(std::vector<InterfaceInfo>& out, const ListFilter& filter) override;
   std::unique_ptr<Connection> open(const std::string& path, Access access) override;
   bool probe(const std::string& path) override;
+  // Backed by the system's news of hidraw nodes, where it has any.
+  std::unique_ptr<ChangeWatch> watchChanges(std::function<void()> onChange) override;
 
  private:
   std::shared_ptr<HidrawSystem> system_;

@@ -11,15 +11,15 @@ constexpr std::size_t kMaxHidrawReport = 4096;
 
 int RemainingMs(std::optional<std::chrono::steady_clock::time_point> deadline) {
   if (!deadline) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
-                                                                 std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT32_MAX));
 }
 
 }  // namespace
 
-LinuxHidConnection::LinuxHidConnection(std::shared_ptr<HidrawSystem> system, int fd,
-                                       Access access, std::vector<std::uint8_t> reportIds)
+LinuxHidConnection::LinuxHidConnection(std::shared_ptr<HidrawSystem> system, int fd, Access access,
+                                       std::vector<std::uint8_t> reportIds)
     : system_(std::move(system)),
       fd_(fd),
       access_(access),
@@ -61,10 +61,14 @@ IoStatus LinuxHidConnection::read(std::span<std::uint8_t> buffer, std::size_t& b
   const bool withIds = !reportIds_.empty();
   for (;;) {
     switch (waitFor(fd_, deadline)) {
-      case Wait::Ready: break;
-      case Wait::TimedOut: return IoStatus::TimedOut;
-      case Wait::Aborted: return IoStatus::Aborted;
-      case Wait::Failed: return IoStatus::Failed;
+      case Wait::Ready:
+        break;
+      case Wait::TimedOut:
+        return IoStatus::TimedOut;
+      case Wait::Aborted:
+        return IoStatus::Aborted;
+      case Wait::Failed:
+        return IoStatus::Failed;
     }
     // Without report ids the report lands after a 0 byte 0.
     std::uint8_t* into = withIds ? incoming_.data() : incoming_.data() + 1;
@@ -95,10 +99,14 @@ IoStatus LinuxHidConnection::write(std::span<const std::uint8_t> report,
   // A report that outlived an earlier limit must finish first.
   if (!writer_->idle()) {
     switch (waitFor(writer_->doneFd(), deadline)) {
-      case Wait::Ready: break;
-      case Wait::TimedOut: return IoStatus::TimedOut;
-      case Wait::Aborted: return IoStatus::Aborted;
-      case Wait::Failed: return IoStatus::Failed;
+      case Wait::Ready:
+        break;
+      case Wait::TimedOut:
+        return IoStatus::TimedOut;
+      case Wait::Aborted:
+        return IoStatus::Aborted;
+      case Wait::Failed:
+        return IoStatus::Failed;
     }
   }
   writer_->consumeDone();  // a completion nobody waited for any more
@@ -106,15 +114,33 @@ IoStatus LinuxHidConnection::write(std::span<const std::uint8_t> report,
   // where it must be 0 and the kernel drops it before sending.
   writer_->submit(report);
   switch (waitFor(writer_->doneFd(), deadline)) {
-    case Wait::Ready: break;
-    case Wait::TimedOut: return IoStatus::TimedOut;
-    case Wait::Aborted: return IoStatus::Aborted;
-    case Wait::Failed: return IoStatus::Failed;
+    case Wait::Ready:
+      break;
+    case Wait::TimedOut:
+      return IoStatus::TimedOut;
+    case Wait::Aborted:
+      return IoStatus::Aborted;
+    case Wait::Failed:
+      return IoStatus::Failed;
   }
   writer_->consumeDone();
   return writer_->lastSucceeded() ? IoStatus::Ok : IoStatus::Failed;
 }
 
-void LinuxHidConnection::abort() { abort_.signal(); }
+void LinuxHidConnection::abort() {
+  abort_.signal();
+}
+
+bool LinuxHidConnection::gone() {
+  // hidraw marks a removed device's open nodes with POLLERR | POLLHUP; the
+  // node's number may meanwhile belong to the device plugged in again.
+  pollfd fd = {fd_, 0, 0};
+  for (;;) {
+    const int ready = system_->poll(&fd, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;  // cannot tell: the path probe decides
+    return (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  }
+}
 
 }  // namespace r931::hid

@@ -31,6 +31,7 @@ class LinuxHidConnection : public Connection {
   IoStatus read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
                 std::optional<std::chrono::milliseconds> limit) override;
   void abort() override;
+  bool gone() override;
 
  private:
   enum class Wait { Ready, TimedOut, Aborted, Failed };

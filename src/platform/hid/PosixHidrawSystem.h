@@ -1,6 +1,8 @@
 #pragma once
 
-// The real hidraw system calls and the udev listing.
+// The real hidraw system calls, the udev listing and udev's news of nodes.
+
+#include <string>
 
 #include "platform/hid/HidrawSystem.h"
 
@@ -8,7 +10,14 @@ namespace r931::hid {
 
 class PosixHidrawSystem : public HidrawSystem {
  public:
-  bool listNodes(std::vector<std::string>& nodes) override;
+  // udev's news come only while its daemon runs, which answers at this
+  // socket; without it the netlink monitor would stay silent for good.
+  static constexpr const char* kUdevControl = "/run/udev/control";
+
+  explicit PosixHidrawSystem(std::string udevControl = kUdevControl)
+      : udevControl_(std::move(udevControl)) {}
+
+  bool listNodes(std::vector<HidrawNode>& nodes) override;
   std::uint16_t releaseNumber(const std::string& node) override;
   bool exists(const std::string& node) override;
   int open(const std::string& node, int flags) override;
@@ -18,6 +27,10 @@ class PosixHidrawSystem : public HidrawSystem {
   int poll(pollfd* fds, nfds_t count, int timeoutMs) override;
   bool info(int fd, HidrawInfo& info) override;
   bool descriptor(int fd, std::vector<std::uint8_t>& bytes) override;
+  std::unique_ptr<NodeEvents> watchNodes() override;
+
+ private:
+  std::string udevControl_;
 };
 
 }  // namespace r931::hid

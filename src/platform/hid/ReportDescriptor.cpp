@@ -77,10 +77,14 @@ struct LocalState {
 
 std::int32_t SignExtend(std::uint32_t raw, int bytes) {
   switch (bytes) {
-    case 1: return static_cast<std::int8_t>(raw);
-    case 2: return static_cast<std::int16_t>(raw);
-    case 4: return static_cast<std::int32_t>(raw);
-    default: return 0;
+    case 1:
+      return static_cast<std::int8_t>(raw);
+    case 2:
+      return static_cast<std::int16_t>(raw);
+    case 4:
+      return static_cast<std::int32_t>(raw);
+    default:
+      return 0;
   }
 }
 
@@ -147,22 +151,44 @@ class Parser {
 
   void item(int type, int tag, std::uint32_t data, int size) {
     switch (type) {
-      case kTypeMain: mainItem(tag, data); break;
-      case kTypeGlobal: globalItem(tag, data, size); break;
-      case kTypeLocal: localItem(tag, data, size); break;
-      default: break;  // reserved type: skipped
+      case kTypeMain:
+        mainItem(tag, data);
+        break;
+      case kTypeGlobal:
+        globalItem(tag, data, size);
+        break;
+      case kTypeLocal:
+        localItem(tag, data, size);
+        break;
+      default:
+        break;  // reserved type: skipped
     }
   }
 
   void globalItem(int tag, std::uint32_t data, int size) {
     switch (tag) {
-      case kTagUsagePage: global_.usagePage = static_cast<std::uint16_t>(data); break;
-      case kTagLogicalMin: global_.logicalMinRaw = data; global_.logicalMinSize = size; break;
-      case kTagLogicalMax: global_.logicalMaxRaw = data; global_.logicalMaxSize = size; break;
-      case kTagPhysicalMin: global_.physicalMinRaw = data; global_.physicalMinSize = size; break;
-      case kTagPhysicalMax: global_.physicalMaxRaw = data; global_.physicalMaxSize = size; break;
+      case kTagUsagePage:
+        global_.usagePage = static_cast<std::uint16_t>(data);
+        break;
+      case kTagLogicalMin:
+        global_.logicalMinRaw = data;
+        global_.logicalMinSize = size;
+        break;
+      case kTagLogicalMax:
+        global_.logicalMaxRaw = data;
+        global_.logicalMaxSize = size;
+        break;
+      case kTagPhysicalMin:
+        global_.physicalMinRaw = data;
+        global_.physicalMinSize = size;
+        break;
+      case kTagPhysicalMax:
+        global_.physicalMaxRaw = data;
+        global_.physicalMaxSize = size;
+        break;
       case kTagUnitExponent:
-      case kTagUnit: break;  // units do not change how values are read
+      case kTagUnit:
+        break;  // units do not change how values are read
       case kTagReportSize:
         if (data == 0 || data > kMaxReportSizeBits) return setError(ParseError::BadReportSize);
         global_.reportSize = data;
@@ -184,7 +210,8 @@ class Parser {
         global_ = stack_.back();
         stack_.pop_back();
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -198,7 +225,9 @@ class Parser {
         local_.usages.push_back(usage);
         local_.isRange.push_back(false);
         break;
-      case kTagUsageMin: local_.usageMin = usage; break;
+      case kTagUsageMin:
+        local_.usageMin = usage;
+        break;
       case kTagUsageMax:
         if (local_.usageMin) {
           local_.ranges.emplace_back(*local_.usageMin, usage);
@@ -206,7 +235,8 @@ class Parser {
           local_.usageMin.reset();
         }
         break;
-      default: break;  // delimiters, designators and strings are not needed
+      default:
+        break;  // delimiters, designators and strings are not needed
     }
   }
 
@@ -232,7 +262,9 @@ class Parser {
 
   void mainItem(int tag, std::uint32_t data) {
     switch (tag) {
-      case kTagCollection: openCollection(data); break;
+      case kTagCollection:
+        openCollection(data);
+        break;
       case kTagEndCollection:
         if (depth_ == 0) return setError(ParseError::UnbalancedCollection);
         --depth_;
@@ -243,10 +275,17 @@ class Parser {
         }
         if (depth_ == 0) current_.reset();
         break;
-      case kTagInput: reportItem(kInput, data); break;
-      case kTagOutput: reportItem(kOutput, data); break;
-      case kTagFeature: reportItem(kFeature, data); break;
-      default: break;
+      case kTagInput:
+        reportItem(kInput, data);
+        break;
+      case kTagOutput:
+        reportItem(kOutput, data);
+        break;
+      case kTagFeature:
+        reportItem(kFeature, data);
+        break;
+      default:
+        break;
     }
     local_ = LocalState{};
     // What a collection opened by the next main item starts from.
@@ -395,7 +434,8 @@ class Parser {
                                             &collection.featureLength};
       for (int kind = 0; kind < kKindCount; ++kind) {
         std::uint32_t bits = 0;
-        for (const std::uint8_t id : collection.reportIds) bits = std::max(bits, reportBits_[kind][id]);
+        for (const std::uint8_t id : collection.reportIds)
+          bits = std::max(bits, reportBits_[kind][id]);
         *lengths[kind] = bits == 0 ? 0 : static_cast<std::uint16_t>((bits + 7) / 8 + 1);
       }
       if (!result_.usesReportIds) collection.reportIds.clear();
@@ -476,19 +516,32 @@ UsageStatus ReadValue(const Collection& collection, std::uint16_t page, std::uin
 
 const char* ParseErrorText(ParseError error) {
   switch (error) {
-    case ParseError::None: return "no error";
-    case ParseError::Truncated: return "an item runs past the end of the descriptor";
-    case ParseError::TooDeep: return "collections nested too deep";
-    case ParseError::PushOverflow: return "too many nested pushes";
-    case ParseError::PopUnderflow: return "pop without push";
-    case ParseError::UnbalancedCollection: return "collections do not balance";
-    case ParseError::BadReportSize: return "report size missing or too large";
-    case ParseError::BadReportCount: return "report count too large";
-    case ParseError::BadReportId: return "report id out of range";
-    case ParseError::MixedReportIds: return "items with and without report ids";
-    case ParseError::ReportTooLong: return "report too long";
-    case ParseError::MainItemOutsideCollection: return "report item outside any collection";
-    case ParseError::TooManyUsages: return "too many usages for one item";
+    case ParseError::None:
+      return "no error";
+    case ParseError::Truncated:
+      return "an item runs past the end of the descriptor";
+    case ParseError::TooDeep:
+      return "collections nested too deep";
+    case ParseError::PushOverflow:
+      return "too many nested pushes";
+    case ParseError::PopUnderflow:
+      return "pop without push";
+    case ParseError::UnbalancedCollection:
+      return "collections do not balance";
+    case ParseError::BadReportSize:
+      return "report size missing or too large";
+    case ParseError::BadReportCount:
+      return "report count too large";
+    case ParseError::BadReportId:
+      return "report id out of range";
+    case ParseError::MixedReportIds:
+      return "items with and without report ids";
+    case ParseError::ReportTooLong:
+      return "report too long";
+    case ParseError::MainItemOutsideCollection:
+      return "report item outside any collection";
+    case ParseError::TooManyUsages:
+      return "too many usages for one item";
   }
   return "unknown error";
 }
@@ -538,9 +591,8 @@ UsageStatus PressedUsages(const Collection& collection, std::uint16_t usagePage,
   bool pageSeen = false;
   bool pageInReport = false;
   for (const InputField& field : collection.inputFields) {
-    const bool hasPage = std::any_of(field.usages.begin(), field.usages.end(), [&](auto r) {
-      return (r.first >> 16) == usagePage;
-    });
+    const bool hasPage = std::any_of(field.usages.begin(), field.usages.end(),
+                                     [&](auto r) { return (r.first >> 16) == usagePage; });
     const bool isButtons = field.isArray || field.bitSize == 1;
     if (!hasPage || !isButtons) continue;
     pageSeen = true;
@@ -551,7 +603,8 @@ UsageStatus PressedUsages(const Collection& collection, std::uint16_t usagePage,
       return UsageStatus::ReportTooShort;
     }
     for (std::uint32_t i = 0; i < field.count; ++i) {
-      const std::uint32_t raw = ReadBits(report, field.bitOffset + i * field.bitSize, field.bitSize);
+      const std::uint32_t raw =
+          ReadBits(report, field.bitOffset + i * field.bitSize, field.bitSize);
       std::uint32_t usage = 0;
       if (field.isArray) {
         const std::int64_t v = Interpret(raw, field.bitSize, field.logicalMin);
@@ -591,8 +644,10 @@ UsageStatus ScaledUsageValue(const Collection& collection, std::uint16_t usagePa
   }
   if (read < cap->logicalMin || read > cap->logicalMax) return UsageStatus::ValueOutOfRange;
   // Each span fits in 32 bits, so their product fits in 64 unsigned bits.
-  const auto physicalSpan = static_cast<std::uint64_t>(std::int64_t{cap->physicalMax} - cap->physicalMin);
-  const auto logicalSpan = static_cast<std::uint64_t>(std::int64_t{cap->logicalMax} - cap->logicalMin);
+  const auto physicalSpan =
+      static_cast<std::uint64_t>(std::int64_t{cap->physicalMax} - cap->physicalMin);
+  const auto logicalSpan =
+      static_cast<std::uint64_t>(std::int64_t{cap->logicalMax} - cap->logicalMin);
   const auto position = static_cast<std::uint64_t>(read - cap->logicalMin);
   value = static_cast<std::int32_t>(
       static_cast<std::int64_t>(position * physicalSpan / logicalSpan) + cap->physicalMin);

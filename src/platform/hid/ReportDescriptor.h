@@ -23,16 +23,16 @@ inline constexpr std::uint32_t kMaxReportBits = 8 * 4096;
 
 enum class ParseError {
   None,
-  Truncated,            // an item runs past the end
-  TooDeep,              // collections nested deeper than kMaxCollectionDepth
-  PushOverflow,         // more than kMaxPushDepth pushes
-  PopUnderflow,         // pop without push
-  UnbalancedCollection, // end collection without collection, or one left open
-  BadReportSize,        // report size 0 or larger than kMaxReportSizeBits
-  BadReportCount,       // report count larger than kMaxReportCount
-  BadReportId,          // report id 0
-  MixedReportIds,       // items with and without a report id
-  ReportTooLong,        // a report larger than kMaxReportBits
+  Truncated,             // an item runs past the end
+  TooDeep,               // collections nested deeper than kMaxCollectionDepth
+  PushOverflow,          // more than kMaxPushDepth pushes
+  PopUnderflow,          // pop without push
+  UnbalancedCollection,  // end collection without collection, or one left open
+  BadReportSize,         // report size 0 or larger than kMaxReportSizeBits
+  BadReportCount,        // report count larger than kMaxReportCount
+  BadReportId,           // report id 0
+  MixedReportIds,        // items with and without a report id
+  ReportTooLong,         // a report larger than kMaxReportBits
   MainItemOutsideCollection,
   TooManyUsages,
 };
@@ -44,8 +44,8 @@ enum class UsageStatus : std::uint32_t {
   Success = 0,
   UsageNotFound = 1,
   ReportTooShort = 2,
-  ValueOutOfRange = 3,     // value outside the logical range
-  BadLogPhyValues = 4,     // empty physical (or logical) range
+  ValueOutOfRange = 3,  // value outside the logical range
+  BadLogPhyValues = 4,  // empty physical (or logical) range
   IncompatibleReportId = 5,
 };
 
@@ -130,8 +130,7 @@ std::uint32_t MaxUsageListLength(const Collection& collection, std::uint16_t usa
 
 // Usages of usagePage pressed in an input report (byte 0 = report id).
 UsageStatus PressedUsages(const Collection& collection, std::uint16_t usagePage,
-                          std::span<const std::uint8_t> report,
-                          std::vector<std::uint16_t>& usages);
+                          std::span<const std::uint8_t> report, std::vector<std::uint16_t>& usages);
 
 // The raw value of a usage, sign-extended when its logical minimum is negative.
 UsageStatus UsageValue(const Collection& collection, std::uint16_t usagePage, std::uint16_t usage,

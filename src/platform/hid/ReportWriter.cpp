@@ -39,7 +39,9 @@ ReportWriter::~ReportWriter() {
   }
 }
 
-int ReportWriter::fd() const { return state_->fd; }
+int ReportWriter::fd() const {
+  return state_->fd;
+}
 
 bool ReportWriter::idle() const {
   std::lock_guard lock(state_->mutex);
@@ -55,9 +57,13 @@ void ReportWriter::submit(std::span<const std::uint8_t> report) {
   state_->wake.notify_one();
 }
 
-int ReportWriter::doneFd() const { return state_->done.fd(); }
+int ReportWriter::doneFd() const {
+  return state_->done.fd();
+}
 
-void ReportWriter::consumeDone() { state_->done.consume(); }
+void ReportWriter::consumeDone() {
+  state_->done.consume();
+}
 
 bool ReportWriter::lastSucceeded() const {
   std::lock_guard lock(state_->mutex);

@@ -33,8 +33,8 @@ std::optional<std::string> VirtualBusSocket::receiveText(std::chrono::millisecon
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string message(kMaxBusMessage, '\0');
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd wait{fd_, POLLIN, 0};
     const int ready = ::poll(&wait, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;

@@ -98,10 +98,9 @@ bool ParseInterfaceLine(const std::string& line, InterfaceInfo& out) {
   return true;
 }
 
-VirtualHidBackend::VirtualHidBackend(std::string socketPath)
-    : socketPath_(std::move(socketPath)) {}
+VirtualHidBackend::VirtualHidBackend(std::string socketPath) : socketPath_(std::move(socketPath)) {}
 
-bool VirtualHidBackend::list(std::vector<InterfaceInfo>& out) {
+bool VirtualHidBackend::list(std::vector<InterfaceInfo>& out, const ListFilter& filter) {
   out.clear();
   VirtualBusSocket socket;
   if (!socket.start(socketPath_, "LIST")) return true;  // nobody listening
@@ -111,7 +110,9 @@ bool VirtualHidBackend::list(std::vector<InterfaceInfo>& out) {
     if (!message) return true;  // broken off: nothing reliable is present
     if (*message == "END" || *message == "END\n") break;
     InterfaceInfo entry;
-    if (ParseInterfaceLine(*message, entry)) found.push_back(std::move(entry));
+    if (ParseInterfaceLine(*message, entry) && filter.admits(entry.vendorId, entry.productId)) {
+      found.push_back(std::move(entry));
+    }
   }
   out = std::move(found);
   return true;

@@ -16,7 +16,7 @@ class VirtualHidBackend : public Backend {
  public:
   explicit VirtualHidBackend(std::string socketPath);
 
-  bool list(std::vector<InterfaceInfo>& out) override;
+  bool list(std::vector<InterfaceInfo>& out, const ListFilter& filter) override;
   std::unique_ptr<Connection> open(const std::string& path, Access access) override;
   bool probe(const std::string& path) override;
 

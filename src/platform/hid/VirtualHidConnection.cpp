@@ -14,7 +14,9 @@ namespace r931::hid {
 VirtualHidConnection::VirtualHidConnection(int fd, Access access)
     : fd_(fd), access_(access), incoming_(kMaxBusMessage) {}
 
-VirtualHidConnection::~VirtualHidConnection() { ::close(fd_); }
+VirtualHidConnection::~VirtualHidConnection() {
+  ::close(fd_);
+}
 
 IoStatus VirtualHidConnection::wait(short events,
                                     std::optional<std::chrono::steady_clock::time_point> deadline) {
@@ -89,6 +91,17 @@ IoStatus VirtualHidConnection::read(std::span<std::uint8_t> buffer, std::size_t&
   }
 }
 
-void VirtualHidConnection::abort() { abort_.signal(); }
+void VirtualHidConnection::abort() {
+  abort_.signal();
+}
+
+bool VirtualHidConnection::gone() {
+  if (gone_) return true;
+  // The server closes the connection when the interface goes: that shows
+  // as a hang-up, also while replies are still queued.
+  pollfd fd = {fd_, 0, 0};
+  if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone_ = true;
+  return gone_;
+}
 
 }  // namespace r931::hid

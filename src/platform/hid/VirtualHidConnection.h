@@ -3,6 +3,8 @@
 // An interface opened on the virtual HID bus: every message is one report.
 // Once the server has closed the connection every read and write fails.
 
+#include <atomic>
+
 #include "platform/hid/EventFd.h"
 #include "platform/hid/HidBackend.h"
 
@@ -19,13 +21,14 @@ class VirtualHidConnection : public Connection {
   IoStatus read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
                 std::optional<std::chrono::milliseconds> limit) override;
   void abort() override;
+  bool gone() override;
 
  private:
   IoStatus wait(short events, std::optional<std::chrono::steady_clock::time_point> deadline);
 
   int fd_;
   Access access_;
-  bool gone_ = false;
+  std::atomic<bool> gone_{false};
   EventFd abort_;
   std::vector<std::uint8_t> incoming_;
 };
