@@ -21,5 +21,8 @@ int main(int argc, char** argv) {
   window->setWindowTitle(QStringLiteral("bare-qt-bench"));
   window->resize(800, 572);
   window->show();
+  // Says so once shown, as the program under test traces its window built.
+  std::fputs("bare-qt-bench shown\n", stderr);
+  std::fflush(stderr);
   return QApplication::exec();
 }

@@ -11,33 +11,63 @@ import os
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tests", "e2e"))
 from r931_session import TITLE, Session, commands, wait_until  # noqa: E402
 
+R931_BUILT = "InitWindow"  # traced once the main window's layout is up
+BARE_BUILT = "bare-qt-bench shown"
+START_LIMIT = 120.0
+
 TICKS = os.sysconf("SC_CLK_TCK")
 IDLE = float(os.environ.get("R931_BENCH_IDLE_SECONDS", "60"))
 RUNS = int(os.environ.get("R931_BENCH_RUNS", "5"))
 
 
-def window_exists(session, title):
-    out = subprocess.run(["xwininfo", "-root", "-tree"], env=session.env(),
-                         capture_output=True, text=True).stdout
-    return '"%s"' % title in out
+class Announced:
+    """Reads a child's standard error and notes when the line that says its
+    window is built first arrives: the program's own event, not a poll of
+    the X server that would load the machine while it starts."""
+
+    def __init__(self, proc, marker):
+        self.proc, self.marker = proc, marker
+        self.at = None
+        self.lines = []
+        self.seen = threading.Event()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.proc.stderr:
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            self.lines.append(line)
+            if self.at is None and self.marker in line:
+                self.at = time.monotonic()
+                self.seen.set()
+        self.seen.set()  # ended without it: wait() reports that
+
+    def wait(self, limit):
+        if not self.seen.wait(limit) or self.at is None:
+            raise RuntimeError("%s did not say %r within %.0f s (exit %s); its stderr:\n%s"
+                               % (self.proc.args[0], self.marker, limit, self.proc.poll(),
+                                  "\n".join(self.lines[-20:])))
+        return self.at
 
 
-def time_to_window(session, args, title, env):
+def time_to_window(args, marker, env):
     start = time.monotonic()
     proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    wait_until(title, lambda: window_exists(session, title), step=0.002)
-    elapsed = time.monotonic() - start
-    time.sleep(2)
-    rss = rss_kib(proc.pid)
-    proc.terminate()
-    proc.wait(timeout=30)
+                            stderr=subprocess.PIPE)
+    try:
+        # A fresh machine builds its font caches on the first start: generous.
+        elapsed = Announced(proc, marker).wait(START_LIMIT) - start
+        time.sleep(2)
+        rss = rss_kib(proc.pid)
+    finally:
+        proc.terminate()
+        proc.wait(timeout=30)
     return elapsed, rss
 
 
@@ -67,11 +97,14 @@ def main():
     try:
         program = os.path.join(s.program_folder, "r931")
         r931_start, r931_rss, bare_start, bare_rss = [], [], [], []
+        # One start of each first, not counted: caches warm up alike.
+        time_to_window([program], R931_BUILT, s.env())
+        time_to_window([bare, ui], BARE_BUILT, s.env())
         for _ in range(RUNS):
-            t, m = time_to_window(s, [program], TITLE, s.env())
+            t, m = time_to_window([program], R931_BUILT, s.env())
             r931_start.append(t)
             r931_rss.append(m)
-            t, m = time_to_window(s, [bare, ui], "bare-qt-bench", s.env())
+            t, m = time_to_window([bare, ui], BARE_BUILT, s.env())
             bare_start.append(t)
             bare_rss.append(m)
 
