@@ -83,6 +83,14 @@ void HandOn(r931::CMainWnd& window, r931::InstanceRequest request) {
   }
 }
 
+// Without its skin the program has no window to show: it says which file
+// is missing and ends with a failure instead of running unseen.
+int StartFailed(const QString& reason) {
+  std::fprintf(stderr, "r931: cannot start: %s\n", reason.toUtf8().constData());
+  std::fflush(stderr);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +116,7 @@ int main(int argc, char** argv) {
 
   r931::Skin::instance().setFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                                    QString::fromLatin1(kSkinFolder));
-  r931::Skin::instance().loadResources();
+  if (QString error; !r931::Skin::instance().loadResources(&error)) return StartFailed(error);
   application.setStyleSheet(r931::Skin::instance().applicationStyleSheet());
 
   r931::MainWndServices services;
@@ -116,7 +124,8 @@ int main(int argc, char** argv) {
   services.pointer = r931::MakePointerBackend();
   services.paths = environment;
   auto window = std::make_unique<r931::CMainWnd>(std::move(services));
-  if (!window->Create(nullptr, QString::fromLatin1(r931::CMainWnd::kTitle))) return 0;
+  if (!window->Create(nullptr, QString::fromLatin1(r931::CMainWnd::kTitle)))
+    return StartFailed(window->lastError());
   window->resize(r931::CMainWnd::kWidth, r931::CMainWnd::kHeight);
   window->CenterWindow();
   // Created visible, as the window's start-up work expects: its first

@@ -45,7 +45,10 @@ QWidget* SkinLoader::build(const QString& layout, QWidget* parent, QString* erro
   const QString fileName = Skin::instance().layoutFile(layout);
   QFile file(Skin::instance().filePath(fileName));
   if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("cannot open the layout \"%1\"").arg(layout);
+    if (error) {
+      *error = QStringLiteral("cannot open the layout \"%1\"").arg(layout);
+      if (!fileName.isEmpty()) *error += QStringLiteral(": ") + file.fileName();
+    }
     return nullptr;
   }
   setWorkingDirectory(QDir(Skin::instance().folder()));

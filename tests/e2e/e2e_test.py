@@ -267,6 +267,26 @@ class E2E(unittest.TestCase):
             self.assertEqual(sent[i], state[i], "byte %d" % i)
         self.assertIn("所有对象处于激发状态", Session.trace(proc))
 
+    def test_missing_skin_file_is_named_and_fails(self):
+        skin = os.path.join(os.path.realpath(self.s.program_folder), "skin")
+        # What goes missing, and the file the one line on standard error names.
+        cases = [("res.xml", "res.xml"), ("main.xml", "main.xml"), ("", "res.xml")]
+        for gone, named in cases:
+            with self.subTest(gone=gone or "the skin folder"):
+                path = os.path.join(skin, gone) if gone else skin
+                os.rename(path, path + ".away")
+                try:
+                    proc = self.s.start_program()
+                    code = proc.wait(timeout=WAIT)
+                finally:
+                    os.rename(path + ".away", path)
+                lines = [l for l in Session.trace(proc).splitlines()
+                         if l.startswith("r931: cannot start: ")]
+                self.assertEqual(len(lines), 1, Session.trace(proc))
+                self.assertTrue(lines[0].endswith(os.path.join(skin, named)), lines[0])
+                self.assertEqual(code, 1)
+                self.assertFalse(self.s.window_ids())
+
 
 def _read(path):
     try:
