@@ -1,10 +1,23 @@
 #include "app/ProfilePreview.h"
 
+#include "app/ButtonCatalogues.h"
+#include "app/pages/ButtonsPage.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
 #include "ui/WindowBase.h"
 
 namespace r931 {
+namespace {
+
+// The preview reads no user file, "msMacro.ini" included: no macro is
+// stored, so a button given a macro keeps the layout's label.
+class NoStoredMacros final : public MacroNames {
+ public:
+  int storedCount() const override { return 0; }
+  std::string storedName(std::size_t) const override { return {}; }
+};
+
+}  // namespace
 
 ProfilePreview::ProfilePreview(WindowBase& window)
     : window_(window), applier_(backend_), dpi_(*this), lighting_(*this), pointer_(*this) {}
@@ -32,6 +45,9 @@ bool ProfilePreview::Show(const std::filesystem::path& file, QString* error) {
   pointer_.ShowAndApply();  // on the backend that changes nothing
   applier_.wait();
   dpi_.Refresh();
+  // The buttons labelled from the profile's own table, the one the load
+  // filled (the main window's other tables come from the mouse).
+  ButtonsPage::ShowLabels(window_, regions_.currentProfileImage(), NoStoredMacros());
   return true;
 }
 

@@ -2,7 +2,8 @@
 
 // Fills the settings pages of any window built from a skin layout with a
 // profile file, as the main window shows a profile it has just loaded: the
-// load, the loaded pointer settings, the settings refresh. The desktop and
+// load, the loaded pointer settings, the settings refresh with the button
+// labels. The desktop and
 // the mouse are never touched and no user file is read or written, so the
 // skin preview tool can show pages with real data.
 

@@ -3,9 +3,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 
 #include "PageTestWindow.h"
+#include "app/ButtonCatalogues.h"
 #include "app/ProfilePreview.h"
 #include "profiles/ProfileFile.h"
 
@@ -72,6 +74,47 @@ TEST_F(ProfilePreviewTest, ShowsTheProfileOnEveryPage) {
   EXPECT_EQ(find("click_slider").value(), 1);
   EXPECT_FALSE(find("move_check").isSelected());
   EXPECT_EQ(preview.regions().pointer.wheelLines, 255);
+}
+
+TEST_F(ProfilePreviewTest, ButtonLabelsFollowTheProfilesButtonTable) {
+  ProfilePayload factory{};
+  ASSERT_EQ(ReadProfileFile(std::filesystem::path(R931_FACTORY_DIR) / "msdevicedefault0.config", factory),
+            ProfileReadResult::Read);
+  const std::size_t left = profilefile::kPayloadImage + layout::ButtonOffset(0);
+  const std::size_t right = profilefile::kPayloadImage + layout::ButtonOffset(2);
+  ProfilePayload swapped = factory;
+  std::swap_ranges(swapped.begin() + left, swapped.begin() + left + layout::kKeyFunctionSize,
+                   swapped.begin() + right);
+  ProfilePayload multiClick = factory;
+  multiClick[left] = keykind::kDouble;
+  struct Row {
+    const char* name;
+    ProfilePayload payload;
+    const char* leftLabel;
+    const char* rightLabel;
+  };
+  // The layout's own labels are the factory ones: those rows come first,
+  // the factory profile last, to show the labels going back.
+  const Row rows[] = {
+      {"left and right swapped", swapped, "Right button", "Left button"},
+      {"left made a multi-click", multiClick, "Multi-click", "Right button"},
+      {"factory", factory, "Left button", "Right button"},
+  };
+  QStringList others;  // ms_key_1 and ms_key_3..6, the same in every row
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ProfilePreview preview(window_);
+    QString error;
+    ASSERT_TRUE(preview.Show(write(EncodeProfileFile(row.payload)), &error)) << error.toStdString();
+    EXPECT_EQ(find("ms_key_0").text(), QLatin1String(row.leftLabel));
+    EXPECT_EQ(find("ms_key_2").text(), QLatin1String(row.rightLabel));
+    EXPECT_EQ(find("ms_key_0").toolTip(), QLatin1String(row.leftLabel));
+    QStringList texts;
+    for (const char* name : {"ms_key_1", "ms_key_3", "ms_key_4", "ms_key_5", "ms_key_6"})
+      texts << find(name).text();
+    if (others.isEmpty()) others = texts;
+    EXPECT_EQ(texts, others);
+  }
 }
 
 TEST_F(ProfilePreviewTest, AFileThatIsNoProfileLeavesTheLayoutAndSaysWhy) {

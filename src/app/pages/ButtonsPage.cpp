@@ -58,6 +58,18 @@ class StoredMacroNames final : public MacroNames {
   const MacroStore& store_;
 };
 
+void SetLabel(const WindowBase& window, int button, const ButtonLabel& label) {
+  if (label.kind == ButtonLabel::Kind::Keep) return;
+  Control control = window.find(ButtonsPage::kButtonPrefix + QString::number(button));
+  const QString text = QString::fromStdString(label.text);
+  const bool isKey = label.kind == ButtonLabel::Kind::TextKey;
+  control.setResourceText(isKey);
+  control.setText(text);
+  // The tooltip shows what the button shows: the key's text in the
+  // current language, or the macro's name as it stands.
+  control.setToolTip(isKey ? Skin::instance().resolve(text) : text);
+}
+
 }  // namespace
 
 ButtonsPage::ButtonsPage(CMainWnd& window) : window_(window) {}
@@ -118,22 +130,14 @@ void ButtonsPage::RefreshLabels(std::size_t block) {
   if (block >= layout::kProfileCount) block = 0;
   const SettingsImage& image = window_.regions().profileImages[block];
   const MacroStore store(window_.paths().ProfileFolder());
-  const StoredMacroNames macros(store);
-  for (int button = 0; button < kButtonCount; ++button) {
-    SetLabel(button, LabelFor(ReadKeyFunction(image, static_cast<std::size_t>(button)), macros));
-  }
+  ShowLabels(window_, image, StoredMacroNames(store));
 }
 
-void ButtonsPage::SetLabel(int button, const ButtonLabel& label) {
-  if (label.kind == ButtonLabel::Kind::Keep) return;
-  Control control = window_.find(kButtonPrefix + QString::number(button));
-  const QString text = QString::fromStdString(label.text);
-  const bool isKey = label.kind == ButtonLabel::Kind::TextKey;
-  control.setResourceText(isKey);
-  control.setText(text);
-  // The tooltip shows what the button shows: the key's text in the
-  // current language, or the macro's name as it stands.
-  control.setToolTip(isKey ? Skin::instance().resolve(text) : text);
+void ButtonsPage::ShowLabels(const WindowBase& window, const SettingsImage& image,
+                             const MacroNames& macros) {
+  for (int button = 0; button < kButtonCount; ++button) {
+    SetLabel(window, button, LabelFor(ReadKeyFunction(image, static_cast<std::size_t>(button)), macros));
+  }
 }
 
 }  // namespace r931

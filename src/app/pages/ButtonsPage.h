@@ -15,6 +15,7 @@
 namespace r931 {
 
 class CMainWnd;
+class WindowBase;
 
 class ButtonsPage final : public Page {
  public:
@@ -35,12 +36,17 @@ class ButtonsPage final : public Page {
   // (blocks outside the table count as block 0).
   void RefreshLabels(std::size_t block);
 
+  // The labels of the seven "ms_key_N" buttons of `window` for the button
+  // table `image`, macro buttons named from `macros`. RefreshLabels and the
+  // skin preview both label the buttons through here.
+  static void ShowLabels(const WindowBase& window, const SettingsImage& image,
+                         const MacroNames& macros);
+
   // The button that the key menu assigned last, with its function.
   const KeyFunctionEntry& EditedKey() const { return editedKey_; }
 
  private:
   void ShowPicture(int button, bool hot);
-  void SetLabel(int button, const ButtonLabel& label);
   // The dialogs of these two entries come with the macro dialogs; until
   // then choosing them stores nothing.
   void OnKeyboardKeyEntry(int button);
