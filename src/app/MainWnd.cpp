@@ -95,7 +95,8 @@ void CMainWnd::InitWindow() {
 }
 
 void CMainWnd::ChooseLanguage() {
-  const std::optional<LanguageChoice> choice = ReadLanguageChoice(paths_.ConfigIni());
+  const std::optional<LanguageChoice> choice =
+      ReadLanguageChoice(paths_.ConfigIni(), services_.environment);
   if (!choice) return;
   QString error;
   if (!Skin::instance().loadLanguage(QString::fromStdString(choice->file), &error)) {

@@ -22,6 +22,7 @@
 #include "macros/MacroList.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
+#include "profiles/LanguageSettings.h"
 #include "profiles/ProfileStore.h"
 #include "settings/PointerApplier.h"
 #include "ui/PopupMenu.h"
@@ -43,6 +44,8 @@ struct MainWndServices {
   std::unique_ptr<hid::Backend> hid;
   std::unique_ptr<PointerBackend> pointer;
   DataPathsEnvironment paths;
+  // Where the locale is read when r931config.ini is missing.
+  EnvironmentLookup environment = ProcessEnvironment;
 };
 
 class CMainWnd : public WindowBase, private SyncHost {

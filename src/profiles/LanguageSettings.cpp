@@ -1,7 +1,9 @@
 #include "profiles/LanguageSettings.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "profiles/IniFile.h"
 #include "profiles/TextRules.h"
@@ -15,7 +17,24 @@ std::optional<LanguageChoice> LanguageForValue(int value) {
   return std::nullopt;
 }
 
-std::optional<LanguageChoice> ReadLanguageChoice(const std::filesystem::path& configIni) {
+const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
+
+int LanguageValueFromLocale(const EnvironmentLookup& environment) {
+  if (!environment) return 0;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = environment(name);
+    if (value == nullptr || *value == '\0') continue;
+    return std::string_view(value).starts_with("zh") ? 1 : 0;
+  }
+  return 0;
+}
+
+std::optional<LanguageChoice> ReadLanguageChoice(const std::filesystem::path& configIni,
+                                                 const EnvironmentLookup& environment) {
+  std::error_code ec;
+  if (std::filesystem::status(configIni, ec).type() == std::filesystem::file_type::not_found) {
+    return LanguageForValue(LanguageValueFromLocale(environment));
+  }
   return LanguageForValue(ParseIntLikeWtoi(ReadIniString(configIni, configini::kSection,
                                                          configini::kLanguage, "0")));
 }

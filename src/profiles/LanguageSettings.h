@@ -1,9 +1,11 @@
 #pragma once
 
-// The language choice of "r931config.ini" and the "LANGUAGE" flag that
-// "main.ini" gets from the installer's choice.
+// The language choice of "r931config.ini" (or, without that file, of the
+// locale) and the "LANGUAGE" flag that "main.ini" gets from the installer's
+// choice.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,8 +41,24 @@ struct LanguageChoice {
 // (the texts stay as the skin has them).
 std::optional<LanguageChoice> LanguageForValue(int value);
 
-// Reads "Language" of "System" (default "0") from r931config.ini.
-std::optional<LanguageChoice> ReadLanguageChoice(const std::filesystem::path& configIni);
+// Looks a variable up in an environment: its value, or null when it is not
+// set. An empty function is an environment with nothing set.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// The running process's environment (std::getenv).
+const char* ProcessEnvironment(const char* name);
+
+// The language value the locale asks for: the first of LANGUAGE, LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty decides, 1 (Chinese) when it
+// starts with "zh", 0 otherwise; 0 when none is set.
+int LanguageValueFromLocale(const EnvironmentLookup& environment);
+
+// Reads "Language" of "System" (default "0") from r931config.ini. Nothing
+// places that file on Linux, so when nothing is at that path the language
+// comes from the locale instead (LanguageValueFromLocale); anything that is
+// there, even an empty or unreadable file, is read as the file.
+std::optional<LanguageChoice> ReadLanguageChoice(const std::filesystem::path& configIni,
+                                                 const EnvironmentLookup& environment);
 
 // "1" when the installer-language file holds 2020 (read as _wtoi reads it),
 // "0" otherwise; an unreadable or missing file also gives "0" and sends the

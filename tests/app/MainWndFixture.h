@@ -75,6 +75,9 @@ class MainWndFixture : public ::testing::Test {
     services.hid = hid::MakeDefaultBackend();
     services.pointer = MakePointerBackend("null");
     services.paths = environment_;
+    services.environment = [this](const char* name) -> const char* {
+      return name == std::string("LANG") ? locale_ : nullptr;
+    };
     window_ = std::make_unique<CMainWnd>(std::move(services));
     EXPECT_TRUE(window_->Create(nullptr, QString::fromLatin1(CMainWnd::kTitle)))
         << window_->lastError().toStdString();
@@ -94,6 +97,9 @@ class MainWndFixture : public ::testing::Test {
 
   QTemporaryDir home_;
   DataPathsEnvironment environment_;
+  // LANG as the window sees it (nullptr: not set); no other locale variable
+  // is set, whatever the test's own environment holds.
+  const char* locale_ = nullptr;
   std::unique_ptr<CMainWnd> window_;
 };
 

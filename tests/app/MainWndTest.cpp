@@ -60,6 +60,7 @@ struct LanguageRow {
   const char* label;
   const char* configIni;  // nullptr: no file
   const char* loadedFile;
+  const char* lang = nullptr;  // LANG; nullptr: not set
 };
 
 const LanguageRow kLanguageRows[] = {
@@ -68,6 +69,9 @@ const LanguageRow kLanguageRows[] = {
     {"value_1_chinese", "[System]\nLanguage=1\n", "lan_cn.xml"},
     {"value_2_none", "[System]\nLanguage=2\n", ""},
     {"damaged_value_english", "[System]\nLanguage=abc\n", "lan_en.xml"},
+    {"missing_file_chinese_locale", nullptr, "lan_cn.xml", "zh_CN.UTF-8"},
+    {"missing_file_other_locale", nullptr, "lan_en.xml", "de_DE.UTF-8"},
+    {"value_0_wins_over_chinese_locale", "[System]\nLanguage=0\n", "lan_en.xml", "zh_CN.UTF-8"},
 };
 
 class MainWndLanguageTest : public MainWndFixture,
@@ -76,6 +80,7 @@ class MainWndLanguageTest : public MainWndFixture,
 TEST_P(MainWndLanguageTest, LoadsTheConfiguredLanguageFile) {
   const LanguageRow& row = GetParam();
   if (row.configIni != nullptr) WriteTextFile(paths().ConfigIni(), row.configIni);
+  locale_ = row.lang;
   // A folder change forgets the language, so "none" stays none.
   Skin::instance().setFolder(QStringLiteral(R931_BUILT_SKIN_DIR));
   ASSERT_TRUE(Skin::instance().loadResources());
