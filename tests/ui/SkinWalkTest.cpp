@@ -1,9 +1,17 @@
 // Walks every layout and popup menu of the repository's skin: each loads
 // without warnings, its pictures exist, and every text key it uses
-// resolves in both languages.
+// resolves in both languages. Every text of both languages has a font on
+// this machine that draws it.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPointer>
+#include <QRawFont>
+#include <QXmlStreamReader>
+
+#include <vector>
 
 #include "UiTestSupport.h"
 #include "ui/PopupMenu.h"
@@ -86,6 +94,103 @@ TEST(SkinWalkTest, EveryLayoutLoadsCleanlyInBothLanguages) {
       EXPECT_EQ(skin.takeProblems().join(QLatin1Char('\n')).toStdString(), "");
       delete menu;
     }
+  }
+}
+
+// Whether some installed font draws a character. Qt draws a character the
+// widget's font lacks with a fallback family, so the default font is asked
+// first and then every family the font database knows.
+class GlyphCoverage {
+ public:
+  GlyphCoverage() : defaultFont_(QApplication::font()) {
+    for (const QString& family : QFontDatabase::families()) {
+      const QRawFont raw = QRawFont::fromFont(QFont(family));
+      if (raw.isValid()) families_.push_back(raw);
+    }
+  }
+
+  bool draws(char32_t character) const {
+    if (defaultFont_.inFontUcs4(character)) return true;
+    for (const QRawFont& family : families_) {
+      if (family.supportsCharacter(character)) return true;
+    }
+    return false;
+  }
+
+ private:
+  QFontMetrics defaultFont_;
+  std::vector<QRawFont> families_;
+};
+
+struct LanguageText {
+  QString key;
+  QString value;
+};
+
+std::vector<LanguageText> languageTexts(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = QStringLiteral("cannot read ") + path;
+    return {};
+  }
+  std::vector<LanguageText> texts;
+  QXmlStreamReader xml(&file);
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Text")) {
+      texts.push_back({xml.attributes().value(QLatin1String("key")).toString(),
+                       xml.attributes().value(QLatin1String("value")).toString()});
+    }
+  }
+  if (xml.hasError()) *error = path + QStringLiteral(": ") + xml.errorString();
+  return texts;
+}
+
+// "key: 左 U+5DE6, 右 U+53F3" for the first few characters of `value` that no
+// font draws; empty when every one is drawn. Blanks and control characters
+// are not drawn anyway and are left out.
+QString undrawnCharacters(const GlyphCoverage& coverage, const LanguageText& text) {
+  constexpr int kShown = 5;
+  QStringList shown;
+  QList<char32_t> seen;
+  for (const char32_t character : text.value.toUcs4()) {
+    if (!QChar::isPrint(character) || QChar::isSpace(character)) continue;
+    if (seen.contains(character) || coverage.draws(character)) continue;
+    seen << character;
+    if (shown.size() < kShown) {
+      shown << QString::fromUcs4(&character, 1) +
+                   QStringLiteral(" U+%1").arg(uint{character}, 4, 16, QLatin1Char('0')).toUpper();
+    }
+  }
+  if (seen.isEmpty()) return {};
+  QString line = text.key + QStringLiteral(": ") + shown.join(QStringLiteral(", "));
+  if (seen.size() > kShown) line += QStringLiteral(" and %1 more").arg(seen.size() - kShown);
+  return line;
+}
+
+TEST(SkinWalkTest, EveryTextOfBothLanguagesHasAFontThatDrawsIt) {
+  if (!QDir(QStringLiteral(R931_SKIN_DIR)).exists(QStringLiteral("res.xml"))) {
+    GTEST_SKIP() << "no skin in the repository yet";
+  }
+  const GlyphCoverage coverage;
+  for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
+    SCOPED_TRACE(language);
+    QString error;
+    const std::vector<LanguageText> texts = languageTexts(
+        QDir(QStringLiteral(R931_SKIN_DIR)).filePath(QLatin1String(language)), &error);
+    ASSERT_EQ(error.toStdString(), "");
+    ASSERT_FALSE(texts.empty());
+    constexpr int kListed = 10;
+    QStringList undrawn;
+    int undrawnTexts = 0;
+    for (const LanguageText& text : texts) {
+      const QString line = undrawnCharacters(coverage, text);
+      if (line.isEmpty()) continue;
+      if (++undrawnTexts <= kListed) undrawn << QStringLiteral("  ") + line;
+    }
+    EXPECT_EQ(undrawnTexts, 0) << language << ": no installed font draws these characters "
+                               << "(a font such as fonts-wqy-microhei is missing); " << undrawnTexts
+                               << " of " << texts.size() << " texts, the first:\n"
+                               << undrawn.join(QLatin1Char('\n')).toStdString();
   }
 }
 
