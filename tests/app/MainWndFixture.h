@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FactoryProfile.h"
 #include "app/MainWnd.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/pointer/PointerBackend.h"

@@ -216,10 +216,9 @@ TEST_F(MessagesTest, ConfirmedOfferDuringTimer8ClosesWithoutProfileSwitch) {
   window->OnTimer(timer::kConnected);
   EXPECT_EQ(answer.texts.size(), 1);
   EXPECT_TRUE(window->closing());
-  // cmd 3, then only the closing write: no cmd 6 of 36 bytes, no cmd 9.
-  EXPECT_EQ(Commands(mouse), (std::vector<std::uint8_t>{3, 6}));
-  const auto reports = mouse.log().snapshot();
-  EXPECT_EQ(reports.back().bytes[frame::kLengthByte], 56);
+  // cmd 3 only: no profile switch (no cmd 6 of 36 bytes, no cmd 9), and no
+  // closing write, as no profile was ever loaded to take its state from.
+  EXPECT_EQ(Commands(mouse), (std::vector<std::uint8_t>{3}));
   EXPECT_FALSE(window->IsTimerActive(timer::kStageRefresh));
 }
 

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "FactoryProfile.h"
 #include "PageTestWindow.h"
 #include "app/MainWnd.h"
 #include "platform/hid/HidBackend.h"
@@ -60,6 +61,7 @@ TEST_F(PagesInMainWndTest, EditsReachTheWindowsRegionsAndFlags) {
 }
 
 TEST_F(PagesInMainWndTest, StageColourIsSentWithTheNextWriteBackAndSaved) {
+  test::SwitchToFactoryProfile(*window_, R931_FACTORY_DIR "/msdevicedefault0.config");
   window_->sync().stateWritePending = false;
   ScriptedAnswerer answer([](WindowBase& dialog) {
     Control palette = dialog.find(QStringLiteral("Pallet"));

@@ -88,6 +88,7 @@ TEST_F(RouterTest, ScaleButtonStoresAValidScaleForTheNextStart) {
 
 TEST_F(RouterTest, ApplySavesTheAssignedButtonAndQueuesTheModeState) {
   CMainWnd& window = build();
+  test::SwitchToFactoryProfile(window, R931_FACTORY_DIR "/msdevicedefault0.config");
   window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_combo_4"), {}, {}}, 3);
   ASSERT_TRUE(window.sync().unsavedChanges);
   click(QStringLiteral("btn_apply"));
@@ -158,6 +159,7 @@ TEST_F(RouterTest, MenuButtonOpensTheMainMenu) {
 
 TEST_F(RouterTest, CancelReloadsTheSavedProfileAndHides) {
   CMainWnd& window = build();
+  test::SwitchToFactoryProfile(window, R931_FACTORY_DIR "/msdevicedefault0.config");
   window.ShowWindow(true);
   window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_dpi_1"), {}, {}}, 2);
   click(QStringLiteral("btn_apply"));  // saves 13 02 00 for button 2
