@@ -77,8 +77,11 @@ bool CMainWnd::HandleMessage(const WindowMessage& message) {
     }
     case message::kMouseGone:
       sync_.mouseDisconnected();
-      ShowTransientNotice(this);
+      // Hidden before the notice's own loop runs: a mouse plugged in again
+      // meanwhile brings the window back with timer 8, which a hide after
+      // the notice would undo.
       if (!closing_) ShowWindow(false);
+      ShowTransientNotice(this);
       return false;
     case message::kReadEverything:
       sync_.readEverything();

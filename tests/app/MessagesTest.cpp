@@ -231,6 +231,20 @@ TEST_F(MessagesTest, MouseGoneShowsTheNoticeThenHides) {
   EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(MessagesTest, MouseBackWhileTheNoticeShowsLeavesTheWindowShown) {
+  window->show();
+  Connect();  // unplugged and plugged again within one look: found at once
+  int boxes = 0;
+  BoxAnswerer answer([&](WindowBase&) {
+    if (boxes++ > 0) return;
+    EXPECT_FALSE(window->isVisible()) << "hidden while the notice shows";
+    window->OnTimer(timer::kConnected);  // fires in the notice's own loop
+  });
+  window->HandleMessage(WindowMessage{message::kMouseGone, 0, 0, {}});
+  EXPECT_EQ(answer.texts.value(0), QStringLiteral("The mouse has been disconnected."));
+  EXPECT_TRUE(window->isVisible()) << "the mouse is back: the window stays at the front";
+}
+
 TEST_F(MessagesTest, TrayMenuExitEntryFollowsTheLanguageFlag) {
   struct Row {
     const char* flag;

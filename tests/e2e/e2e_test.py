@@ -26,6 +26,7 @@ PRECISION_IN_FILE = 16 + 512 + 40  # the enhance-precision byte of the record
 POINTER_TAB = (80, 232)
 PRECISION_CHECK = (207, 204)
 APPLY_BUTTON = (730, 538)
+CANCEL_BUTTON = (608, 538)
 QUIET = 1.5  # how long nothing more may arrive after a sequence
 
 
@@ -121,13 +122,33 @@ class E2E(unittest.TestCase):
         wait_until("the window shown again", self.s.window_viewable)
         self.stop(proc)
 
+    def test_replug_within_a_cycle_hides_then_writes_the_profile_again(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        wait_until("the window shown", self.s.window_viewable)
+        mouse.command("clear-log")
+        # Back at the same path before the next look: only the dead handle
+        # tells that the mouse was gone.
+        mouse.command("unplug")
+        time.sleep(0.1)
+        mouse.command("plug")
+        wait_until("the window hidden", lambda: not self.s.window_viewable())
+        log = self.settled_log(mouse, (5, 56))
+        self.assertEqual(commands(log), [INFO] + CONNECTION_TAIL)
+        wait_until("the window shown again", self.s.window_viewable)
+        self.stop(proc)
+
     def test_second_copy_ends_and_brings_the_first_to_front(self):
         mouse, proc = self.connected_program()
         self.settled_log(mouse, (5, 56))
+        wait_until("the window shown", self.s.window_viewable)
+        self.click(CANCEL_BUTTON)  # hides the window, as to the tray
+        wait_until("the window hidden", lambda: not self.s.window_viewable())
         mouse.command("clear-log")
         second = self.s.start_program()
         self.assertEqual(second.wait(timeout=WAIT), 0)
-        self.assertEqual(self.s.window_ids().__len__() >= 1, True)
+        wait_until("the first copy's window at the front", self.s.window_viewable)
+        self.assertEqual(len(self.s.window_ids()), 1, "the second copy made no window")
         log = self.settled_log(mouse, INFO)
         self.assertEqual(commands(log), [INFO])
         self.assertIn("软件标示 49152，0d0d", Session.trace(proc))
@@ -245,8 +266,17 @@ class E2E(unittest.TestCase):
         mouse.command("dpi")
         self.assertEqual(commands(self.settled_log(mouse, (5, 56))), [(5, 1), (5, 56)])
         self.assertEqual(self.s.profile_bytes(0), damaged)
+        # An edit and Apply on the blank settings send and save nothing,
+        # and neither does the closing write.
+        wait_until("the window shown", self.s.window_viewable)
+        mouse.command("clear-log")
+        self.click(POINTER_TAB)
+        self.click(PRECISION_CHECK)
+        self.click(APPLY_BUTTON)
+        time.sleep(QUIET)
         self.assertIsNone(proc.poll())
         self.stop(proc)
+        self.assertEqual(commands(mouse.config_log()), [])
         self.assertEqual(self.s.profile_bytes(0), damaged)
 
     def test_closing_write_on_sigterm(self):
