@@ -191,12 +191,13 @@ class E2E(unittest.TestCase):
             self.assertEqual(proc.wait(timeout=WAIT), 0)
             self.assertFalse(os.path.exists(os.path.join(session.root, "updater-started")))
             return
-        # Confirmed: the window closes, the closing write is the last report
-        # and no profile switch follows; then the updater starts.
+        # Confirmed: the window closes before any profile switch, so no
+        # profile was loaded and no closing write of blank state follows;
+        # then the updater starts.
         self.assertEqual(proc.wait(timeout=WAIT), 0)
         self.assertEqual(Session.trace(proc).count("test: box:"), 1)
         log = commands(mouse.config_log())
-        self.assertEqual(log, [INFO, (6, 56)])
+        self.assertEqual(log, [INFO])
         started = wait_until("the updater", lambda: _read(
             os.path.join(session.root, "updater-started")))
         self.assertEqual(started.strip(), session.program_folder + "|NULL")
