@@ -7,10 +7,10 @@
 
 #include <memory>
 
+#include "base/Trace.h"
 #include "device/DeviceLink.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/sync/StopEvent.h"
-#include "profiles/Trace.h"
 #include "settings/LightingAnimator.h"
 #include "settings/DeviceRegions.h"
 

@@ -9,9 +9,9 @@
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
 #include "app/pages/PointerPage.h"
+#include "base/Trace.h"
 #include "macros/MacroStore.h"
 #include "profiles/LanguageSettings.h"
-#include "profiles/Trace.h"
 #include "ui/Skin.h"
 
 namespace r931 {

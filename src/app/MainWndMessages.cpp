@@ -14,11 +14,11 @@
 #include "app/WorkerExits.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/PointerPage.h"
+#include "base/Trace.h"
 #include "device/InputListener.h"
 #include "device/PresenceMonitor.h"
 #include "profiles/IniFile.h"
 #include "profiles/LanguageSettings.h"
-#include "profiles/Trace.h"
 #include "ui/MsgWnd.h"
 
 namespace r931 {

@@ -13,7 +13,7 @@
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
 #include "app/pages/PointerPage.h"
-#include "profiles/Trace.h"
+#include "base/Trace.h"
 #include "ui/MsgWnd.h"
 
 namespace r931 {

@@ -1,9 +1,9 @@
 #include "app/ProfilePreview.h"
 
-#include "app/ButtonCatalogues.h"
 #include "app/pages/ButtonsPage.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
+#include "settings/ButtonCatalogues.h"
 #include "ui/WindowBase.h"
 
 namespace r931 {

@@ -3,9 +3,9 @@
 #include <climits>
 #include <optional>
 
+#include "base/Trace.h"
 #include "macros/MacroStore.h"
 #include "profiles/IniFile.h"
-#include "profiles/Trace.h"
 
 namespace r931 {
 namespace {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <system_error>
 
+#include "base/Trace.h"
 #include "profiles/IniFile.h"
 #include "profiles/TextRules.h"
-#include "profiles/Trace.h"
 
 namespace r931 {
 namespace {

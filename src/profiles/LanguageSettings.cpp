@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/Trace.h"
 #include "profiles/IniFile.h"
 #include "profiles/TextRules.h"
-#include "profiles/Trace.h"
 
 namespace r931 {
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "profiles/Trace.h"
+#include "base/Trace.h"
 
 namespace r931 {
 

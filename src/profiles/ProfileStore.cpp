@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Trace.h"
 #include "profiles/IniFile.h"
-#include "profiles/Trace.h"
 
 namespace r931 {
 namespace {

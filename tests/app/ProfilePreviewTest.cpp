@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "PageTestWindow.h"
-#include "app/ButtonCatalogues.h"
 #include "app/ProfilePreview.h"
 #include "profiles/ProfileFile.h"
+#include "settings/ButtonCatalogues.h"
 
 namespace r931 {
 namespace {

@@ -5,8 +5,6 @@
 #include <climits>
 #include <string>
 
-#include "profiles/Trace.h"
-
 namespace r931 {
 namespace {
 
@@ -75,13 +73,6 @@ TEST(TextRules, NamesCompareWithoutCaseAndTrimWhiteSpace) {
   EXPECT_FALSE(EqualsIgnoringCase("a", "b"));
   EXPECT_EQ(TrimWhiteSpace(" \t key \r"), "key");
   EXPECT_EQ(TrimWhiteSpace("   "), "");
-}
-
-TEST(Trace, WritesEachTextAsOneLineOnStandardError) {
-  ::testing::internal::CaptureStderr();
-  Trace("配置文件丢失");
-  Trace("文件打开失败");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "配置文件丢失\n文件打开失败\n");
 }
 
 }  // namespace

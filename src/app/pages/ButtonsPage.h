@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
-#include "app/ButtonCatalogues.h"
 #include "app/pages/Page.h"
+#include "settings/ButtonCatalogues.h"
 #include "settings/KeyboardCatalogue.h"
 #include "ui/WindowMessage.h"
 

@@ -1,7 +1,7 @@
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "base/Trace.h"
 #include "platform/pointer/GSettingsPointerBackend.h"
 #include "platform/pointer/NullPointerBackend.h"
 #include "platform/pointer/PointerDesktop.h"
@@ -9,14 +9,6 @@
 
 namespace r931 {
 namespace {
-
-// One line on standard error, written whole, as the program's other traces.
-void TraceLine(std::string_view text) {
-  std::string line(text);
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
 
 constexpr const char* kNotApplied = "; they are kept with each profile but not applied";
 
@@ -55,7 +47,7 @@ std::unique_ptr<PointerBackend> MakePointerBackend(const std::string& choice) {
   const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
   return MakePointerBackend(
       choice, desktop != nullptr ? std::optional<std::string_view>(desktop) : std::nullopt,
-      TraceLine);
+      Trace);
 }
 
 std::unique_ptr<PointerBackend> MakePointerBackend() {

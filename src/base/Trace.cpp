@@ -1,4 +1,4 @@
-#include "profiles/Trace.h"
+#include "base/Trace.h"
 
 #include <cstdio>
 #include <string>

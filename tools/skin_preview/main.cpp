@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QTextStream>
 #include <QXmlStreamReader>
@@ -70,18 +70,24 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOption({QStringLiteral("language"), QStringLiteral("en or cn (default en)."),
                     QStringLiteral("lang"), QStringLiteral("en")});
-  parser.addOption({QStringLiteral("skin"), QStringLiteral("The skin folder (default: skin/ "
-                    "beside this program)."), QStringLiteral("dir")});
-  parser.addOption({QStringLiteral("profile"), QStringLiteral("Fill the settings pages from this "
-                    "profile file, as the program shows a loaded profile."), QStringLiteral("file")});
+  parser.addOption({QStringLiteral("skin"),
+                    QStringLiteral("The skin folder (default: skin/ "
+                                   "beside this program)."),
+                    QStringLiteral("dir")});
+  parser.addOption({QStringLiteral("profile"),
+                    QStringLiteral("Fill the settings pages from this "
+                                   "profile file, as the program shows a loaded profile."),
+                    QStringLiteral("file")});
   parser.addPositionalArgument(QStringLiteral("LAYOUT"),
                                QStringLiteral("A layout file (Mouse_DPI.xml) or a res.xml id "
                                               "(XML_MAIN)."));
   parser.addPositionalArgument(QStringLiteral("OUT.png"), QStringLiteral("The picture to write."));
   parser.process(app);
   const QStringList args = parser.positionalArguments();
-  if (args.size() != 2) return fail(QStringLiteral("usage: r931-skin-preview [--language en|cn] "
-                                                   "[--skin DIR] [--profile FILE] LAYOUT OUT.png"), 2);
+  if (args.size() != 2)
+    return fail(QStringLiteral("usage: r931-skin-preview [--language en|cn] "
+                               "[--skin DIR] [--profile FILE] LAYOUT OUT.png"),
+                2);
   const QString language = parser.value(QStringLiteral("language"));
   if (language != QLatin1String("en") && language != QLatin1String("cn")) {
     return fail(QStringLiteral("unknown language \"%1\" (en or cn)").arg(language), 2);

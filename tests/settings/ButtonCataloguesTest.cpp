@@ -1,4 +1,4 @@
-#include "app/ButtonCatalogues.h"
+#include "settings/ButtonCatalogues.h"
 
 #include <map>
 
