@@ -85,10 +85,26 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
+def context_switches(pid):
+    """Switches of all the program's threads so far: each wake-up is one."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
 def idle_cpu(pid, seconds):
-    before = cpu_seconds(pid)
+    """CPU in % of one core and wake-ups per second over the window."""
+    before, switches = cpu_seconds(pid), context_switches(pid)
     time.sleep(seconds)
-    return (cpu_seconds(pid) - before) / seconds * 100.0
+    return ((cpu_seconds(pid) - before) / seconds * 100.0,
+            (context_switches(pid) - switches) / seconds)
 
 
 def main():
@@ -119,8 +135,13 @@ def main():
                    lambda: commands(mouse.config_log()).count((9, 8)) >= 1, step=0.01)
         to_profile = time.monotonic() - appeared
         wait_until("the stage refresh", lambda: (5, 56) in commands(mouse.config_log()))
-        subprocess.run(["xdotool", "search", "--name", TITLE, "windowunmap", "--sync"],
-                       env=s.env(), capture_output=True)
+        # Hidden as a person hides it: its Cancel button (window coordinates
+        # in the skin's main layout), which leaves it in the tray.
+        wait_until("the window shown", s.window_viewable)
+        window = [w for w in s.window_ids() if s.window_id_viewable(w)][0]
+        subprocess.run(["xdotool", "mousemove", "--sync", "--window", window, "608", "538",
+                        "click", "1"], env=s.env(), capture_output=True)
+        wait_until("the window hidden", lambda: not s.window_viewable())
         time.sleep(2)
         idle_with = idle_cpu(proc.pid, IDLE)
         proc.terminate()
@@ -134,8 +155,9 @@ def main():
     print("resident memory: r931 %d KiB, bare Qt %d KiB (x%.2f)"
           % (med(r931_rss), med(bare_rss), med(r931_rss) / med(bare_rss)))
     print("mouse appearing to profile written: %.0f ms" % (to_profile * 1000))
-    print("idle CPU over %.0f s: %.3f %% with the mouse (window hidden), %.3f %% without"
-          % (IDLE, idle_with, idle_without))
+    print("idle over %.0f s, window hidden: with the mouse %.3f %% CPU, %.1f wake-ups/s; "
+          "without %.3f %% CPU, %.1f wake-ups/s"
+          % (IDLE, idle_with[0], idle_with[1], idle_without[0], idle_without[1]))
 
 
 if __name__ == "__main__":
