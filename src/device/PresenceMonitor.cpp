@@ -25,6 +25,7 @@ void PresenceMonitor::cycle() {
   if (MatchInterface(device, wanted, /*prefilterProductId=*/false) == MatchResult::Found) {
     link_.connected.store(true);
     events_.armTimer(timer::kConnected, kConnectedTimerDelay);
+    if (onFound) onFound();
   }
   if (firstCycle_ && link_.connected.load()) events_.postMessage(message::kBringToFront);
   firstCycle_ = false;

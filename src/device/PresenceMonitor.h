@@ -7,6 +7,7 @@
 // the next cycle at once; the second stays as the fallback.
 
 #include <chrono>
+#include <functional>
 
 #include "device/DeviceLink.h"
 #include "device/WorkerEvents.h"
@@ -22,6 +23,10 @@ class PresenceMonitor {
   PresenceMonitor(DeviceLink& link, WorkerEvents& events,
                   std::chrono::milliseconds cycleTime = kCycle)
       : link_(link), events_(events), cycleTime_(cycleTime) {}
+
+  // Called on the monitor's thread each time a search finds the mouse, for
+  // workers that idle while it is away.
+  std::function<void()> onFound;
 
   // One cycle's work under the transfer lock: probe when connected, search
   // when not.

@@ -168,13 +168,19 @@ TEST_F(PresenceMonitorTest, UnplugAndReplugAreNoticedWithoutAnotherAnnouncement)
 }
 
 TEST_F(PresenceMonitorTest, MousePluggedInLaterArmsTheTimerOnly) {
+  int found = 0;
+  monitor.onFound = [&] { ++found; };
   mouse.unplug();
   monitor.cycle();
   EXPECT_FALSE(link.connected);
   EXPECT_TRUE(events.take().empty());
+  EXPECT_EQ(found, 0);
   mouse.plug();
   monitor.cycle();
   EXPECT_EQ(events.take(), std::vector<std::string>{kTimer8});
+  EXPECT_EQ(found, 1) << "idle workers are told at once";
+  monitor.cycle();
+  EXPECT_EQ(found, 1);
 }
 
 TEST_F(PresenceMonitorTest, ReplugWithinOneCycleIsSeenAsGoneThenFoundAgain) {
