@@ -59,7 +59,14 @@ void InputListener::readLoop(const StopEvent& stop, bool& opened) {
 
 void InputListener::run(const StopEvent& stop) {
   bool opened = false;
-  while (!stop.waitFor(std::chrono::milliseconds(1))) {
+  // As the presence monitor: the short pause before each round joins the
+  // pause after the one before, one wake-up a round.
+  constexpr std::chrono::milliseconds kLead{1};
+  if (stop.waitFor(kLead)) {
+    events_.trace("键盘同步线程设定退出");
+    return;
+  }
+  for (;;) {
     if (opened) {
       if (!device_.backend->probe(device_.devicePath)) opened = false;
     } else {
@@ -74,7 +81,7 @@ void InputListener::run(const StopEvent& stop) {
         readLoop(stop, opened);
       }
     }
-    if (stop.waitFor(opened ? kOpenPause : kSearchPause)) break;
+    if (stop.waitFor((opened ? kOpenPause : kSearchPause) + kLead)) break;
   }
   events_.trace("键盘同步线程设定退出");
 }

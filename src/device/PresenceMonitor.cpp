@@ -34,9 +34,13 @@ void PresenceMonitor::cycle() {
 void PresenceMonitor::run(StopEvent& stop) {
   const std::unique_ptr<hid::ChangeWatch> watch =
       link_.device().backend->watchChanges([&stop] { stop.interruptWait(); });
-  while (!stop.waitFor(std::chrono::milliseconds(1))) {
-    cycle();
-    if (stop.waitFor(cycleTime_)) break;
+  // The short pause before each cycle is part of the one after the cycle
+  // before: the same pace with one wake-up a cycle.
+  constexpr std::chrono::milliseconds kLead{1};
+  if (!stop.waitFor(kLead)) {
+    do {
+      cycle();
+    } while (!stop.waitFor(cycleTime_ + kLead));
   }
   events_.trace("鼠标设备侦测线程设定退出");
 }
