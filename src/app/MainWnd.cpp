@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "app/MainWndPageHost.h"
 #include "app/WindowEventSink.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
@@ -50,10 +51,11 @@ CMainWnd::CMainWnd(MainWndServices services)
       pointerApplier_(*services_.pointer),
       workerEvents_(std::make_shared<WindowEventSink>(this)),
       tray_(this) {
-  buttonsPage_ = std::make_unique<ButtonsPage>(*this);
-  dpiPage_ = std::make_unique<DpiPage>(*this);
-  lightingPage_ = std::make_unique<LightingPage>(*this);
-  pointerPage_ = std::make_unique<PointerPage>(*this);
+  pageHost_ = std::make_unique<MainWndPageHost>(*this);
+  buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
+  dpiPage_ = std::make_unique<DpiPage>(*pageHost_);
+  lightingPage_ = std::make_unique<LightingPage>(*pageHost_);
+  pointerPage_ = std::make_unique<PointerPage>(*pageHost_);
 }
 
 CMainWnd::~CMainWnd() {

@@ -37,6 +37,8 @@ struct WorkerExits;
 class WindowEventSink;
 class DpiPage;
 class LightingPage;
+class MainWndPageHost;
+class MainWndRouter;
 class PointerPage;
 
 // What the program hands the window: the services it runs on.
@@ -80,6 +82,17 @@ class CMainWnd : public WindowBase, private SyncHost {
 
   // Stops the three workers (hides the window first). Safe to call twice.
   void StopWorkers();
+  // Starts the three workers once, unless they were stopped or are held.
+  // The start-up work calls it a second after the window first showed.
+  void StartWorkers();
+  // Held, the workers do not start (as after StopWorkers, but with the stop
+  // events left clear); released, StartWorkers starts them.
+  void HoldWorkers(bool held) { workersStopped_ = held; }
+  bool workerThreadsJoinable() const {
+    return monitorThread_.joinable() || listenerThread_.joinable() || animatorThread_.joinable();
+  }
+  // Which workers have ended; null before they were first started.
+  const WorkerExits* workerExits() const { return workerExits_.get(); }
 
   // "btn_cancel": drops unsaved edits by reloading the selected profile,
   // puts its pointer settings on the page without applying them, hides.
@@ -92,19 +105,18 @@ class CMainWnd : public WindowBase, private SyncHost {
 
   // The buttons page: the menu handler hands key-menu entries to it.
   ButtonsPage& buttonsPage() { return *buttonsPage_; }
-  // The button whose key menu opened last, and the popup menu open now.
-  int openKeyIndex() const { return openKeyIndex_; }
+  // The popup menu open now.
   PopupMenu* currentMenu() const { return menu_.data(); }
 
  private:
   // MainWnd.cpp
   void StartUpWork();      // the "windowinit" work
-  void StartWorkers();
   void ChooseLanguage();
   void RestoreSkinBackground();
   void FillMacroNameList();
   void FinishStartUp();
-  friend class MainWndRouter;  // MainWndRouter.cpp: Notify's tables
+  friend class MainWndRouter;  // MainWndRouter.cpp: Notify's table
+  std::shared_ptr<MainWndRouter> router_;  // built by the first Notify
 
   // MainWndMessages.cpp
   void BringToFront();
@@ -135,6 +147,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   std::shared_ptr<WindowEventSink> workerEvents_;
 
   friend class MainWndPageHost;  // the pages' way to the window
+  std::unique_ptr<MainWndPageHost> pageHost_;
   std::unique_ptr<ButtonsPage> buttonsPage_;
   std::unique_ptr<DpiPage> dpiPage_;
   std::unique_ptr<LightingPage> lightingPage_;
@@ -148,11 +161,9 @@ class CMainWnd : public WindowBase, private SyncHost {
   std::shared_ptr<WorkerExits> workerExits_;
   bool closing_ = false;
   bool updateAccepted_ = false;
-  friend class MessagesTestAccess;
 
   TrayIcon tray_;
   QPointer<PopupMenu> menu_;  // popup menus delete themselves when closed
-  int openKeyIndex_ = 0;
   // Kept by InitWindow: the caption buttons and the device-key picture.
   Control closeButton_, maxButton_, restoreButton_, minButton_, skinButton_;
   Control deviceKey_;

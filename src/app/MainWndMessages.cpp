@@ -304,9 +304,10 @@ void CMainWnd::OnTrayClick(std::intptr_t which) {
 void CMainWnd::OnMenuCommand(const MenuCommand& command) {
   // The macro editor's entries ("insert_key_", "macro_name_",
   // "macro_action_") are not acted on here yet; like every entry they go
-  // on to the key menu, which ignores names that are not its own.
+  // on to the key menu, which ignores names that are not its own and takes
+  // the button from the menu's data.
   if (command.name == QLatin1String(kExitEntry)) Close(0);
-  buttonsPage_->OnKeyMenu(command, openKeyIndex_);
+  buttonsPage_->OnKeyMenu(command);
 }
 
 void CMainWnd::Cancel() {

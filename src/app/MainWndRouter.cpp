@@ -6,9 +6,10 @@
 #include <array>
 
 #include "app/MainWnd.h"
-#include "app/WindowIds.h"
-#include "app/SplitIndexedName.h"
+#include "app/MainWndPageHost.h"
+#include "app/RouteTable.h"
 #include "app/UiSettings.h"
+#include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
@@ -20,7 +21,6 @@ namespace r931 {
 
 namespace {
 
-constexpr const char* kKeyMenuFile = "keymenu.xml";
 constexpr const char* kInsertKeyMenuFile = "insertKey.xml";
 constexpr const char* kMainMenuFile = "menu.xml";
 constexpr const char* kMacroStepList = "ms_Macro_list";
@@ -32,159 +32,172 @@ constexpr int kResetSettleMs = 500;
 constexpr const char* kTabLayout = "key_tab_switch";
 constexpr std::array<const char*, 4> kTabs{"ms_key_Op_tab", "ms_rich_Op_tab", "ms_macro_Op_tab",
                                            "ms_cursor_Op_tab"};
+constexpr std::array<const char*, 8> kMacroEditPanel{
+    "ms_macro_btn_down",   "ms_macro_btn_up",        "ms_macro_btn_uptop", "ms_macro_btn_downbottom",
+    "ms_macro_btn_delete", "ms_macro_btn_deleteall", "ms_macro_btn_cancel", "ms_macro_btn_save"};
 
-enum class Handling { Continue, Ended };
-
-bool Is(const QString& name, const char* expected) {
-  return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
-}
-
-bool IsAnyOf(const QString& name, std::initializer_list<const char*> names) {
-  for (const char* each : names) {
-    if (Is(name, each)) return true;
-  }
-  return false;
-}
-
-// The number after `prefix` when the name splits with exactly that prefix.
-std::optional<int> IndexedBy(const QString& name, const char* prefix) {
-  QString split;
-  int number = 0;
-  if (!SplitIndexedName(name, &split, &number) || !Is(split, prefix)) return std::nullopt;
-  return number;
-}
+QString Name(const char* name) { return QLatin1String(name); }
 
 }  // namespace
 
-// Notify's tables: which operation serves a notification, by its type and
-// the name of the control that sent it.
+// Notify's table: the window's own rows and the pages' rows, in the order
+// they run for one notification. A notification that no row answers goes
+// to the window's base as it is.
 class MainWndRouter {
  public:
-  explicit MainWndRouter(CMainWnd& window) : w_(window) {}
-
-  Handling Route(const Notification& n) {
-    if (n.is(notify::kWindowInit)) {
+  explicit MainWndRouter(CMainWnd& window) : w_(window) {
+    table_.addAny(notify::kWindowInit, [this](const Notification&, int) {
       w_.StartUpWork();
-    } else if (n.is(notify::kClick)) {
-      if (OnCaptionClick(n) == Handling::Ended) return Handling::Ended;
-      OnClick(n);
-    } else if (n.is(notify::kMouseEnter) || n.is(notify::kMouseLeave)) {
-      w_.buttonsPage_->Notify(n);
-      w_.dpiPage_->Notify(n);
-    } else if (n.is(notify::kSelectChanged)) {
-      OnSelectChanged(n);
-    } else if (n.is(notify::kValueChanged)) {
-      if (IsAnyOf(n.senderName, {"move_slider", "scroll_slider", "click_slider"})) {
-        w_.pointerPage_->Notify(n);
-      } else {
-        w_.dpiPage_->Notify(n);
-      }
-    } else if (n.is(notify::kItemSelect)) {
-      if (Is(n.senderName, "ms_MacroName_list")) {
-        OnMacroChosen();
-      } else {
-        w_.lightingPage_->Notify(n);
-      }
-    } else if (n.is(notify::kMenu)) {
-      OnListContextMenu(n);
-    } else if (n.is(notify::kItemActivate)) {
-      if (IsAnyOf(n.senderName, {"ms_macro_action", "ms_macro_delay"})) OnEditMacroStep();
-    }
-    return Handling::Continue;
+      return Handling::Continue;
+    });
+    AddCaptionRows();
+    AddProfileRows();
+    AddMacroRows();
+    AddWindowRows();
+    w_.buttonsPage_->AddRoutes(table_);
+    w_.dpiPage_->AddRoutes(table_);
+    w_.lightingPage_->AddRoutes(table_);
+    w_.pointerPage_->AddRoutes(table_);
+    AddFunctionTabRows();
+    AddDeviceRows();
   }
+
+  Handling Route(const Notification& n) const { return table_.route(n); }
 
  private:
-  // The caption buttons, kept by InitWindow; "closebtn" by name.
-  Handling OnCaptionClick(const Notification& n) {
-    const Control sender(n.sender);
-    if (Is(n.senderName, "closebtn")) {
+  using Action = void (MainWndRouter::*)();
+
+  // A click row that runs `action` and lets the rows after it run.
+  void OnClick(const char* name, Action action) {
+    table_.add(notify::kClick, Name(name), [this, action](const Notification&, int) {
+      (this->*action)();
+      return Handling::Continue;
+    });
+  }
+
+  // The caption: "closebtn" by name, the others as the controls that
+  // InitWindow kept (a notification without its control is not theirs).
+  void AddCaptionRows() {
+    table_.add(notify::kClick, Name("closebtn"), [this](const Notification&, int) {
       w_.Close(0);
       return Handling::Ended;
-    }
-    if (!sender) return Handling::Continue;
-    if (sender == w_.minButton_) {
-      w_.showMinimized();
-      return Handling::Ended;
-    }
-    if (sender == w_.maxButton_) {
-      w_.showMaximized();
-      return Handling::Ended;
-    }
-    if (sender == w_.restoreButton_) {
-      w_.showNormal();
-      return Handling::Ended;
-    }
-    if (sender == w_.skinButton_) OnSkinChooser();
-    return Handling::Continue;
+    });
+    CaptionButton("minbtn", &CMainWnd::minButton_, [](CMainWnd& w) { w.showMinimized(); });
+    CaptionButton("maxbtn", &CMainWnd::maxButton_, [](CMainWnd& w) { w.showMaximized(); });
+    CaptionButton("restorebtn", &CMainWnd::restoreButton_, [](CMainWnd& w) { w.showNormal(); });
+    table_.add(notify::kClick, Name("skinbtn"), [this](const Notification& n, int) {
+      if (Control(n.sender) == w_.skinButton_) OnSkinChooser();
+      return Handling::Continue;
+    });
   }
 
-  void OnClick(const Notification& n) {
-    const QString& name = n.senderName;
-    if (Is(name, "btn_apply")) {
+  void CaptionButton(const char* name, Control CMainWnd::*button, void (*show)(CMainWnd&)) {
+    table_.add(notify::kClick, Name(name), [this, button, show](const Notification& n, int) {
+      const Control sender(n.sender);
+      if (!sender || sender != w_.*button) return Handling::Continue;
+      show(w_);
+      return Handling::Ended;
+    });
+  }
+
+  // Apply, cancel, the profile options and the profile file's import,
+  // export and reset.
+  void AddProfileRows() {
+    table_.add(notify::kClick, Name("btn_apply"), [this](const Notification&, int) {
       w_.sync().apply();
-    } else if (Is(name, "btn_cancel")) {
+      return Handling::Continue;
+    });
+    table_.add(notify::kClick, Name("btn_cancel"), [this](const Notification&, int) {
       w_.Cancel();
-    }
-    if (Is(name, "key_modify_btn")) {
-      if (MacroStepsEmpty()) return;
-      OnEditMacroStep();
-    }
-    if (Is(name, "btn_export")) OnExport();
-    if (Is(name, "btn_import")) OnImport();
-    if (Is(name, kResetButton) && OnResetButton() == Handling::Ended) return;
-    if (Is(name, "key_delete_btn")) {
-      if (MacroStepsEmpty()) return;
-      OnDeleteMacroStep();
-    }
-    if (Is(name, "insert_key_btn")) {
-      if (!MacroStepsEmpty()) OpenMenuBelow(kInsertKeyMenuFile, n);
-      return;
-    }
-
-    if (IsAnyOf(name, {"web_btn", "btn_net"})) OpenWebsite();
-    if (Is(name, "new_macro_btn")) OnNewMacro();
-    if (Is(name, "delete_macro_btn")) OnDeleteMacro();
-    if (Is(name, "record_check")) OnRecordCheck();
-    if (const std::optional<int> button = IndexedBy(name, "ms_key_")) {
-      // Button 0 is the left button: it has no key menu.
-      if (*button != 0) {
-        w_.openKeyIndex_ = *button;
-        OpenMenuBelow(kKeyMenuFile, n);
-      }
-      return;
-    }
-    // "ms_DPIcolor_btn_1" to "_5": the stage colour.
-    w_.dpiPage_->Notify(n);
-
-    if (Is(name, "menubtn")) OpenMenu(kMainMenuFile, QCursor::pos());
-    if (Is(name, "dpi_btn")) OnScaleButton(Control(n.sender));
-    if (Is(name, "ms_key_butt_keysave")) OnFunctionTabSave();
-    if (Is(name, "delete_macro_btn1")) OnReleaseMacroBindings();
-    if (Is(name, "ms_key_butt_prosave")) OnDownloadMacros();
-    if (IsAnyOf(name, {"ms_macro_btn_down", "ms_macro_btn_up", "ms_macro_btn_uptop",
-                       "ms_macro_btn_downbottom", "ms_macro_btn_delete", "ms_macro_btn_deleteall",
-                       "ms_macro_btn_cancel", "ms_macro_btn_save"})) {
-      OnMacroEditPanel(name);
-    }
-    if (Is(name, "ms_key_butt_keydefalut")) OnFunctionTabDefault();
-    if (Is(name, "ms_one_profile_default")) w_.pointerPage_->Notify(n);
-    if (Is(name, "ms_pro_device_import_btn")) OnImport();
-    if (Is(name, "ms_pro_device_export_btn")) OnExport();
-    if (Is(name, "ms_pro_device_reset_btn")) OnReset();
+      return Handling::Continue;
+    });
+    OnClick("btn_export", &MainWndRouter::OnExport);
+    OnClick("btn_import", &MainWndRouter::OnImport);
+    table_.add(notify::kClick, Name(kResetButton), [this](const Notification&, int) {
+      return OnResetButton();
+    });
+    table_.addFamily(notify::kSelectChanged, Name("mode_option_"),
+                     [this](const Notification& n, int profile) {
+                       OnProfileOption(n, profile);
+                       return Handling::Continue;
+                     });
   }
 
-  void OnSelectChanged(const Notification& n) {
-    const QString& name = n.senderName;
-    if (Is(name, "move_check")) w_.pointerPage_->Notify(n);
-    if (IndexedBy(name, "dpi_check_")) w_.dpiPage_->Notify(n);
-    if (const std::optional<int> profile = IndexedBy(name, "mode_option_"))
-      OnProfileOption(n, *profile);
-    if (IndexedBy(name, "light_mode_")) w_.lightingPage_->Notify(n);
-    for (std::size_t tab = 0; tab < kTabs.size(); ++tab) {
-      if (Is(name, kTabs[tab]))
-        w_.find(QLatin1String(kTabLayout)).selectIndex(static_cast<int>(tab));
+  // The macro list, the macro steps and their editor, recording.
+  void AddMacroRows() {
+    // The step buttons do nothing while the step list is empty.
+    table_.add(notify::kClick, Name("key_modify_btn"), [this](const Notification&, int) {
+      if (MacroStepsEmpty()) return Handling::Done;
+      OnEditMacroStep();
+      return Handling::Continue;
+    });
+    table_.add(notify::kClick, Name("key_delete_btn"), [this](const Notification&, int) {
+      if (MacroStepsEmpty()) return Handling::Done;
+      OnDeleteMacroStep();
+      return Handling::Continue;
+    });
+    table_.add(notify::kClick, Name("insert_key_btn"), [this](const Notification& n, int) {
+      if (!MacroStepsEmpty()) OpenMenuBelow(kInsertKeyMenuFile, n);
+      return Handling::Done;
+    });
+    OnClick("new_macro_btn", &MainWndRouter::OnNewMacro);
+    OnClick("delete_macro_btn", &MainWndRouter::OnDeleteMacro);
+    OnClick("record_check", &MainWndRouter::OnRecordCheck);
+    OnClick("delete_macro_btn1", &MainWndRouter::OnReleaseMacroBindings);
+    OnClick("ms_key_butt_prosave", &MainWndRouter::OnDownloadMacros);
+    for (const char* name : kMacroEditPanel) {
+      table_.add(notify::kClick, Name(name), [this](const Notification& n, int) {
+        OnMacroEditPanel(n.senderName);
+        return Handling::Continue;
+      });
     }
-    if (Is(name, "scroll_check")) w_.pointerPage_->Notify(n);
+    table_.add(notify::kItemSelect, Name("ms_MacroName_list"), [this](const Notification&, int) {
+      OnMacroChosen();
+      return Handling::Continue;
+    });
+    for (const char* name : {"ms_macro_action", "ms_macro_delay"}) {
+      table_.add(notify::kItemActivate, Name(name), [this](const Notification&, int) {
+        OnEditMacroStep();
+        return Handling::Continue;
+      });
+    }
+    table_.addAny(notify::kMenu, [this](const Notification& n, int) {
+      OnListContextMenu(n);
+      return Handling::Continue;
+    });
+  }
+
+  // The web address, the main menu, the UI scale and the tab options.
+  void AddWindowRows() {
+    OnClick("web_btn", &MainWndRouter::OpenWebsite);
+    OnClick("btn_net", &MainWndRouter::OpenWebsite);
+    table_.add(notify::kClick, Name("menubtn"), [this](const Notification&, int) {
+      w_.pageHost_->openMenu(Name(kMainMenuFile), QCursor::pos(), QString());
+      return Handling::Continue;
+    });
+    table_.add(notify::kClick, Name("dpi_btn"), [this](const Notification& n, int) {
+      OnScaleButton(Control(n.sender));
+      return Handling::Continue;
+    });
+    for (std::size_t tab = 0; tab < kTabs.size(); ++tab) {
+      table_.add(notify::kSelectChanged, Name(kTabs[tab]), [this, tab](const Notification&, int) {
+        w_.find(Name(kTabLayout)).selectIndex(static_cast<int>(tab));
+        return Handling::Continue;
+      });
+    }
+  }
+
+  // The function tab's save and default buttons.
+  void AddFunctionTabRows() {
+    OnClick("ms_key_butt_keysave", &MainWndRouter::OnFunctionTabSave);
+    OnClick("ms_key_butt_keydefalut", &MainWndRouter::OnFunctionTabDefault);
+  }
+
+  // The device page's import, export and reset buttons.
+  void AddDeviceRows() {
+    OnClick("ms_pro_device_import_btn", &MainWndRouter::OnImport);
+    OnClick("ms_pro_device_export_btn", &MainWndRouter::OnExport);
+    OnClick("ms_pro_device_reset_btn", &MainWndRouter::OnReset);
   }
 
   // Only the option that became selected chooses; the one that lost its
@@ -200,36 +213,26 @@ class MainWndRouter {
   // reaching the window from inside the reset's own message boxes does
   // not start a second one.
   Handling OnResetButton() {
-    Control button = w_.find(QLatin1String(kResetButton));
-    if (button.userData() != QLatin1String(kResetIdle)) {
-      ShowMessageBox(&w_, QLatin1String(kResetRunningText), true);
-      return Handling::Ended;
+    Control button = w_.find(Name(kResetButton));
+    if (button.userData() != Name(kResetIdle)) {
+      ShowMessageBox(&w_, Name(kResetRunningText), true);
+      return Handling::Done;
     }
-    button.setUserData(QLatin1String(kResetBusy));
+    button.setUserData(Name(kResetBusy));
     OnReset();
     QTimer::singleShot(kResetSettleMs, &w_, [window = &w_] {
-      window->find(QLatin1String(kResetButton)).setUserData(QLatin1String(kResetIdle));
+      window->find(Name(kResetButton)).setUserData(Name(kResetIdle));
     });
     return Handling::Continue;
   }
 
-  bool MacroStepsEmpty() const { return w_.find(QLatin1String(kMacroStepList)).count() <= 0; }
+  bool MacroStepsEmpty() const { return w_.find(Name(kMacroStepList)).count() <= 0; }
 
-  // Key and insert menus open at the control's lower-left corner.
+  // The insert menu opens at the control's lower-left corner.
   void OpenMenuBelow(const char* file, const Notification& n) {
     if (!n.sender) return;
-    OpenMenu(file, n.sender->mapToGlobal(QPoint(0, n.sender->height())));
-  }
-
-  void OpenMenu(const char* file, const QPoint& screenPoint) {
-    // The previous menu deletes itself when it closes; it is only forgotten.
-    QString error;
-    w_.menu_ = PopupMenu::create(&w_, QLatin1String(file), &error);
-    if (!w_.menu_) {
-      Trace(error.toStdString());
-      return;
-    }
-    w_.menu_->popupAt(screenPoint);
+    w_.pageHost_->openMenu(Name(file), n.sender->mapToGlobal(QPoint(0, n.sender->height())),
+                           QString());
   }
 
   void OpenWebsite() {
@@ -271,11 +274,13 @@ class MainWndRouter {
   void OnMacroEditPanel(const QString&) {}
 
   CMainWnd& w_;
+  RouteTable table_;
 };
 
 void CMainWnd::Notify(const Notification& notification) {
   Trace(notification.type.toStdString() + " " + notification.senderName.toStdString());
-  if (MainWndRouter(*this).Route(notification) == Handling::Ended) return;
+  if (!router_) router_ = std::make_shared<MainWndRouter>(*this);
+  if (router_->Route(notification) == Handling::Ended) return;
   WindowBase::Notify(notification);
 }
 

@@ -28,6 +28,11 @@ Control ProfilePreview::find(const QString& name) const { return window_.find(na
 
 QWidget* ProfilePreview::dialogOwner() { return &window_; }
 
+const MacroNames& ProfilePreview::storedMacroNames() {
+  static const NoStoredMacros none;
+  return none;
+}
+
 bool ProfilePreview::Show(const std::filesystem::path& file, QString* error) {
   ProfilePayload payload{};
   const ProfileReadResult result = ReadProfileFile(file, payload);
@@ -47,7 +52,7 @@ bool ProfilePreview::Show(const std::filesystem::path& file, QString* error) {
   dpi_.Refresh();
   // The buttons labelled from the profile's own table, the one the load
   // filled (the main window's other tables come from the mouse).
-  ButtonsPage::ShowLabels(window_, regions_.currentProfileImage(), NoStoredMacros());
+  ButtonsPage::ShowLabels(window_, regions_.currentProfileImage(), storedMacroNames());
   return true;
 }
 

@@ -37,10 +37,14 @@ class ProfilePreview final : public PageHost {
   // PageHost
   Control find(const QString& name) const override;
   QWidget* dialogOwner() override;
+  // The preview opens no menu.
+  void openMenu(const QString&, const QPoint&, const QString&) override {}
   DeviceRegions& regions() override { return regions_; }
   void setUnsavedChanges() override {}
   void setStateWritePending() override {}
   void saveCurrentProfile() override {}
+  // None: the preview reads no user file.
+  const MacroNames& storedMacroNames() override;
   PointerApplier& pointerApplier() override { return applier_; }
   void sendCommand13() override {}
   LightingPage* lightingPage() override { return &lighting_; }

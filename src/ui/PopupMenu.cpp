@@ -95,7 +95,7 @@ void PopupMenu::connectEntry(QAction* action) {
     if (!owner_) return;
     owner_->PostMenuMessage(MenuCommand{action->objectName(),
                                         action->property(kUserDataProperty).toString(),
-                                        action->text()});
+                                        action->text(), userData_});
   });
 }
 

@@ -32,6 +32,11 @@ class PopupMenu : public QMenu {
   // Chooses an entry as a user's click would (for tests and scripting).
   bool choose(const QString& name);
 
+  // The menu's own user data: the command of whichever entry is chosen
+  // carries it (MenuCommand::menuData), as the menu is gone by then.
+  void setUserData(const QString& data) { userData_ = data; }
+  const QString& userData() const { return userData_; }
+
  private:
   explicit PopupMenu(WindowBase* owner);
   static void readChildren(QXmlStreamReader& xml, QMenu* into, QAction* parentEntry,
@@ -39,6 +44,7 @@ class PopupMenu : public QMenu {
   void connectEntry(QAction* action);
 
   QPointer<WindowBase> owner_;
+  QString userData_;
 };
 
 }  // namespace r931

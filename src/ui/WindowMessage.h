@@ -6,11 +6,13 @@
 
 namespace r931 {
 
-// The entry chosen in a popup menu.
+// The entry chosen in a popup menu: the entry's name, user data and text,
+// and the user data of the menu it belongs to (PopupMenu::setUserData).
 struct MenuCommand {
   QString name;
   QString userData;
   QString text;
+  QString menuData = {};
 };
 
 // A message to a window: the application's own numbered messages (posted

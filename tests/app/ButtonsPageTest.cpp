@@ -15,12 +15,12 @@ class ButtonsPageTest : public MainWndFixture {
 TEST_F(ButtonsPageTest, ComboFourOnButtonThreeStoresCtrlCAndShowsCopy) {
   CMainWnd& window = build();
   click(QStringLiteral("ms_key_3"));
-  ASSERT_EQ(window.openKeyIndex(), 3);
   ASSERT_NE(window.currentMenu(), nullptr);
+  ASSERT_EQ(window.currentMenu()->userData(), QStringLiteral("3"));
   ASSERT_TRUE(window.currentMenu()->entryNames().contains(QStringLiteral("ms_combo_4")));
 
-  window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_combo_4"), {}, {}},
-                                 window.openKeyIndex());
+  window.buttonsPage().OnKeyMenu(
+      MenuCommand{QStringLiteral("ms_combo_4"), {}, {}, window.currentMenu()->userData()});
 
   const SettingsImage& image = window.regions().currentProfileImage();
   EXPECT_EQ(image[9], 0x20);
@@ -94,6 +94,43 @@ TEST_P(KeyMenuEntryTest, StoresOnlyTableRowsIntoTheButtonTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, KeyMenuEntryTest, ::testing::ValuesIn(kEntryRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The button comes with the menu command: the data of the menu it was
+// chosen in. A menu without a button's number writes no button.
+struct MenuDataRow {
+  const char* label;
+  const char* menuData;
+  int button;  // -1: none written
+};
+
+const MenuDataRow kMenuDataRows[] = {
+    {"button_four", "4", 4},
+    {"button_six", "6", 6},
+    {"no_data", "", -1},
+    {"not_a_number", "x3", -1},
+    {"beyond_the_table", "7", -1},
+};
+
+class KeyMenuDataTest : public ButtonsPageTest, public ::testing::WithParamInterface<MenuDataRow> {};
+
+TEST_P(KeyMenuDataTest, TheMenusDataNamesTheButton) {
+  const MenuDataRow& row = GetParam();
+  CMainWnd& window = build();
+  SettingsImage& image = window.regions().currentProfileImage();
+  const SettingsImage before = image;
+
+  window.buttonsPage().OnKeyMenu(
+      MenuCommand{QStringLiteral("ms_combo_4"), {}, {}, QString::fromLatin1(row.menuData)});
+
+  EXPECT_TRUE(window.sync().unsavedChanges);
+  SettingsImage expected = before;
+  if (row.button >= 0)
+    WriteKeyFunction(expected, static_cast<std::size_t>(row.button), KeyFunction{0x20, 0x01, 0x06});
+  EXPECT_EQ(image, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuData, KeyMenuDataTest, ::testing::ValuesIn(kMenuDataRows),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ButtonsPageTest, LabelsKeepTheirTextWhenNoCatalogueRowMatches) {

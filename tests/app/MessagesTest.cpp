@@ -29,25 +29,25 @@
 
 namespace r931 {
 
-// The window's private parts the tests look at.
+// The window's workers and front requests, through its public interface.
 class MessagesTestAccess {
  public:
-  static void BringToFront(CMainWnd& w) { w.BringToFront(); }
+  // The request the instance guard and timer 8 make.
+  static void BringToFront(CMainWnd& w) {
+    w.HandleMessage(WindowMessage{message::kBringToFront, 0, 0, {}});
+  }
   // Keeps the start-up work from starting the workers (as after a stop, but
   // with the stop events left clear for a test that starts them itself).
-  static void HoldWorkers(CMainWnd& w) { w.workersStopped_ = true; }
+  static void HoldWorkers(CMainWnd& w) { w.HoldWorkers(true); }
   static void StartWorkers(CMainWnd& w) {
-    w.workersStopped_ = false;
+    w.HoldWorkers(false);
     w.StartWorkers();
   }
-  static PopupMenu* Menu(CMainWnd& w) { return w.menu_.data(); }
-  static bool ThreadsJoinable(CMainWnd& w) {
-    return w.monitorThread_.joinable() || w.listenerThread_.joinable() ||
-           w.animatorThread_.joinable();
-  }
+  static PopupMenu* Menu(CMainWnd& w) { return w.currentMenu(); }
+  static bool ThreadsJoinable(CMainWnd& w) { return w.workerThreadsJoinable(); }
   static bool AllEnded(CMainWnd& w) {
     for (std::size_t i = 0; i < WorkerExits::kWorkers; ++i)
-      if (!w.workerExits_ || !w.workerExits_->hasEnded(i)) return false;
+      if (!w.workerExits() || !w.workerExits()->hasEnded(i)) return false;
     return true;
   }
 };

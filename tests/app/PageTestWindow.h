@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
 #include "app/pages/PageHost.h"
@@ -41,6 +42,13 @@ inline void UseSourceSkin() {
   ASSERT_TRUE(skin.loadStyles(&error)) << error.toStdString();
 }
 
+// No macro is stored beside the pages' profile.
+class NoMacros final : public MacroNames {
+ public:
+  int storedCount() const override { return 0; }
+  std::string storedName(std::size_t) const override { return {}; }
+};
+
 class PageTestWindow : public WindowBase, public PageHost {
  public:
   explicit PageTestWindow(const std::string& recordFile)
@@ -58,6 +66,9 @@ class PageTestWindow : public WindowBase, public PageHost {
   // PageHost
   Control find(const QString& name) const override { return WindowBase::find(name); }
   QWidget* dialogOwner() override { return this; }
+  void openMenu(const QString& file, const QPoint&, const QString& menuData) override {
+    menus << file + QLatin1Char(':') + menuData;
+  }
   DeviceRegions& regions() override { return regions_; }
   void setUnsavedChanges() override { unsaved = true; }
   void setStateWritePending() override { statePending = true; }
@@ -65,6 +76,7 @@ class PageTestWindow : public WindowBase, public PageHost {
     ++saves;
     savedState = regions_.modeState.snapshot();
   }
+  const MacroNames& storedMacroNames() override { return macros_; }
   PointerApplier& pointerApplier() override { return applier_; }
   void sendCommand13() override { ++command13; }
   LightingPage* lightingPage() override { return &lighting_; }
@@ -87,9 +99,11 @@ class PageTestWindow : public WindowBase, public PageHost {
   int command13 = 0;
   CurrentModeState::Bytes savedState{};
   QStringList seen;
+  QStringList menus;  // "file:menu data" of every menu a page opened
 
  private:
   DeviceRegions regions_;
+  NoMacros macros_;
   RecordingPointerBackend backend_;
   PointerApplier applier_;
   DpiPage dpi_;

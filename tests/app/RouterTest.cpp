@@ -19,13 +19,13 @@ TEST_F(RouterTest, LeftButtonOpensNoKeyMenu) {
   CMainWnd& window = build();
   click(QStringLiteral("ms_key_5"));
   ASSERT_NE(window.currentMenu(), nullptr);
+  EXPECT_EQ(window.currentMenu()->userData(), QStringLiteral("5"));
   window.currentMenu()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(window.currentMenu(), nullptr);
 
   click(QStringLiteral("ms_key_0"));
   EXPECT_EQ(window.currentMenu(), nullptr);
-  EXPECT_EQ(window.openKeyIndex(), 5);
 }
 
 TEST_F(RouterTest, KeyMenuOpensAtTheButtonsLowerLeftCorner) {
@@ -33,9 +33,9 @@ TEST_F(RouterTest, KeyMenuOpensAtTheButtonsLowerLeftCorner) {
   window.move(40, 30);
   window.ShowWindow(true);
   click(QStringLiteral("ms_key_4"));
-  EXPECT_EQ(window.openKeyIndex(), 4);
   PopupMenu* menu = window.currentMenu();
   ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->userData(), QStringLiteral("4"));
   EXPECT_TRUE(menu->entryNames().contains(QStringLiteral("ms_dpi_0")));
   QWidget* key = window.find(QStringLiteral("ms_key_4")).widget();
   EXPECT_EQ(menu->pos(), key->mapToGlobal(QPoint(0, key->height())));

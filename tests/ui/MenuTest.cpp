@@ -31,15 +31,17 @@ TEST_F(MenuTest, EntriesComeFromTheMenuFileWithTheirTexts) {
   delete menu;
 }
 
-TEST_F(MenuTest, ChosenEntryReachesTheOwnerWithNameUserDataAndText) {
+// The menu's own user data travels with whichever entry is chosen, a
+// submenu's included.
+TEST_F(MenuTest, ChosenEntryReachesTheOwnerWithNameUserDataTextAndMenuData) {
   struct Row {
     const char* entry;
     MenuCommand expected;
   };
   const Row rows[] = {
-      {"macro_name_0", {"macro_name_0", "first-data", "First"}},
-      {"insert_key_3", {"insert_key_3", "inner-data", "Inner"}},
-      {"exit", {"exit", "", "Close"}},
+      {"macro_name_0", {"macro_name_0", "first-data", "First", "3"}},
+      {"insert_key_3", {"insert_key_3", "inner-data", "Inner", "6"}},
+      {"exit", {"exit", "", "Close", ""}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.entry);
@@ -47,6 +49,7 @@ TEST_F(MenuTest, ChosenEntryReachesTheOwnerWithNameUserDataAndText) {
     QPointer<PopupMenu> menu = PopupMenu::create(&owner, QStringLiteral("test_menu.xml"));
     ASSERT_TRUE(menu);
     menu->insertEntry(0, QStringLiteral("exit"), QStringLiteral("Close"));
+    menu->setUserData(row.expected.menuData);
     EXPECT_EQ(menu->actions().first()->objectName(), QStringLiteral("exit"));
     menu->popupAt(QPoint(10, 10));
     ASSERT_TRUE(menu->choose(QString::fromLatin1(row.entry)));
@@ -55,6 +58,7 @@ TEST_F(MenuTest, ChosenEntryReachesTheOwnerWithNameUserDataAndText) {
     EXPECT_EQ(owner.messages[0].menu.name, row.expected.name);
     EXPECT_EQ(owner.messages[0].menu.userData, row.expected.userData);
     EXPECT_EQ(owner.messages[0].menu.text, row.expected.text);
+    EXPECT_EQ(owner.messages[0].menu.menuData, row.expected.menuData);
     // The menu is gone once it has closed.
     QTRY_VERIFY_WITH_TIMEOUT(menu.isNull(), 5000);
   }

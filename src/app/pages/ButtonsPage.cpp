@@ -1,11 +1,13 @@
 #include "app/pages/ButtonsPage.h"
 
+#include <QPoint>
+#include <QWidget>
+
 #include <array>
 
-#include "app/MainWnd.h"
 #include "app/SplitIndexedName.h"
-#include "macros/MacroStore.h"
 #include "ui/Skin.h"
+#include "ui/WindowBase.h"
 
 namespace r931 {
 
@@ -47,20 +49,11 @@ bool IsKeyMenuEntry(const QString& name, const QString& prefix) {
   return false;
 }
 
-// The macro names as "msMacro.ini" holds them, read when a label needs one.
-class StoredMacroNames final : public MacroNames {
- public:
-  explicit StoredMacroNames(const MacroStore& store) : store_(store) {}
-  int storedCount() const override { return store_.ReadStoredCount(); }
-  std::string storedName(std::size_t index) const override { return store_.ReadStoredName(index); }
-
- private:
-  const MacroStore& store_;
-};
-
-void SetLabel(const WindowBase& window, int button, const ButtonLabel& label) {
+// `find` looks a control up by name, in whatever window shows the buttons.
+template <typename Find>
+void SetLabel(const Find& find, int button, const ButtonLabel& label) {
   if (label.kind == ButtonLabel::Kind::Keep) return;
-  Control control = window.find(ButtonsPage::kButtonPrefix + QString::number(button));
+  Control control = find(ButtonsPage::kButtonPrefix + QString::number(button));
   const QString text = QString::fromStdString(label.text);
   const bool isKey = label.kind == ButtonLabel::Kind::TextKey;
   control.setResourceText(isKey);
@@ -70,9 +63,16 @@ void SetLabel(const WindowBase& window, int button, const ButtonLabel& label) {
   control.setToolTip(isKey ? Skin::instance().resolve(text) : text);
 }
 
+template <typename Find>
+void SetLabels(const Find& find, const SettingsImage& image, const MacroNames& macros) {
+  for (int button = 0; button < ButtonsPage::kButtonCount; ++button) {
+    SetLabel(find, button, LabelFor(ReadKeyFunction(image, static_cast<std::size_t>(button)), macros));
+  }
+}
+
 }  // namespace
 
-ButtonsPage::ButtonsPage(CMainWnd& window) : window_(window) {}
+ButtonsPage::ButtonsPage(PageHost& host) : host_(host) {}
 
 bool ButtonsPage::Notify(const Notification& notification) {
   const bool enter = notification.is(notify::kMouseEnter);
@@ -89,35 +89,61 @@ bool ButtonsPage::Notify(const Notification& notification) {
   return true;
 }
 
+void ButtonsPage::AddRoutes(RouteTable& table) {
+  table.addFamily(notify::kClick, kButtonPrefix, [this](const Notification& n, int button) {
+    if (button != 0) OpenKeyMenu(n, button);
+    return Handling::Done;
+  });
+  for (const QString& type : {notify::kMouseEnter, notify::kMouseLeave}) {
+    table.addFamily(type, kButtonPrefix, [this](const Notification& n, int) {
+      Notify(n);
+      return Handling::Continue;
+    });
+  }
+}
+
+// At the button's lower-left corner.
+void ButtonsPage::OpenKeyMenu(const Notification& click, int button) {
+  if (!click.sender) return;
+  host_.openMenu(kKeyMenuFile, click.sender->mapToGlobal(QPoint(0, click.sender->height())),
+                 QString::number(button));
+}
+
 void ButtonsPage::ShowPicture(int button, bool hot) {
   const ButtonPictures& pictures = kPictures[static_cast<std::size_t>(button)];
-  window_.find(kButtonPrefix + QString::number(button) + QLatin1String(kPictureSuffix))
+  host_.find(kButtonPrefix + QString::number(button) + QLatin1String(kPictureSuffix))
       .setBkImage(QLatin1String(hot ? pictures.hot : pictures.normal));
 }
 
-void ButtonsPage::OnKeyMenu(const MenuCommand& command, int openKeyIndex) {
+void ButtonsPage::OnKeyMenu(const MenuCommand& command) {
+  bool isNumber = false;
+  const int button = command.menuData.toInt(&isNumber);
+  OnKeyMenu(command, isNumber ? button : -1);
+}
+
+void ButtonsPage::OnKeyMenu(const MenuCommand& command, int button) {
   QString prefix;
   int number = 0;
   if (!SplitIndexedName(command.name, &prefix, &number)) prefix.clear();
   if (!IsKeyMenuEntry(command.name, prefix)) return;
-  window_.sync().unsavedChanges = true;
-  // The open key index names a button of the table; anything else (no key
-  // menu opened yet by a button) must not write outside it.
-  if (openKeyIndex < 0 || openKeyIndex >= kButtonCount) return;
+  host_.setUnsavedChanges();
+  // The button is one of the table; anything else (an entry of a menu that
+  // no button opened) must not write outside it.
+  if (button < 0 || button >= kButtonCount) return;
 
   if (command.name.compare(QLatin1String(kKeyboardEntry), Qt::CaseInsensitive) == 0) {
-    OnKeyboardKeyEntry(openKeyIndex);
+    OnKeyboardKeyEntry(button);
     return;
   }
   if (command.name.compare(QLatin1String(kMacroEntry), Qt::CaseInsensitive) == 0) {
-    OnMacroEntry(openKeyIndex);
+    OnMacroEntry(button);
     return;
   }
   const std::optional<KeyFunction> function =
       KeyMenuFunction(prefix.toStdString(), number, command.name.toStdString());
   if (!function) return;
-  editedKey_ = EntryFor(*function, static_cast<std::uint16_t>(openKeyIndex));
-  WriteKeyFunction(window_.regions().currentProfileImage(), static_cast<std::size_t>(openKeyIndex),
+  editedKey_ = EntryFor(*function, static_cast<std::uint16_t>(button));
+  WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
                    *function);
   RefreshLabels(0);
 }
@@ -128,16 +154,14 @@ void ButtonsPage::OnMacroEntry(int) {}
 
 void ButtonsPage::RefreshLabels(std::size_t block) {
   if (block >= layout::kProfileCount) block = 0;
-  const SettingsImage& image = window_.regions().profileImages[block];
-  const MacroStore store(window_.paths().ProfileFolder());
-  ShowLabels(window_, image, StoredMacroNames(store));
+  const SettingsImage& image = host_.regions().profileImages[block];
+  SetLabels([this](const QString& name) { return host_.find(name); }, image,
+            host_.storedMacroNames());
 }
 
 void ButtonsPage::ShowLabels(const WindowBase& window, const SettingsImage& image,
                              const MacroNames& macros) {
-  for (int button = 0; button < kButtonCount; ++button) {
-    SetLabel(window, button, LabelFor(ReadKeyFunction(image, static_cast<std::size_t>(button)), macros));
-  }
+  SetLabels([&window](const QString& name) { return window.find(name); }, image, macros);
 }
 
 }  // namespace r931

@@ -8,13 +8,13 @@
 #include <cstddef>
 
 #include "app/pages/Page.h"
+#include "app/pages/PageHost.h"
 #include "settings/ButtonCatalogues.h"
 #include "settings/KeyboardCatalogue.h"
 #include "ui/WindowMessage.h"
 
 namespace r931 {
 
-class CMainWnd;
 class WindowBase;
 
 class ButtonsPage final : public Page {
@@ -22,15 +22,24 @@ class ButtonsPage final : public Page {
   static constexpr int kButtonCount = 7;
   static inline const QString kButtonPrefix = QStringLiteral("ms_key_");
 
-  explicit ButtonsPage(CMainWnd& window);
+  explicit ButtonsPage(PageHost& host);
+
+  // The popup menu a button's click opens.
+  static inline const QString kKeyMenuFile = QStringLiteral("keymenu.xml");
 
   // "msenter"/"msleave" of a button: its picture. True when it was one.
   bool Notify(const Notification& notification) override;
+  // A button's click ("ms_KEY_N") opens the key menu below it, carrying the
+  // button's number; nothing after it in the table runs. The left button
+  // (0) has no key menu. "msenter"/"msleave" go to Notify.
+  void AddRoutes(RouteTable& table) override;
 
-  // An entry chosen in a popup menu, with the button whose key menu was
-  // opened last. Acts only on the key menu's own entries; every other menu
-  // entry is left alone.
-  void OnKeyMenu(const MenuCommand& command, int openKeyIndex);
+  // An entry chosen in a popup menu: the button is the number the menu
+  // carries (none: -1). Acts only on the key menu's own entries; every
+  // other menu entry is left alone.
+  void OnKeyMenu(const MenuCommand& command);
+  // The same for the button `button`.
+  void OnKeyMenu(const MenuCommand& command, int button);
 
   // The labels of all seven buttons from ProfileImages block `block`
   // (blocks outside the table count as block 0).
@@ -47,12 +56,13 @@ class ButtonsPage final : public Page {
 
  private:
   void ShowPicture(int button, bool hot);
+  void OpenKeyMenu(const Notification& click, int button);
   // The dialogs of these two entries come with the macro dialogs; until
   // then choosing them stores nothing.
   void OnKeyboardKeyEntry(int button);
   void OnMacroEntry(int button);
 
-  CMainWnd& window_;
+  PageHost& host_;
   KeyFunctionEntry editedKey_{};
 };
 

@@ -4,7 +4,6 @@
 
 #include "app/PalletDialog.h"
 #include "app/pages/LightingPage.h"
-#include "app/pages/MainWndPageHost.h"
 #include "app/pages/PageNames.h"
 #include "settings/DpiTable.h"
 
@@ -27,12 +26,23 @@ std::size_t Stage(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace
 
-DpiPage::DpiPage(CMainWnd& window)
-    : ownedHost_(std::make_unique<MainWndPageHost>(window)), host_(*ownedHost_) {}
-
 DpiPage::DpiPage(PageHost& host) : host_(host) {}
 
 DpiPage::~DpiPage() = default;
+
+void DpiPage::AddRoutes(RouteTable& table) {
+  const RouteTable::Handler page = [this](const Notification& n, int) {
+    Notify(n);
+    return Handling::Continue;
+  };
+  const QString colourButtons = QStringLiteral("ms_DPIcolor_btn_");
+  table.addFamily(notify::kClick, colourButtons, page);
+  table.addFamily(notify::kMouseEnter, colourButtons, page);
+  table.addFamily(notify::kMouseLeave, colourButtons, page);
+  table.add(notify::kValueChanged, kReportSlider, page);
+  for (int stage = 1; IsStage(stage); ++stage) table.add(notify::kValueChanged, StageSlider(stage), page);
+  table.addFamily(notify::kSelectChanged, QStringLiteral("dpi_check_"), page);
+}
 
 bool DpiPage::Notify(const Notification& n) {
   const QString& name = n.senderName;

@@ -3,22 +3,22 @@
 // The DPI page: five stages (resolution, indicator colour, active stage)
 // and the report rate, shown from and stored into the mode state.
 
-#include <memory>
 
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 
 namespace r931 {
 
-class CMainWnd;
-
 class DpiPage final : public Page {
  public:
-  explicit DpiPage(CMainWnd& window);
   explicit DpiPage(PageHost& host);
   ~DpiPage() override;
 
   bool Notify(const Notification& notification) override;
+  // Every row hands the notification to Notify: the stage sliders and the
+  // report rate ("valuechanged"), the active-stage options ("selectchanged"),
+  // the colour buttons (click, "msenter"/"msleave").
+  void AddRoutes(RouteTable& table) override;
 
   // Puts the whole mode state on screen: the lighting mode, the report
   // rate, the stages' resolutions and colours and the active stage. Setting
@@ -35,7 +35,6 @@ class DpiPage final : public Page {
   void OnColourButton(int stage);
   void ShowReportRate(int rate);
 
-  std::unique_ptr<PageHost> ownedHost_;
   PageHost& host_;
 };
 

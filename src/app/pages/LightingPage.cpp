@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/pages/MainWndPageHost.h"
 #include "app/pages/PageNames.h"
 
 namespace r931 {
@@ -48,12 +47,19 @@ void SelectItem(Control list, int index) {
 
 }  // namespace
 
-LightingPage::LightingPage(CMainWnd& window)
-    : ownedHost_(std::make_unique<MainWndPageHost>(window)), host_(*ownedHost_) {}
-
 LightingPage::LightingPage(PageHost& host) : host_(host) {}
 
 LightingPage::~LightingPage() = default;
+
+void LightingPage::AddRoutes(RouteTable& table) {
+  const RouteTable::Handler page = [this](const Notification& n, int) {
+    Notify(n);
+    return Handling::Continue;
+  };
+  table.addFamily(notify::kSelectChanged, QStringLiteral("light_mode_"), page);
+  for (const char* list : kLevelLists) table.add(notify::kItemSelect, QLatin1String(list), page);
+  for (const char* list : kSpeedLists) table.add(notify::kItemSelect, QLatin1String(list), page);
+}
 
 bool LightingPage::Notify(const Notification& n) {
   if (n.is(notify::kSelectChanged)) {

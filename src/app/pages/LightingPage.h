@@ -4,14 +4,11 @@
 // shown from and stored into bytes 1 to 3 of the mode state.
 
 #include <cstdint>
-#include <memory>
 
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 
 namespace r931 {
-
-class CMainWnd;
 
 class LightingPage final : public Page {
  public:
@@ -19,11 +16,13 @@ class LightingPage final : public Page {
   // The speed byte is this minus the speed list's item index.
   static constexpr int kSpeedItemBase = 4;
 
-  explicit LightingPage(CMainWnd& window);
   explicit LightingPage(PageHost& host);
   ~LightingPage() override;
 
   bool Notify(const Notification& notification) override;
+  // Every row hands the notification to Notify: the mode options
+  // ("selectchanged") and the level and speed lists ("itemselect").
+  void AddRoutes(RouteTable& table) override;
 
   // Stores `mode` and, for modes 0..3, puts it on the page: the mode's lists
   // enabled and every other list disabled, its option selected (firing its
@@ -32,7 +31,6 @@ class LightingPage final : public Page {
   void ShowMode(std::uint8_t mode);
 
  private:
-  std::unique_ptr<PageHost> ownedHost_;
   PageHost& host_;
 };
 

@@ -2,8 +2,10 @@
 
 // What a settings page needs from the window it lives in: its controls, the
 // program's copies of the mouse's regions, the two sync flags, the desktop
-// pointer settings, the profile save and the mouse link. The main window
-// provides it (MainWndPageHost); tests provide a small window of their own.
+// pointer settings, the profile save, the stored macros' names for the
+// button labels and the mouse link. Pages know the window only through
+// this. The main window provides it (MainWndPageHost); tests and the skin
+// preview provide windows of their own.
 
 #include <QString>
 
@@ -11,11 +13,13 @@
 #include "settings/PointerApplier.h"
 #include "ui/Control.h"
 
+class QPoint;
 class QWidget;
 
 namespace r931 {
 
 class LightingPage;
+class MacroNames;
 
 class PageHost {
  public:
@@ -25,6 +29,11 @@ class PageHost {
   virtual Control find(const QString& name) const = 0;
   // The window that owns the page's dialogs.
   virtual QWidget* dialogOwner() = 0;
+  // Opens the skin's popup menu `file` with its top-left corner at
+  // `screenPoint`. `menuData` goes with the menu: the chosen entry's menu
+  // command carries it back.
+  virtual void openMenu(const QString& file, const QPoint& screenPoint,
+                        const QString& menuData) = 0;
 
   virtual DeviceRegions& regions() = 0;
   // Set by every edit; apply does its work only when it is set.
@@ -32,6 +41,10 @@ class PageHost {
   // The mode state goes to the mouse with the next write-back.
   virtual void setStateWritePending() = 0;
   virtual void saveCurrentProfile() = 0;
+
+  // The macros stored beside the profiles, read when a button label needs
+  // one of their names.
+  virtual const MacroNames& storedMacroNames() = 0;
 
   virtual PointerApplier& pointerApplier() = 0;
   // Command 13 (the mouse's own defaults); its result is not examined.

@@ -1,6 +1,5 @@
 #include "app/pages/PointerPage.h"
 
-#include "app/pages/MainWndPageHost.h"
 #include "profiles/ProfileStore.h"
 
 namespace r931 {
@@ -24,12 +23,21 @@ const QString kDefaultWheelText = QStringLiteral("3");
 
 }  // namespace
 
-PointerPage::PointerPage(CMainWnd& window)
-    : ownedHost_(std::make_unique<MainWndPageHost>(window)), host_(*ownedHost_) {}
-
 PointerPage::PointerPage(PageHost& host) : host_(host) {}
 
 PointerPage::~PointerPage() = default;
+
+void PointerPage::AddRoutes(RouteTable& table) {
+  const RouteTable::Handler page = [this](const Notification& n, int) {
+    Notify(n);
+    return Handling::Continue;
+  };
+  for (const QString& slider : {kMoveSlider, kScrollSlider, kClickSlider})
+    table.add(notify::kValueChanged, slider, page);
+  table.add(notify::kSelectChanged, kMoveCheck, page);
+  table.add(notify::kSelectChanged, kScrollCheck, page);
+  table.add(notify::kClick, kRestoreButton, page);
+}
 
 int PointerPage::ScrollSliderPosition() const { return host_.find(kScrollSlider).value(); }
 

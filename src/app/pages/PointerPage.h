@@ -4,22 +4,22 @@
 // time and acceleration switch kept with a profile, and the button that
 // restores the desktop's defaults.
 
-#include <memory>
 
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 
 namespace r931 {
 
-class CMainWnd;
-
 class PointerPage final : public Page {
  public:
-  explicit PointerPage(CMainWnd& window);
   explicit PointerPage(PageHost& host);
   ~PointerPage() override;
 
   bool Notify(const Notification& notification) override;
+  // Every row hands the notification to Notify: the three sliders
+  // ("valuechanged"), the two options ("selectchanged") and the button that
+  // restores the desktop's defaults (click).
+  void AddRoutes(RouteTable& table) override;
 
   // After a profile load: puts the loaded settings on the page and on the
   // desktop (speed and wheel lines from threads of their own). The load
@@ -38,7 +38,6 @@ class PointerPage final : public Page {
   void Show(Desktop desktop);
   void RestoreDefaults();
 
-  std::unique_ptr<PageHost> ownedHost_;
   PageHost& host_;
 };
 

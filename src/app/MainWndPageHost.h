@@ -1,28 +1,36 @@
 #pragma once
 
+#include <memory>
+
 #include "app/pages/PageHost.h"
 
 namespace r931 {
 
 class CMainWnd;
 
-// The main window seen as a page's host.
+// The main window seen as a page's host: the one place where the pages'
+// requests meet the window.
 class MainWndPageHost final : public PageHost {
  public:
-  explicit MainWndPageHost(CMainWnd& window) : window_(window) {}
+  explicit MainWndPageHost(CMainWnd& window);
+  ~MainWndPageHost() override;
 
   Control find(const QString& name) const override;
   QWidget* dialogOwner() override;
+  // The window's current popup menu; the one before closes on its own.
+  void openMenu(const QString& file, const QPoint& screenPoint, const QString& menuData) override;
   DeviceRegions& regions() override;
   void setUnsavedChanges() override;
   void setStateWritePending() override;
   void saveCurrentProfile() override;
+  const MacroNames& storedMacroNames() override;
   PointerApplier& pointerApplier() override;
   void sendCommand13() override;
   LightingPage* lightingPage() override;
 
  private:
   CMainWnd& window_;
+  std::unique_ptr<MacroNames> macroNames_;
 };
 
 }  // namespace r931

@@ -1,0 +1,70 @@
+#include "app/MainWndPageHost.h"
+
+#include "app/MainWnd.h"
+#include "app/pages/ButtonsPage.h"
+#include "base/Trace.h"
+#include "macros/MacroStore.h"
+
+namespace r931 {
+
+namespace {
+
+// The macro names as "msMacro.ini" in the profile folder holds them, read
+// each time a label needs one.
+class StoredMacroNames final : public MacroNames {
+ public:
+  explicit StoredMacroNames(const CMainWnd& window) : window_(window) {}
+  int storedCount() const override { return Store().ReadStoredCount(); }
+  std::string storedName(std::size_t index) const override {
+    return Store().ReadStoredName(index);
+  }
+
+ private:
+  MacroStore Store() const { return MacroStore(window_.paths().ProfileFolder()); }
+
+  const CMainWnd& window_;
+};
+
+}  // namespace
+
+MainWndPageHost::MainWndPageHost(CMainWnd& window)
+    : window_(window), macroNames_(std::make_unique<StoredMacroNames>(window)) {}
+
+MainWndPageHost::~MainWndPageHost() = default;
+
+Control MainWndPageHost::find(const QString& name) const { return window_.find(name); }
+
+QWidget* MainWndPageHost::dialogOwner() { return &window_; }
+
+void MainWndPageHost::openMenu(const QString& file, const QPoint& screenPoint,
+                               const QString& menuData) {
+  // The previous menu deletes itself when it closes; it is only forgotten.
+  QString error;
+  window_.menu_ = PopupMenu::create(&window_, file, &error);
+  if (!window_.menu_) {
+    Trace(error.toStdString());
+    return;
+  }
+  window_.menu_->setUserData(menuData);
+  window_.menu_->popupAt(screenPoint);
+}
+
+DeviceRegions& MainWndPageHost::regions() { return window_.regions(); }
+
+void MainWndPageHost::setUnsavedChanges() { window_.sync().unsavedChanges = true; }
+
+void MainWndPageHost::setStateWritePending() { window_.sync().stateWritePending = true; }
+
+void MainWndPageHost::saveCurrentProfile() {
+  static_cast<SyncHost&>(window_).saveCurrentProfile();
+}
+
+const MacroNames& MainWndPageHost::storedMacroNames() { return *macroNames_; }
+
+PointerApplier& MainWndPageHost::pointerApplier() { return window_.pointerApplier(); }
+
+void MainWndPageHost::sendCommand13() { window_.link().SendCommand13(); }
+
+LightingPage* MainWndPageHost::lightingPage() { return window_.lightingPage_.get(); }
+
+}  // namespace r931

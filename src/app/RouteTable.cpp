@@ -1,0 +1,51 @@
+#include "app/RouteTable.h"
+
+#include "app/SplitIndexedName.h"
+
+namespace r931 {
+
+namespace {
+
+// The one way a row reads a control name: whole, or split at its last "_"
+// into a family's prefix and a number.
+bool Matches(const RouteTable::Row& row, const QString& name, int* number) {
+  switch (row.match) {
+    case RouteTable::Match::Any:
+      return true;
+    case RouteTable::Match::Name:
+      return name.compare(row.name, Qt::CaseInsensitive) == 0;
+    case RouteTable::Match::Family: {
+      QString prefix;
+      return SplitIndexedName(name, &prefix, number) &&
+             prefix.compare(row.name, Qt::CaseInsensitive) == 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void RouteTable::add(const QString& type, const QString& name, Handler handler) {
+  rows_.push_back(Row{type, Match::Name, name, std::move(handler)});
+}
+
+void RouteTable::addFamily(const QString& type, const QString& prefix, Handler handler) {
+  rows_.push_back(Row{type, Match::Family, prefix, std::move(handler)});
+}
+
+void RouteTable::addAny(const QString& type, Handler handler) {
+  rows_.push_back(Row{type, Match::Any, QString(), std::move(handler)});
+}
+
+Handling RouteTable::route(const Notification& notification) const {
+  for (const Row& row : rows_) {
+    if (!notification.is(row.type)) continue;
+    int number = 0;
+    if (!Matches(row, notification.senderName, &number)) continue;
+    const Handling handling = row.handler(notification, number);
+    if (handling != Handling::Continue) return handling;
+  }
+  return Handling::Continue;
+}
+
+}  // namespace r931
