@@ -1,6 +1,10 @@
 #include "ui/Ui.h"
 
+#include <QSet>
 #include <QWidget>
+
+#include <cstdio>
+#include <mutex>
 
 namespace r931 {
 namespace {
@@ -22,6 +26,23 @@ bool sameName(const QWidget* widget, const QString& name) {
   return widget->objectName().compare(name, Qt::CaseInsensitive) == 0;
 }
 
+// A name the layout lacks is a fault of the skin or of the code; the null
+// control it gives does nothing, so it is said once per name, not hidden.
+void SayMissing(const QString& name) {
+  static std::mutex mutex;
+  static QSet<QString> said;
+  {
+    std::lock_guard lock(mutex);
+    if (!said.contains(name.toLower())) {
+      said.insert(name.toLower());
+    } else {
+      return;
+    }
+  }
+  std::fprintf(stderr, "skin: no control named \"%s\"\n", qUtf8Printable(name));
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 Control Ui::find(const QString& name) const {
@@ -32,6 +53,7 @@ Control Ui::find(const QString& name) const {
     found = w;
     return true;
   });
+  if (!found) SayMissing(name);
   return Control(found);
 }
 

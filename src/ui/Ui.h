@@ -17,7 +17,7 @@ class Ui {
   explicit Ui(QWidget* root) : root_(root) {}
 
   // The first control (root included, in tree order) with that name; a
-  // null Control when there is none.
+  // null Control when there is none, said on standard error once per name.
   Control find(const QString& name) const;
   // Every control with that name, in tree order.
   QList<Control> findAll(const QString& name) const;

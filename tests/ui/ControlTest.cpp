@@ -39,6 +39,17 @@ TEST_F(ControlTest, FindsControlsByNameWithoutRegardToCase) {
   EXPECT_EQ(window->root().name(), QStringLiteral("root"));
 }
 
+TEST_F(ControlTest, AMissingNameIsSaidOnceOnStandardError) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(window->find(QStringLiteral("nowhere_in_the_skin")));
+  EXPECT_FALSE(window->find(QStringLiteral("NOWHERE_in_the_skin")));
+  EXPECT_TRUE(window->find(QStringLiteral("btn_apply")));
+  EXPECT_FALSE(window->find(QStringLiteral("nowhere_else")));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "skin: no control named \"nowhere_in_the_skin\"\n"
+            "skin: no control named \"nowhere_else\"\n");
+}
+
 TEST_F(ControlTest, SharedNamesGiveTheFirstAndCanAllBeWalked) {
   EXPECT_EQ(window->find(QStringLiteral("skin_image_btn")).userData(), QStringLiteral("first"));
   const QList<Control> all = window->ui().findAll(QStringLiteral("SKIN_IMAGE_BTN"));
