@@ -46,8 +46,8 @@ class RouteTable {
   void addAny(const QString& type, Handler handler);
 
   // Runs the rows that match, in the order they were added, until one
-  // answers Done or Ended; Ended when one did, else Continue. Types and
-  // names are compared without regard to case.
+  // answers Done or Ended, and gives that answer (Continue when none did).
+  // Types and names are compared without regard to case.
   Handling route(const Notification& notification) const;
 
   const std::vector<Row>& rows() const { return rows_; }

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "app/RouteTable.h"
+
+namespace r931 {
+namespace {
+
+// Three rows answer "click" from "ms_key_3": the name, the family and any
+// control; `ends` is what the named row answers. `ran` lists the rows
+// that ran, with the number each was given.
+struct RouteRow {
+  const char* label;
+  const char* type;
+  const char* sender;
+  Handling named;
+  const char* ran;
+  Handling result;
+};
+
+const RouteRow kRouteRows[] = {
+    {"all_in_order", "click", "ms_key_3", Handling::Continue, "name:0 family:3 any:0", Handling::Continue},
+    {"done_stops_the_rest", "click", "ms_key_3", Handling::Done, "name:0", Handling::Done},
+    {"ended_stops_the_rest", "click", "ms_key_3", Handling::Ended, "name:0", Handling::Ended},
+    {"case_is_ignored", "CLICK", "MS_KEY_3", Handling::Continue, "name:0 family:3 any:0", Handling::Continue},
+    {"family_member_only", "click", "ms_key_12", Handling::Continue, "family:12 any:0", Handling::Continue},
+    {"not_a_member", "click", "ms_key_3_0", Handling::Continue, "any:0", Handling::Continue},
+    {"other_type", "msenter", "ms_key_3", Handling::Continue, "", Handling::Continue},
+};
+
+class RouteTableTest : public ::testing::TestWithParam<RouteRow> {};
+
+TEST_P(RouteTableTest, RunsTheMatchingRowsInOrderUntilOneEnds) {
+  const RouteRow& row = GetParam();
+  QStringList ran;
+  RouteTable table;
+  table.add(QStringLiteral("click"), QStringLiteral("ms_key_3"), [&](const Notification&, int n) {
+    ran << QStringLiteral("name:%1").arg(n);
+    return row.named;
+  });
+  table.addFamily(QStringLiteral("click"), QStringLiteral("ms_key_"), [&](const Notification&, int n) {
+    ran << QStringLiteral("family:%1").arg(n);
+    return Handling::Continue;
+  });
+  table.addAny(QStringLiteral("click"), [&](const Notification&, int n) {
+    ran << QStringLiteral("any:%1").arg(n);
+    return Handling::Continue;
+  });
+
+  const Handling result = table.route(
+      Notification{QString::fromLatin1(row.type), QString::fromLatin1(row.sender), nullptr});
+
+  EXPECT_EQ(ran.join(QLatin1Char(' ')).toStdString(), row.ran);
+  EXPECT_EQ(result, row.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RouteTableTest, ::testing::ValuesIn(kRouteRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace r931
