@@ -5,14 +5,15 @@
 // holds it by shared_ptr and so does every worker, so a worker that does not
 // end in time can be left behind without anything it uses being freed.
 
+#include <atomic>
 #include <memory>
 
 #include "base/Trace.h"
 #include "device/DeviceLink.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/sync/StopEvent.h"
-#include "settings/LightingAnimator.h"
 #include "settings/DeviceRegions.h"
+#include "settings/LightingAnimator.h"
 
 namespace r931 {
 
@@ -26,8 +27,11 @@ struct DeviceCore {
   StopEvent monitorStop;
   StopEvent listenerStop;
   StopEvent animatorStop;
+  // Whether the window is shown, for the animator: unwatched it sleeps
+  // through the steps that change nothing stored (see LightingAnimator).
+  std::atomic<bool> windowShown{false};
   LightingAnimator animator{regions.modeState, link.connected,
-                            [](const std::string& text) { Trace(text); }};
+                            [](const std::string& text) { Trace(text); }, &windowShown};
 };
 
 }  // namespace r931

@@ -123,7 +123,12 @@ class CMainWnd : public WindowBase, private SyncHost {
   void OnTrayClick(std::intptr_t which);
   void OnMenuCommand(const MenuCommand& command);
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void LaunchUpdater();
+  // The write-back and repaint timers run only while they have a window to
+  // serve: a hidden one wakes for nothing.
+  void StartWindowTimers();
 
   // SyncHost (MainWndMessages.cpp)
   void selectProfile(int index) override;

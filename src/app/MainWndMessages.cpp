@@ -115,6 +115,9 @@ void CMainWnd::OnTimer(int id) {
       break;
     case timer::kWriteBack:
       sync_.pendingStateWriteBack();
+      // Nothing sets the flag while the window is hidden; a write asked for
+      // just before hiding has gone out with this tick.
+      if (!isVisible()) KillTimer(id);
       break;
     case timer::kRepaintAfterShow:
       KillTimer(id);
@@ -131,6 +134,7 @@ void CMainWnd::OnTimer(int id) {
       break;
     case timer::kRepaint:
       KillTimer(id);
+      if (!isVisible()) break;  // showing again starts it anew
       update();
       SetTimer(timer::kRepaint, timer::kRepaintMs);
       break;
@@ -221,6 +225,7 @@ void CMainWnd::StartWorkers() {
 
   monitorThread_ = std::thread([core, sink, exits] {
     PresenceMonitor monitor(core->link, *sink);
+    monitor.onFound = [core] { core->animatorStop.interruptWait(); };
     monitor.run(core->monitorStop);
     exits->markEnded(kMonitor);
   });
@@ -232,8 +237,28 @@ void CMainWnd::StartWorkers() {
     core->animator.run(core->animatorStop);
     exits->markEnded(kAnimator);
   });
-  SetTimer(timer::kWriteBack, timer::kWriteBackMs);
   SetTimer(timer::kRepaint, timer::kRepaintFirstMs);
+  StartWindowTimers();
+}
+
+void CMainWnd::StartWindowTimers() {
+  if (workersStopped_ || !monitorThread_.joinable()) return;  // not yet, or no more
+  if (!IsTimerActive(timer::kWriteBack)) SetTimer(timer::kWriteBack, timer::kWriteBackMs);
+  if (isVisible() && !IsTimerActive(timer::kRepaint)) {
+    SetTimer(timer::kRepaint, timer::kRepaintMs);
+  }
+}
+
+void CMainWnd::showEvent(QShowEvent* event) {
+  WindowBase::showEvent(event);
+  core_->windowShown = true;
+  core_->animatorStop.interruptWait();  // back to a step per period, painted
+  StartWindowTimers();
+}
+
+void CMainWnd::hideEvent(QHideEvent* event) {
+  WindowBase::hideEvent(event);
+  core_->windowShown = false;
 }
 
 void CMainWnd::StopWorkers() {

@@ -309,5 +309,32 @@ TEST_F(MessagesTest, StopWorkersEndsAListenerWaitingInItsRead) {
   window->StopWorkers();  // a second call does nothing
 }
 
+TEST_F(MessagesTest, HiddenWindowLetsItsTimersRestAfterThePendingWrite) {
+  window->show();
+  MessagesTestAccess::StartWorkers(*window);
+  // Timer 8 brings the window up and loads the profile; let it settle.
+  ProcessEventsUntil([&] { return Commands(mouse).size() >= 3; });
+  QTest::qWait(700);
+  ASSERT_TRUE(window->sync().holdsProfile());
+  EXPECT_TRUE(window->IsTimerActive(timer::kWriteBack));
+  EXPECT_TRUE(window->IsTimerActive(timer::kRepaint));
+
+  mouse.log().clear();
+  window->sync().stateWritePending = true;  // asked for just before hiding
+  window->ShowWindow(false);
+  ProcessEventsUntil([&] {
+    return !window->IsTimerActive(timer::kWriteBack) && !window->IsTimerActive(timer::kRepaint);
+  });
+  EXPECT_FALSE(window->IsTimerActive(timer::kWriteBack)) << "a hidden window wakes for nothing";
+  EXPECT_FALSE(window->IsTimerActive(timer::kRepaint));
+  EXPECT_EQ(Commands(mouse), std::vector<std::uint8_t>{6}) << "the pending write still went out";
+  EXPECT_FALSE(window->sync().stateWritePending);
+
+  window->ShowWindow(true);
+  EXPECT_TRUE(window->IsTimerActive(timer::kWriteBack));
+  EXPECT_TRUE(window->IsTimerActive(timer::kRepaint));
+  window->StopWorkers();
+}
+
 }  // namespace
 }  // namespace r931
