@@ -2,26 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "MacroTestFiles.h"
+#include "TempFolder.h"
 #include "macros/MacroStore.h"
 
 namespace r931 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::WriteFile;
+using testing::WriteAll;
 
 class MacroBlobTest : public ::testing::Test {
  protected:
   void WriteIndex(const std::string& count, const std::vector<std::string>& names) {
     std::string text = "[MACROCOUNT]\ncount=" + count + "\n[MACRONAME]\n";
     for (std::size_t i = 0; i < names.size(); ++i) text += std::to_string(i) + "=" + names[i] + "\n";
-    WriteFile(folder_ / "msMacro.ini", text);
+    WriteAll(folder_ / "msMacro.ini", text);
   }
   void WriteMacro(const std::string& name, const std::string& count, const std::vector<std::string>& records) {
     std::string text = "[MACROACTIONCOUNT]\ncount=" + count + "\n[MACROACTION]\n";
     for (std::size_t k = 0; k < records.size(); ++k) text += std::to_string(k) + "=" + records[k] + "\n";
-    WriteFile(folder_ / (name + ".mac"), text);
+    WriteAll(folder_ / (name + ".mac"), text);
   }
   // Two macros, of `first` and `second` steps, each step "1,0,138,4,1,keyboard_key_A".
   void WriteTwoMacros(std::size_t first, std::size_t second) {
@@ -30,7 +30,7 @@ class MacroBlobTest : public ::testing::Test {
     WriteMacro("two", std::to_string(second), std::vector<std::string>(second, "1,0,138,4,1,keyboard_key_A"));
   }
 
-  testing::MacroFolder folder_;
+  testing::TempFolder folder_{"macros"};
   MacroStore store_{folder_.path()};
 };
 

@@ -7,15 +7,15 @@
 #include <functional>
 #include <map>
 
-#include "MacroTestFiles.h"
+#include "TempFolder.h"
 #include "profiles/IniFile.h"
 
 namespace r931 {
 namespace {
 
-using testing::FilesIn;
-using testing::ReadFile;
-using testing::WriteFile;
+using testing::Listing;
+using testing::ReadAll;
+using testing::WriteAll;
 
 class MacroStoreTest : public ::testing::Test {
  protected:
@@ -25,12 +25,12 @@ class MacroStoreTest : public ::testing::Test {
   void WriteIndex(const std::vector<std::string>& names) {
     std::string text = "[MACROCOUNT]\ncount=" + std::to_string(names.size()) + "\n[MACRONAME]\n";
     for (std::size_t i = 0; i < names.size(); ++i) text += std::to_string(i) + "=" + names[i] + "\n";
-    WriteFile(index(), text);
+    WriteAll(index(), text);
   }
   void WriteMacro(const std::string& name, const std::vector<std::string>& records) {
     std::string text = "[MACROACTIONCOUNT]\ncount=" + std::to_string(records.size()) + "\n[MACROACTION]\n";
     for (std::size_t k = 0; k < records.size(); ++k) text += std::to_string(k) + "=" + records[k] + "\n";
-    WriteFile(macro(name), text);
+    WriteAll(macro(name), text);
   }
   std::string Read(const std::filesystem::path& path, std::string_view section, std::string_view key) {
     return ReadIniString(path, section, key, "<missing>");
@@ -44,7 +44,7 @@ class MacroStoreTest : public ::testing::Test {
     return list;
   }
 
-  testing::MacroFolder folder_;
+  testing::TempFolder folder_{"macros"};
   MacroStore store_{folder_.path()};
 };
 
@@ -62,7 +62,7 @@ TEST_F(MacroStoreTest, LoadsTheNamesInOrderAndSelectsTheLast) {
 }
 
 TEST_F(MacroStoreTest, NameDefaultsDependOnTheReader) {
-  WriteFile(index(), "[MACROCOUNT]\ncount=3\n[MACRONAME]\n0=only\n");
+  WriteAll(index(), "[MACROCOUNT]\ncount=3\n[MACRONAME]\n0=only\n");
   EXPECT_EQ(store_.LoadNames().list.names(), (std::vector<std::string>{"only", "100", "100"}));
   EXPECT_EQ(store_.ReadStoredName(1), "0");
   EXPECT_EQ(store_.ReadStoredName(99), "0");
@@ -74,7 +74,7 @@ TEST_F(MacroStoreTest, BadCountsInTheIndexGiveAShortListQuickly) {
                         {"99999999999", 50, 2147483647}, {"51", 50, 51}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
-    WriteFile(index(), std::string("[MACROCOUNT]\ncount=") + c.count + "\n");
+    WriteAll(index(), std::string("[MACROCOUNT]\ncount=") + c.count + "\n");
     const auto loaded = store_.LoadNames();
     EXPECT_EQ(loaded.list.size(), c.names);
     EXPECT_EQ(loaded.storedCount, c.stored);
@@ -118,13 +118,13 @@ TEST_F(MacroStoreTest, StepCountsFromTheFileAreHeldInBounds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(macro("m"));
-    if (!c.file.empty()) WriteFile(macro("m"), c.file);
+    if (!c.file.empty()) WriteAll(macro("m"), c.file);
     const auto steps = store_.LoadSteps("m");
     EXPECT_TRUE(steps.result.ok());
     EXPECT_EQ(steps.records, c.records);
     EXPECT_EQ(steps.countLimited, c.limited);
   }
-  WriteFile(macro("m"), "[MACROACTIONCOUNT]\ncount=2147483647\n");
+  WriteAll(macro("m"), "[MACROACTIONCOUNT]\ncount=2147483647\n");
   const auto huge = store_.LoadSteps("m");
   EXPECT_TRUE(huge.countLimited);
   EXPECT_EQ(huge.storedCount, 2147483647);
@@ -147,11 +147,11 @@ TEST_F(MacroStoreTest, ShrunkStepListLeavesOldKeysUnread) {
 
 TEST_F(MacroStoreTest, ARecordTheFileCannotHoldLeavesTheMacroFileAsItWas) {
   MacroList list = ThreeMacros();
-  const std::string before = ReadFile(macro("b"));
+  const std::string before = ReadAll(macro("b"));
   const auto result = store_.SaveSteps(list, {"0,0,138,4,1,keyboard_key_A", "0,0,10,4,0,x\n[MACROACTIONCOUNT]"});
   EXPECT_EQ(result.status, MacroStoreStatus::WriteFailed);
   EXPECT_FALSE(result.message.empty());
-  EXPECT_EQ(ReadFile(macro("b")), before);
+  EXPECT_EQ(ReadAll(macro("b")), before);
   EXPECT_EQ(store_.LoadSteps("b").records, (std::vector<std::string>{"0,0,138,4,1,b"}));
 }
 
@@ -163,13 +163,13 @@ TEST_F(MacroStoreTest, SaveNeedsASelectedMacroWithAUsableName) {
   const auto refused = store_.SaveSteps(unsafe, kSteps);
   EXPECT_EQ(refused.status, MacroStoreStatus::UnsafeName);
   EXPECT_EQ(refused.nameProblem, MacroNameProblem::PathSeparator);
-  EXPECT_TRUE(FilesIn(folder_.path()).empty());
+  EXPECT_TRUE(Listing(folder_.path()).empty());
   EXPECT_FALSE(std::filesystem::exists(folder_.path().parent_path() / "escape.mac"));
 }
 
 TEST_F(MacroStoreTest, UnsafeNamesReadFromTheIndexTouchNoFile) {
   const auto outside = folder_.path().parent_path() / (folder_.path().filename().string() + "-outside.mac");
-  WriteFile(outside, "[MACROACTIONCOUNT]\ncount=1\n[MACROACTION]\n0=1,2,3,4,5,x\n");
+  WriteAll(outside, "[MACROACTIONCOUNT]\ncount=1\n[MACROACTION]\n0=1,2,3,4,5,x\n");
   const std::string name = "../" + folder_.path().filename().string() + "-outside";
   const auto steps = store_.LoadSteps(name);
   EXPECT_EQ(steps.result.status, MacroStoreStatus::UnsafeName);
@@ -205,19 +205,19 @@ TEST_F(MacroStoreTest, TheFiftyFirstMacroIsRefusedAndAnImportCopiesNothing) {
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(store_.NewMacro(list).result.ok()) << i;
   EXPECT_EQ(list.name(49), "name_50");
   EXPECT_EQ(Read(index(), "MACROCOUNT", "count"), "50");
-  const std::string before = ReadFile(index());
+  const std::string before = ReadAll(index());
 
   const auto refused = store_.NewMacro(list);
   EXPECT_EQ(refused.result.status, MacroStoreStatus::LimitReached);
   EXPECT_EQ(list.size(), 50u);
-  EXPECT_EQ(ReadFile(index()), before);
+  EXPECT_EQ(ReadAll(index()), before);
 
   const auto source = folder_ / "import.source";
-  WriteFile(source, "[MACROACTIONCOUNT]\ncount=0\n");
-  const auto files = FilesIn(folder_.path());
+  WriteAll(source, "[MACROACTIONCOUNT]\ncount=0\n");
+  const auto files = Listing(folder_.path());
   EXPECT_EQ(store_.ImportMacro(list, source).result.status, MacroStoreStatus::LimitReached);
-  EXPECT_EQ(FilesIn(folder_.path()), files);
-  EXPECT_EQ(ReadFile(index()), before);
+  EXPECT_EQ(Listing(folder_.path()), files);
+  EXPECT_EQ(ReadAll(index()), before);
 }
 
 TEST_F(MacroStoreTest, DeletingAMacroRewritesTheIndexWithTheRemainingNames) {
@@ -225,8 +225,8 @@ TEST_F(MacroStoreTest, DeletingAMacroRewritesTheIndexWithTheRemainingNames) {
   ASSERT_TRUE(store_.DeleteMacro(list).ok());
   EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(list.selected(), 0u);
-  EXPECT_EQ(ReadFile(index()), "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=a\n1=c\n");
-  EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{"a.mac", "c.mac", "msMacro.ini"}));
+  EXPECT_EQ(ReadAll(index()), "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=a\n1=c\n");
+  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"a.mac", "c.mac", "msMacro.ini"}));
   EXPECT_EQ(store_.LoadSteps(*list.selectedName()).records,
             (std::vector<std::string>{"0,0,138,4,1,a"}));
 }
@@ -238,8 +238,8 @@ TEST_F(MacroStoreTest, DeletingTheLastMacroLeavesAnEmptyIndex) {
   ASSERT_TRUE(store_.DeleteMacro(list).ok());
   EXPECT_TRUE(list.empty());
   EXPECT_FALSE(list.selected());
-  EXPECT_EQ(ReadFile(index()), "[MACROCOUNT]\ncount=0\n");
-  EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{"msMacro.ini"}));
+  EXPECT_EQ(ReadAll(index()), "[MACROCOUNT]\ncount=0\n");
+  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"msMacro.ini"}));
   EXPECT_EQ(store_.DeleteMacro(list).status, MacroStoreStatus::NoSelection);
 }
 
@@ -262,7 +262,7 @@ TEST_F(MacroStoreTest, RenameWritesTheNewFileAndRemovesTheOldOne) {
   EXPECT_EQ(list.names(), (std::vector<std::string>{"Jump", "b", "c"}));
   EXPECT_EQ(Read(index(), "MACRONAME", "0"), "Jump");
   EXPECT_EQ(Read(index(), "MACROCOUNT", "count"), "3");
-  EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{"Jump.mac", "b.mac", "c.mac", "msMacro.ini"}));
+  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"Jump.mac", "b.mac", "c.mac", "msMacro.ini"}));
   EXPECT_EQ(store_.LoadSteps("Jump").records, kSteps);
 }
 
@@ -287,17 +287,17 @@ TEST_F(MacroStoreTest, RenameRefusesTakenAndUnsafeNamesAndChangesNothing) {
       {" padded", MacroStoreStatus::UnsafeName},
   };
   MacroList list = ThreeMacros();
-  const std::string indexBefore = ReadFile(index());
-  const std::string fileBefore = ReadFile(macro("c"));
+  const std::string indexBefore = ReadAll(index());
+  const std::string fileBefore = ReadAll(macro("c"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = store_.RenameMacro(list, c.name, kSteps);
     EXPECT_EQ(result.status, c.status);
     EXPECT_FALSE(result.message.empty());
     EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(ReadFile(index()), indexBefore);
-    EXPECT_EQ(ReadFile(macro("c")), fileBefore);
-    EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{"a.mac", "b.mac", "c.mac", "msMacro.ini"}));
+    EXPECT_EQ(ReadAll(index()), indexBefore);
+    EXPECT_EQ(ReadAll(macro("c")), fileBefore);
+    EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"a.mac", "b.mac", "c.mac", "msMacro.ini"}));
   }
   list.select(std::nullopt);
   EXPECT_EQ(store_.RenameMacro(list, "z", kSteps).status, MacroStoreStatus::NoSelection);
@@ -314,16 +314,16 @@ TEST_F(MacroStoreTest, RenameMendsANameThatCouldNotBeAFileName) {
 TEST_F(MacroStoreTest, ExportCopiesTheFileByteForByte) {
   MacroList list = ThreeMacros();
   const std::string bytes = "\xEF\xBB\xBF[MACROACTIONCOUNT]\r\ncount=1\r\n[MACROACTION]\r\n0=0,0,138,4,1,b";
-  WriteFile(macro("b"), bytes);
+  WriteAll(macro("b"), bytes);
   const auto destination = folder_ / "out.mac";
   ASSERT_TRUE(store_.ExportMacro(list, destination).ok());
-  EXPECT_EQ(ReadFile(destination), bytes);
+  EXPECT_EQ(ReadAll(destination), bytes);
 
   std::filesystem::remove(macro("b"));
-  WriteFile(destination, "old");
+  WriteAll(destination, "old");
   ASSERT_TRUE(store_.ExportMacro(list, destination).ok());
   EXPECT_TRUE(std::filesystem::exists(destination));
-  EXPECT_EQ(ReadFile(destination), "") << "a macro without a file exports as an empty file";
+  EXPECT_EQ(ReadAll(destination), "") << "a macro without a file exports as an empty file";
 }
 
 TEST_F(MacroStoreTest, ExportRefusesWhatItCannotRead) {
@@ -342,12 +342,12 @@ TEST_F(MacroStoreTest, ImportGivesTheFileANewMacroName) {
   MacroList list = ThreeMacros();
   const auto source = folder_ / "Jump.mac.import";
   const std::string bytes = "[MACROACTIONCOUNT]\ncount=2\n[MACROACTION]\n0=0,0,138,4,1,x\n1=0,0,10,4,0,x\n";
-  WriteFile(source, bytes);
+  WriteAll(source, bytes);
   const auto imported = store_.ImportMacro(list, source);
   ASSERT_TRUE(imported.result.ok());
   EXPECT_EQ(imported.name, "name_4");
   EXPECT_EQ(list.selected(), 3u);
-  EXPECT_EQ(ReadFile(macro("name_4")), bytes);
+  EXPECT_EQ(ReadAll(macro("name_4")), bytes);
   EXPECT_EQ(store_.LoadSteps("name_4").records.size(), 2u);
   EXPECT_EQ(Read(index(), "MACRONAME", "3"), "name_4");
 }
@@ -355,7 +355,7 @@ TEST_F(MacroStoreTest, ImportGivesTheFileANewMacroName) {
 TEST_F(MacroStoreTest, ImportOfSomethingElseGivesAMacroWithoutSteps) {
   MacroList list;
   const auto source = folder_ / "picture.png";
-  WriteFile(source, std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+  WriteAll(source, std::string("\x89PNG\r\n\x1a\n\0\0", 10));
   const auto imported = store_.ImportMacro(list, source);
   ASSERT_TRUE(imported.result.ok());
   EXPECT_EQ(imported.name, "name_1");
@@ -364,13 +364,13 @@ TEST_F(MacroStoreTest, ImportOfSomethingElseGivesAMacroWithoutSteps) {
 
 TEST_F(MacroStoreTest, ImportThatCannotReadItsSourceMakesNoMacro) {
   MacroList list = ThreeMacros();
-  const std::string before = ReadFile(index());
+  const std::string before = ReadAll(index());
   EXPECT_EQ(store_.ImportMacro(list, folder_ / "absent.mac").result.status, MacroStoreStatus::ReadFailed);
   EXPECT_EQ(store_.ImportMacro(list, folder_.path()).result.status, MacroStoreStatus::ReadFailed);
   EXPECT_EQ(list.size(), 3u);
-  EXPECT_EQ(ReadFile(index()), before);
+  EXPECT_EQ(ReadAll(index()), before);
   list.select(std::nullopt);
-  WriteFile(folder_ / "ok.source", "");
+  WriteAll(folder_ / "ok.source", "");
   EXPECT_EQ(store_.ImportMacro(list, folder_ / "ok.source").result.status, MacroStoreStatus::NoSelection);
 }
 
@@ -431,7 +431,7 @@ TEST(MacroStoreFileLayerTest, RenameByLetterCaseAloneKeepsTheSteps) {
   // As a save writes it, so that a new file and a rewritten one agree.
   const std::string steps = "[MACROACTION]\n0=" + kSteps[0] + "\n1=" + kSteps[1] + "\n2=" + kSteps[2] +
                             "\n[MACROACTIONCOUNT]\ncount=3\n";
-  testing::MacroFolder disk;
+  testing::TempFolder disk{"macros"};
   CaseFoldingFiles folding;
   struct Case {
     const char* name;
@@ -440,7 +440,7 @@ TEST(MacroStoreFileLayerTest, RenameByLetterCaseAloneKeepsTheSteps) {
     std::function<std::set<std::string>()> list;
   };
   const Case cases[] = {
-      {"names keep their case", RealFileLayer(), disk.path(), [&] { return FilesIn(disk.path()); }},
+      {"names keep their case", RealFileLayer(), disk.path(), [&] { return Listing(disk.path()); }},
       {"names fold case", folding, "/media/stick/R931/ms", [&] { return folding.Names(); }},
   };
   for (const auto& c : cases) {
@@ -463,9 +463,9 @@ TEST(MacroStoreFileLayerTest, RenameByLetterCaseAloneKeepsTheSteps) {
 }
 
 TEST(MacroStoreFileLayerTest, RealLayerTellsOneFileFromAnother) {
-  testing::MacroFolder disk;
-  WriteFile(disk / "a.mac", "a");
-  WriteFile(disk / "b.mac", "a");
+  testing::TempFolder disk{"macros"};
+  WriteAll(disk / "a.mac", "a");
+  WriteAll(disk / "b.mac", "a");
   std::filesystem::create_directory(disk / "sub");
   const FileLayer& files = RealFileLayer();
   EXPECT_TRUE(files.SameFile(disk / "a.mac", disk.path() / "sub" / ".." / "a.mac"));
