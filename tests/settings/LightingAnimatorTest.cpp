@@ -10,8 +10,8 @@
 namespace r931 {
 namespace {
 
-class LightingAnimatorTest : public ::testing::Test {
- protected:
+// An animator on a mode state of its own, keeping what it traces.
+struct AnimatorRig {
   void setMode(std::uint8_t mode, bool forward) {
     state.set(layout::kStateLightingMode, mode);
     state.set(layout::kStateLightingDirection, forward ? 1 : 0);
@@ -25,73 +25,60 @@ class LightingAnimatorTest : public ::testing::Test {
                             [this](const std::string& text) { traces.push_back(text); }};
 };
 
-TEST_F(LightingAnimatorTest, BreathingForwardWrapsAndAdvancesTheColourIndex) {
-  setMode(1, true);
-  state.set(layout::kStateBreathingColourIndex, 2);
-  animator.setPhase(127);
-  animator.step();
-  EXPECT_EQ(animator.phase(), 0);
-  EXPECT_EQ(colourIndex(), 0);
-  animator.step();
-  EXPECT_EQ(animator.phase(), 1);
-  EXPECT_EQ(colourIndex(), 0);
-}
+class LightingAnimatorTest : public ::testing::Test, protected AnimatorRig {};
 
-TEST_F(LightingAnimatorTest, BreathingBackwardAdvancesAtZeroAndThenHoldsAt127) {
-  setMode(1, false);
-  animator.setPhase(1);
-  animator.step();
-  EXPECT_EQ(animator.phase(), 0);
-  EXPECT_EQ(colourIndex(), 1);
-  animator.step();
-  EXPECT_EQ(animator.phase(), 127);
-  EXPECT_EQ(colourIndex(), 1);
-}
+// One step: the mode and direction set before it, the phase and colour
+// index after it.
+struct Step {
+  std::uint8_t mode;
+  bool forward;
+  int phase;
+  int colourIndex;
+};
 
-TEST_F(LightingAnimatorTest, ColourIndexOutsideItsRangeStartsOver) {
-  setMode(1, true);
-  for (int loaded : {7, 255}) {
-    SCOPED_TRACE(loaded);
-    state.set(layout::kStateBreathingColourIndex, static_cast<std::uint8_t>(loaded));
-    animator.setPhase(127);
-    animator.step();
-    EXPECT_EQ(colourIndex(), 0);
+TEST(LightingAnimatorSteps, PhaseAndColourIndexFollowTheModeAndDirection) {
+  const std::vector<std::string> none;
+  const std::vector<std::string> unknownMode{"鼠标灯光线程设定2"};
+  const struct Row {
+    const char* name;
+    std::uint8_t mode;  // before the phase is set
+    bool forward;
+    std::uint8_t colourIndex;  // as loaded
+    std::uint8_t phase;
+    std::vector<Step> steps;
+    const std::vector<std::string>& traces;
+  } rows[] = {
+      {"breathing forward wraps after 127 and advances the colour index", 1, true, 2, 127,
+       {{1, true, 0, 0}, {1, true, 1, 0}}, none},
+      {"breathing backward advances at 0, then holds at 127", 1, false, 0, 1,
+       {{1, false, 0, 1}, {1, false, 127, 1}}, none},
+      {"colour index 7 is outside its range: starts over", 1, true, 7, 127, {{1, true, 0, 0}}, none},
+      {"colour index 255 is outside its range: starts over", 1, true, 255, 127, {{1, true, 0, 0}},
+       none},
+      {"blink cycles through 192 phases both ways and leaves the colour index", 2, true, 1, 191,
+       {{2, true, 0, 1}, {2, false, 191, 1}}, none},
+      {"switching from blink to breathing wraps at once", 2, true, 0, 150, {{1, true, 0, 1}}, none},
+      {"static mode 0 changes nothing", 0, true, 0, 5, {{0, true, 5, 0}}, none},
+      {"static mode 3 changes nothing", 3, true, 0, 5, {{3, true, 5, 0}}, none},
+      {"an unknown mode changes nothing and is traced", 9, true, 0, 5, {{9, true, 5, 0}},
+       unknownMode},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AnimatorRig rig;
+    rig.setMode(row.mode, row.forward);
+    rig.state.set(layout::kStateBreathingColourIndex, row.colourIndex);
+    rig.animator.setPhase(row.phase);
+    for (std::size_t i = 0; i < row.steps.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "step " << i + 1);
+      const Step& step = row.steps[i];
+      rig.setMode(step.mode, step.forward);
+      rig.animator.step();
+      EXPECT_EQ(rig.animator.phase(), step.phase);
+      EXPECT_EQ(rig.colourIndex(), step.colourIndex);
+    }
+    EXPECT_EQ(rig.traces, row.traces);
   }
-}
-
-TEST_F(LightingAnimatorTest, BlinkCyclesThrough192PhasesAndTouchesNothingElse) {
-  setMode(2, true);
-  state.set(layout::kStateBreathingColourIndex, 1);
-  animator.setPhase(191);
-  animator.step();
-  EXPECT_EQ(animator.phase(), 0);
-  setMode(2, false);
-  animator.step();
-  EXPECT_EQ(animator.phase(), 191);
-  EXPECT_EQ(colourIndex(), 1);
-}
-
-TEST_F(LightingAnimatorTest, SwitchingFromBlinkToBreathingWrapsAtOnce) {
-  setMode(2, true);
-  animator.setPhase(150);
-  setMode(1, true);
-  animator.step();
-  EXPECT_EQ(animator.phase(), 0);
-  EXPECT_EQ(colourIndex(), 1);
-}
-
-TEST_F(LightingAnimatorTest, StaticModesChangeNothingAndUnknownModesAreTraced) {
-  for (std::uint8_t mode : {0, 3}) {
-    setMode(mode, true);
-    animator.setPhase(5);
-    animator.step();
-    EXPECT_EQ(animator.phase(), 5);
-  }
-  EXPECT_TRUE(traces.empty());
-  setMode(9, true);
-  animator.step();
-  EXPECT_EQ(animator.phase(), 5);
-  EXPECT_EQ(traces, std::vector<std::string>{"鼠标灯光线程设定2"});
 }
 
 TEST(LightingAnimatorDelay, SpeedsIndexTheDelayTableAndLargeOnesAreLimited) {
