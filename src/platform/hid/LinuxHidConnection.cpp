@@ -37,19 +37,19 @@ bool LinuxHidConnection::accepts(std::uint8_t reportId) const {
   return std::find(reportIds_.begin(), reportIds_.end(), reportId) != reportIds_.end();
 }
 
-LinuxHidConnection::Wait LinuxHidConnection::waitFor(
+IoStatus LinuxHidConnection::waitFor(
     int fd, std::optional<std::chrono::steady_clock::time_point> deadline) {
   for (;;) {
     pollfd fds[2] = {{abort_.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
     const int ready = system_->poll(fds, 2, RemainingMs(deadline));
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return Wait::Failed;
+      return IoStatus::Failed;
     }
-    if ((fds[0].revents & POLLIN) != 0 && abort_.consume()) return Wait::Aborted;
-    if ((fds[1].revents & POLLIN) != 0) return Wait::Ready;
-    if ((fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return Wait::Failed;
-    if (ready == 0) return Wait::TimedOut;
+    if ((fds[0].revents & POLLIN) != 0 && abort_.consume()) return IoStatus::Aborted;
+    if ((fds[1].revents & POLLIN) != 0) return IoStatus::Ok;
+    if ((fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return IoStatus::Failed;
+    if (ready == 0) return IoStatus::TimedOut;
   }
 }
 
@@ -60,16 +60,7 @@ IoStatus LinuxHidConnection::read(std::span<std::uint8_t> buffer, std::size_t& b
   if (limit) deadline = std::chrono::steady_clock::now() + *limit;
   const bool withIds = !reportIds_.empty();
   for (;;) {
-    switch (waitFor(fd_, deadline)) {
-      case Wait::Ready:
-        break;
-      case Wait::TimedOut:
-        return IoStatus::TimedOut;
-      case Wait::Aborted:
-        return IoStatus::Aborted;
-      case Wait::Failed:
-        return IoStatus::Failed;
-    }
+    if (const IoStatus ready = waitFor(fd_, deadline); ready != IoStatus::Ok) return ready;
     // Without report ids the report lands after a 0 byte 0.
     std::uint8_t* into = withIds ? incoming_.data() : incoming_.data() + 1;
     const ssize_t got = system_->read(fd_, into, kMaxHidrawReport);
@@ -98,31 +89,15 @@ IoStatus LinuxHidConnection::write(std::span<const std::uint8_t> report,
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // A report that outlived an earlier limit must finish first.
   if (!writer_->idle()) {
-    switch (waitFor(writer_->doneFd(), deadline)) {
-      case Wait::Ready:
-        break;
-      case Wait::TimedOut:
-        return IoStatus::TimedOut;
-      case Wait::Aborted:
-        return IoStatus::Aborted;
-      case Wait::Failed:
-        return IoStatus::Failed;
-    }
+    if (const IoStatus ready = waitFor(writer_->doneFd(), deadline); ready != IoStatus::Ok)
+      return ready;
   }
   writer_->consumeDone();  // a completion nobody waited for any more
   // hidraw takes byte 0 as the report number also for unnumbered reports,
   // where it must be 0 and the kernel drops it before sending.
   writer_->submit(report);
-  switch (waitFor(writer_->doneFd(), deadline)) {
-    case Wait::Ready:
-      break;
-    case Wait::TimedOut:
-      return IoStatus::TimedOut;
-    case Wait::Aborted:
-      return IoStatus::Aborted;
-    case Wait::Failed:
-      return IoStatus::Failed;
-  }
+  if (const IoStatus ready = waitFor(writer_->doneFd(), deadline); ready != IoStatus::Ok)
+    return ready;
   writer_->consumeDone();
   return writer_->lastSucceeded() ? IoStatus::Ok : IoStatus::Failed;
 }

@@ -34,8 +34,8 @@ class LinuxHidConnection : public Connection {
   bool gone() override;
 
  private:
-  enum class Wait { Ready, TimedOut, Aborted, Failed };
-  Wait waitFor(int fd, std::optional<std::chrono::steady_clock::time_point> deadline);
+  // Ok once fd is readable; otherwise why the wait ended.
+  IoStatus waitFor(int fd, std::optional<std::chrono::steady_clock::time_point> deadline);
   bool accepts(std::uint8_t reportId) const;
 
   std::shared_ptr<HidrawSystem> system_;
