@@ -4,42 +4,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
-
+#include "ScriptedAnswerer.h"
 #include "UiTestSupport.h"
-#include "ui/ModalAnswerer.h"
 #include "ui/MsgWnd.h"
 #include "ui/TextFormat.h"
 
 namespace r931 {
 namespace {
 
-// Answers each modal window by running `act` on it, and remembers what the
-// box showed.
-class ScriptedAnswerer : public ModalAnswerer {
- public:
-  explicit ScriptedAnswerer(std::function<void(WindowBase&)> act) : act_(std::move(act)) {
-    previous_ = install(this);
-  }
-  ~ScriptedAnswerer() override { install(previous_); }
-  void modalShown(WindowBase& window) override {
-    ++shown;
-    title = window.windowTitle();
-    message = window.find(QStringLiteral("MessageText")).text();
-    topLevel = window.isWindow();
-    centre = window.frameGeometry().center();
-    if (act_) act_(window);
-  }
-  int shown = 0;
-  QString title;
-  QString message;
-  bool topLevel = false;
-  QPoint centre;
-
- private:
-  std::function<void(WindowBase&)> act_;
-  ModalAnswerer* previous_ = nullptr;
-};
+using testing::ScriptedAnswerer;
 
 void click(WindowBase& window, const char* name) {
   QTest::mouseClick(window.find(QString::fromLatin1(name)).widget(), Qt::LeftButton);
@@ -63,7 +36,7 @@ TEST_F(MsgWndTest, AnswersByTheClickedButton) {
     EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("message_text_8"), true), row.expected);
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(answer.title, QStringLiteral("msgwnd"));
-    EXPECT_EQ(answer.message, QStringLiteral("Done"));
+    EXPECT_EQ(answer.text(), QStringLiteral("Done"));
     EXPECT_TRUE(answer.topLevel);
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((answer.centre - screenCentre).manhattanLength(), 2);
@@ -97,7 +70,7 @@ TEST_F(MsgWndTest, OtherClicksDoNotCloseTheBox) {
     click(w, "CONFIRM_BTN");
   });
   EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("x"), false), 1u);
-  EXPECT_EQ(answer.message, QStringLiteral("x"));
+  EXPECT_EQ(answer.text(), QStringLiteral("x"));
 }
 
 TEST_F(MsgWndTest, TextsLiteralKeyedOrKeptFromTheLayout) {
@@ -112,7 +85,7 @@ TEST_F(MsgWndTest, TextsLiteralKeyedOrKeptFromTheLayout) {
     SCOPED_TRACE(row.text);
     ScriptedAnswerer answer([](WindowBase& w) { click(w, "cancel_btn"); });
     ShowMessageBox(nullptr, QString::fromUtf8(row.text), row.isKey);
-    EXPECT_EQ(answer.message, QString::fromUtf8(row.shown));
+    EXPECT_EQ(answer.text(), QString::fromUtf8(row.shown));
   }
 }
 
@@ -139,7 +112,7 @@ TEST_F(MsgWndTest, TransientNoticeClosesItself) {
   });
   QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
   EXPECT_EQ(answer.shown, 1);
-  EXPECT_EQ(answer.message, QStringLiteral("The mouse is gone"));
+  EXPECT_EQ(answer.text(), QStringLiteral("The mouse is gone"));
 }
 
 TEST_F(MsgWndTest, CloseTimerCountsOnlyItsOwnId) {
@@ -167,7 +140,7 @@ TEST_F(MsgWndTest, FormattedTextsGoThroughTheResolverLabel) {
   EXPECT_EQ(text, QStringLiteral("At most 50 macros (%s stays as written, 100% sure)"));
   ScriptedAnswerer answer([](WindowBase& w) { click(w, "confirm_btn"); });
   ShowMessageBox(&main, text, false);
-  EXPECT_EQ(answer.message, text);
+  EXPECT_EQ(answer.text(), text);
 }
 
 }  // namespace

@@ -2,32 +2,18 @@
 // reports and how it exits.
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "PreviewRunner.h"
 #include "UiTestSupport.h"
 
 namespace r931 {
 namespace {
 
-struct PreviewRun {
-  int exitCode = -1;
-  QString errors;
-};
-
-PreviewRun preview(const QStringList& arguments) {
-  QProcess process;
-  process.setProgram(QStringLiteral(R931_PREVIEW_TOOL));
-  process.setArguments(arguments);
-  process.start();
-  PreviewRun run;
-  if (!process.waitForFinished(60000)) return run;
-  run.exitCode = process.exitCode();
-  run.errors = QString::fromUtf8(process.readAllStandardError());
-  return run;
-}
+using testing::PreviewRun;
+using testing::RunPreviewTool;
 
 class PreviewToolTest : public ::testing::Test {
  protected:
@@ -46,7 +32,7 @@ TEST_F(PreviewToolTest, RendersLayoutsByIdOrFileInBothLanguages) {
                          Row{"Mouse_key.xml", "en", {200, 100}},
                          Row{"test_menu.xml", "cn", {}}}) {
     SCOPED_TRACE(row.layout);
-    const PreviewRun run = preview({QStringLiteral("--skin"), skin, QStringLiteral("--language"),
+    const PreviewRun run = RunPreviewTool({QStringLiteral("--skin"), skin, QStringLiteral("--language"),
                              QString::fromLatin1(row.language), QString::fromLatin1(row.layout),
                              out("a.png")});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -66,7 +52,7 @@ TEST_F(PreviewToolTest, RendersLayoutsByIdOrFileInBothLanguages) {
 }
 
 TEST_F(PreviewToolTest, ProblemsAreListedAndFailTheRun) {
-  const PreviewRun problems = preview({QStringLiteral("--skin"), skin, QStringLiteral("problems.xml"),
+  const PreviewRun problems = RunPreviewTool({QStringLiteral("--skin"), skin, QStringLiteral("problems.xml"),
                                 out("p.png")});
   EXPECT_EQ(problems.exitCode, 1);
   EXPECT_TRUE(problems.errors.contains(QStringLiteral("missing picture \"pic/lost.png\"")))
@@ -92,7 +78,7 @@ TEST_F(PreviewToolTest, ProblemsAreListedAndFailTheRun) {
   };
   for (const Row& row : failures) {
     SCOPED_TRACE(row.message);
-    const PreviewRun run = preview(row.arguments);
+    const PreviewRun run = RunPreviewTool(row.arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains(QString::fromLatin1(row.message))) << run.errors.toStdString();
     EXPECT_FALSE(QFile::exists(out("b.png")));

@@ -2,8 +2,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "ScriptedAnswerer.h"
 #include "UiTestSupport.h"
-#include "ui/ModalAnswerer.h"
 #include "ui/Platform.h"
 #include "ui/TrayIcon.h"
 #include "ui/controls/CDeviceKeyButtonUI.h"
@@ -78,18 +78,15 @@ TEST_F(WindowTest, SentMessagesAreHandledAtOnce) {
 }
 
 TEST_F(WindowTest, ShowModalReturnsTheCloseCode) {
-  struct Closer : ModalAnswerer {
-    void modalShown(WindowBase& w) override { w.Close(code); }
-    int code = 0;
-  } closer;
-  ModalAnswerer* previous = ModalAnswerer::install(&closer);
-  for (int code : {1, 2, 0, -5}) {
-    closer.code = code;
-    EXPECT_EQ(window.ShowModal(), code);
+  int code = 0;
+  testing::ScriptedAnswerer closer([&](WindowBase& w) { w.Close(code); });
+  for (int closeCode : {1, 2, 0, -5}) {
+    code = closeCode;
+    EXPECT_EQ(window.ShowModal(), closeCode);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.IsModal());
   }
-  ModalAnswerer::install(previous);
+  EXPECT_EQ(closer.shown, 4);
 }
 
 TEST_F(WindowTest, TrayClicksArriveAsTheTrayMessage) {
