@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "app/ControlNames.h"
 #include "app/MainWndPageHost.h"
 #include "app/WindowEventSink.h"
 #include "app/pages/ButtonsPage.h"
@@ -19,13 +20,11 @@ namespace r931 {
 
 namespace {
 
-using control::kResetButton;
 using control::kResetIdle;
-constexpr const char* kDeviceKey = "ms_dkey_0";
-constexpr const char* kPalette = "ms_deng_Color_Pallet";
+using names::kDeviceKey;
+using names::kMacroNameList;
+using names::kMacroNameRow;
 constexpr QRgb kPaletteColour = 0xFF0199CB;
-constexpr const char* kMacroNameList = "ms_MacroName_list";
-constexpr const char* kMacroNameRow = "macro_name";
 constexpr int kMacroNameRowHeight = 25;
 constexpr const char* kWindowIcon = "common/logo.png";
 
@@ -78,16 +77,16 @@ void CMainWnd::InitWindow() {
   Trace("InitWindow");
   ChooseLanguage();
   // The skin-change receiver comes with the skin chooser.
-  closeButton_ = find(QStringLiteral("closebtn"));
-  maxButton_ = find(QStringLiteral("maxbtn"));
-  restoreButton_ = find(QStringLiteral("restorebtn"));
-  minButton_ = find(QStringLiteral("minbtn"));
-  skinButton_ = find(QStringLiteral("skinbtn"));
-  find(QLatin1String(kResetButton)).setUserData(QLatin1String(kResetIdle));
+  closeButton_ = find(QLatin1String(names::kCloseButton));
+  maxButton_ = find(QLatin1String(names::kMaxButton));
+  restoreButton_ = find(QLatin1String(names::kRestoreButton));
+  minButton_ = find(QLatin1String(names::kMinButton));
+  skinButton_ = find(QLatin1String(names::kSkinButton));
+  find(QLatin1String(names::kResetButton)).setUserData(QLatin1String(kResetIdle));
   deviceKey_ = find(QLatin1String(kDeviceKey));
   deviceKey_.setColorChanger(true);
   deviceKey_.setChangerAlpha(0);
-  find(QLatin1String(kPalette)).setSelectedColor(QColor::fromRgba(kPaletteColour));
+  find(QLatin1String(names::kLightPalette)).setSelectedColor(QColor::fromRgba(kPaletteColour));
   const QIcon icon(Skin::instance().filePath(QLatin1String(kWindowIcon)));
   setWindowIcon(icon);
   // Without a tray the program runs on; the window is then reached by

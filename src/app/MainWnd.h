@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/ControlNames.h"
 #include "app/DeviceCore.h"
 #include "device/DeviceSync.h"
 #include "device/WorkerEvents.h"
@@ -60,7 +61,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   explicit CMainWnd(MainWndServices services);
   ~CMainWnd() override;
 
-  QString GetSkinFile() const override { return QStringLiteral("XML_MAIN"); }
+  QString GetSkinFile() const override { return QLatin1String(names::kMainLayoutId); }
   QWidget* CreateControl(const QString& tag) override;
   void InitWindow() override;
   void Notify(const Notification& notification) override;

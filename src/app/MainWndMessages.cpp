@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "app/ControlNames.h"
 #include "app/WindowEventSink.h"
 #include "app/WindowIds.h"
 #include "app/WorkerExits.h"
@@ -27,11 +28,8 @@ namespace {
 
 constexpr const char* kNoMouseText = "message_text_1";
 constexpr const char* kUpdateText = "message_update_text";
-constexpr const char* kProgressControl = "setting_progress";
-constexpr const char* kScrollSlider = "scroll_slider";
-constexpr const char* kProfileOptionPrefix = "mode_option_";
-constexpr const char* kTrayMenuFile = "menu1.xml";
-constexpr const char* kExitEntry = "exit";
+using names::kExitEntry;
+using names::kTrayMenu;
 constexpr int kTrayMenuRaise = 50;  // the tray menu opens this far above the cursor
 constexpr unsigned long kLastVersionOfferedUpdate = 0x0118;
 constexpr const char* kUpdaterArgument = "NULL";
@@ -91,7 +89,7 @@ bool CMainWnd::HandleMessage(const WindowMessage& message) {
       sync_.activeStageRefresh(true);
       return false;
     case message::kShowProgress:
-      find(QString::fromLatin1(kProgressControl)).setVisible(true);
+      find(QString::fromLatin1(names::kProgress)).setVisible(true);
       return false;
     case message::kHideProgressLater:
       SetTimer(timer::kHideProgress, timer::kHideProgressMs);
@@ -111,7 +109,7 @@ void CMainWnd::OnTimer(int id) {
   switch (id) {
     case timer::kHideProgress:
       KillTimer(id);
-      find(QString::fromLatin1(kProgressControl)).setVisible(false);
+      find(QString::fromLatin1(names::kProgress)).setVisible(false);
       break;
     case timer::kWriteBack:
       sync_.pendingStateWriteBack();
@@ -314,7 +312,7 @@ void CMainWnd::OnTrayClick(std::intptr_t which) {
     update();
     SetTimer(timer::kRepaintAfterShow, timer::kRepaintAfterShowMs);
   } else if (which == kTrayRightButtonUp) {
-    menu_ = PopupMenu::create(this, QString::fromLatin1(kTrayMenuFile));
+    menu_ = PopupMenu::create(this, QString::fromLatin1(kTrayMenu));
     if (!menu_) return;
     const std::string language =
         ReadIniString(paths_.MainIni(), mainini::kSection, mainini::kLanguage, mainini::kDefault);
@@ -348,7 +346,7 @@ void CMainWnd::Cancel() {
 }
 
 void CMainWnd::selectProfile(int index) {
-  find(QString::fromLatin1(kProfileOptionPrefix) + QString::number(index)).setSelected(true);
+  find(names::Member(names::kProfileOptions, index)).setSelected(true);
   profiles_.SetSelectedIndex(index);
 }
 
@@ -356,7 +354,7 @@ bool CMainWnd::loadProfile(int index) {
   const ProfileLoad load = profiles_.Load(index, regions());
   if (load.result != ProfileReadResult::Read) return false;
   // The pointer page reads the one-page option when it shows the settings.
-  find(QStringLiteral("scroll_check")).setSelected(load.scrollCheckSelected);
+  find(QString::fromLatin1(names::kScrollCheck)).setSelected(load.scrollCheckSelected);
   return true;
 }
 
@@ -368,7 +366,7 @@ void CMainWnd::saveCurrentProfile() {
   // Regions that never held a profile (the selected file was damaged) are
   // zeros; the file stays as it is for the user to mend or replace.
   if (!sync_.holdsProfile()) return;
-  profiles_.SaveCurrent(regions(), find(QString::fromLatin1(kScrollSlider)).value());
+  profiles_.SaveCurrent(regions(), find(QString::fromLatin1(names::kScrollSlider)).value());
 }
 
 void CMainWnd::refreshSettingsControls() { RefreshSettings(); }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "app/ControlNames.h"
 #include "app/MainWnd.h"
 #include "app/MainWndPageHost.h"
 #include "app/RouteTable.h"
@@ -21,20 +22,11 @@ namespace r931 {
 
 namespace {
 
-constexpr const char* kInsertKeyMenuFile = "insertKey.xml";
-constexpr const char* kMainMenuFile = "menu.xml";
-constexpr const char* kMacroStepList = "ms_Macro_list";
-using control::kResetButton;
+using namespace names;
 using control::kResetIdle;
 constexpr const char* kResetBusy = "busy";
 constexpr const char* kResetRunningText = "message_text_22";
 constexpr int kResetSettleMs = 500;
-constexpr const char* kTabLayout = "key_tab_switch";
-constexpr std::array<const char*, 4> kTabs{"ms_key_Op_tab", "ms_rich_Op_tab", "ms_macro_Op_tab",
-                                           "ms_cursor_Op_tab"};
-constexpr std::array<const char*, 8> kMacroEditPanel{
-    "ms_macro_btn_down",   "ms_macro_btn_up",        "ms_macro_btn_uptop", "ms_macro_btn_downbottom",
-    "ms_macro_btn_delete", "ms_macro_btn_deleteall", "ms_macro_btn_cancel", "ms_macro_btn_save"};
 
 QString Name(const char* name) { return QLatin1String(name); }
 
@@ -78,14 +70,14 @@ class MainWndRouter {
   // The caption: "closebtn" by name, the others as the controls that
   // InitWindow kept (a notification without its control is not theirs).
   void AddCaptionRows() {
-    table_.add(notify::kClick, Name("closebtn"), [this](const Notification&, int) {
+    table_.add(notify::kClick, Name(kCloseButton), [this](const Notification&, int) {
       w_.Close(0);
       return Handling::Ended;
     });
-    CaptionButton("minbtn", &CMainWnd::minButton_, [](CMainWnd& w) { w.showMinimized(); });
-    CaptionButton("maxbtn", &CMainWnd::maxButton_, [](CMainWnd& w) { w.showMaximized(); });
-    CaptionButton("restorebtn", &CMainWnd::restoreButton_, [](CMainWnd& w) { w.showNormal(); });
-    table_.add(notify::kClick, Name("skinbtn"), [this](const Notification& n, int) {
+    CaptionButton(kMinButton, &CMainWnd::minButton_, [](CMainWnd& w) { w.showMinimized(); });
+    CaptionButton(kMaxButton, &CMainWnd::maxButton_, [](CMainWnd& w) { w.showMaximized(); });
+    CaptionButton(kRestoreButton, &CMainWnd::restoreButton_, [](CMainWnd& w) { w.showNormal(); });
+    table_.add(notify::kClick, Name(kSkinButton), [this](const Notification& n, int) {
       if (Control(n.sender) == w_.skinButton_) OnSkinChooser();
       return Handling::Continue;
     });
@@ -103,20 +95,20 @@ class MainWndRouter {
   // Apply, cancel, the profile options and the profile file's import,
   // export and reset.
   void AddProfileRows() {
-    table_.add(notify::kClick, Name("btn_apply"), [this](const Notification&, int) {
+    table_.add(notify::kClick, Name(kApplyButton), [this](const Notification&, int) {
       w_.sync().apply();
       return Handling::Continue;
     });
-    table_.add(notify::kClick, Name("btn_cancel"), [this](const Notification&, int) {
+    table_.add(notify::kClick, Name(kCancelButton), [this](const Notification&, int) {
       w_.Cancel();
       return Handling::Continue;
     });
-    OnClick("btn_export", &MainWndRouter::OnExport);
-    OnClick("btn_import", &MainWndRouter::OnImport);
+    OnClick(kExportButton, &MainWndRouter::OnExport);
+    OnClick(kImportButton, &MainWndRouter::OnImport);
     table_.add(notify::kClick, Name(kResetButton), [this](const Notification&, int) {
       return OnResetButton();
     });
-    table_.addFamily(notify::kSelectChanged, Name("mode_option_"),
+    table_.addFamily(notify::kSelectChanged, Name(kProfileOptions.prefix),
                      [this](const Notification& n, int profile) {
                        OnProfileOption(n, profile);
                        return Handling::Continue;
@@ -126,36 +118,36 @@ class MainWndRouter {
   // The macro list, the macro steps and their editor, recording.
   void AddMacroRows() {
     // The step buttons do nothing while the step list is empty.
-    table_.add(notify::kClick, Name("key_modify_btn"), [this](const Notification&, int) {
+    table_.add(notify::kClick, Name(kEditStepButton), [this](const Notification&, int) {
       if (MacroStepsEmpty()) return Handling::Done;
       OnEditMacroStep();
       return Handling::Continue;
     });
-    table_.add(notify::kClick, Name("key_delete_btn"), [this](const Notification&, int) {
+    table_.add(notify::kClick, Name(kDeleteStepButton), [this](const Notification&, int) {
       if (MacroStepsEmpty()) return Handling::Done;
       OnDeleteMacroStep();
       return Handling::Continue;
     });
-    table_.add(notify::kClick, Name("insert_key_btn"), [this](const Notification& n, int) {
-      if (!MacroStepsEmpty()) OpenMenuBelow(kInsertKeyMenuFile, n);
+    table_.add(notify::kClick, Name(kInsertStepButton), [this](const Notification& n, int) {
+      if (!MacroStepsEmpty()) OpenMenuBelow(kInsertKeyMenu, n);
       return Handling::Done;
     });
-    OnClick("new_macro_btn", &MainWndRouter::OnNewMacro);
-    OnClick("delete_macro_btn", &MainWndRouter::OnDeleteMacro);
-    OnClick("record_check", &MainWndRouter::OnRecordCheck);
-    OnClick("delete_macro_btn1", &MainWndRouter::OnReleaseMacroBindings);
-    OnClick("ms_key_butt_prosave", &MainWndRouter::OnDownloadMacros);
+    OnClick(kNewMacroButton, &MainWndRouter::OnNewMacro);
+    OnClick(kDeleteMacroButton, &MainWndRouter::OnDeleteMacro);
+    OnClick(kRecordCheck, &MainWndRouter::OnRecordCheck);
+    OnClick(kReleaseMacroButton, &MainWndRouter::OnReleaseMacroBindings);
+    OnClick(kDownloadMacros, &MainWndRouter::OnDownloadMacros);
     for (const char* name : kMacroEditPanel) {
       table_.add(notify::kClick, Name(name), [this](const Notification& n, int) {
         OnMacroEditPanel(n.senderName);
         return Handling::Continue;
       });
     }
-    table_.add(notify::kItemSelect, Name("ms_MacroName_list"), [this](const Notification&, int) {
+    table_.add(notify::kItemSelect, Name(kMacroNameList), [this](const Notification&, int) {
       OnMacroChosen();
       return Handling::Continue;
     });
-    for (const char* name : {"ms_macro_action", "ms_macro_delay"}) {
+    for (const char* name : {kMacroActionRow, kMacroDelayRow}) {
       table_.add(notify::kItemActivate, Name(name), [this](const Notification&, int) {
         OnEditMacroStep();
         return Handling::Continue;
@@ -169,13 +161,13 @@ class MainWndRouter {
 
   // The web address, the main menu, the UI scale and the tab options.
   void AddWindowRows() {
-    OnClick("web_btn", &MainWndRouter::OpenWebsite);
-    OnClick("btn_net", &MainWndRouter::OpenWebsite);
-    table_.add(notify::kClick, Name("menubtn"), [this](const Notification&, int) {
-      w_.pageHost_->openMenu(Name(kMainMenuFile), QCursor::pos(), QString());
+    OnClick(kWebButton, &MainWndRouter::OpenWebsite);
+    OnClick(kNetButton, &MainWndRouter::OpenWebsite);
+    table_.add(notify::kClick, Name(kMenuButton), [this](const Notification&, int) {
+      w_.pageHost_->openMenu(Name(kMainMenu), QCursor::pos(), QString());
       return Handling::Continue;
     });
-    table_.add(notify::kClick, Name("dpi_btn"), [this](const Notification& n, int) {
+    table_.add(notify::kClick, Name(kScaleButton), [this](const Notification& n, int) {
       OnScaleButton(Control(n.sender));
       return Handling::Continue;
     });
@@ -189,15 +181,15 @@ class MainWndRouter {
 
   // The function tab's save and default buttons.
   void AddFunctionTabRows() {
-    OnClick("ms_key_butt_keysave", &MainWndRouter::OnFunctionTabSave);
-    OnClick("ms_key_butt_keydefalut", &MainWndRouter::OnFunctionTabDefault);
+    OnClick(kFunctionSave, &MainWndRouter::OnFunctionTabSave);
+    OnClick(kFunctionDefault, &MainWndRouter::OnFunctionTabDefault);
   }
 
   // The device page's import, export and reset buttons.
   void AddDeviceRows() {
-    OnClick("ms_pro_device_import_btn", &MainWndRouter::OnImport);
-    OnClick("ms_pro_device_export_btn", &MainWndRouter::OnExport);
-    OnClick("ms_pro_device_reset_btn", &MainWndRouter::OnReset);
+    OnClick(kDeviceImportButton, &MainWndRouter::OnImport);
+    OnClick(kDeviceExportButton, &MainWndRouter::OnExport);
+    OnClick(kDeviceResetButton, &MainWndRouter::OnReset);
   }
 
   // Only the option that became selected chooses; the one that lost its

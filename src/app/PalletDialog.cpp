@@ -6,17 +6,18 @@
 #include <QWindow>
 #include <QtDebug>
 
+#include "app/ControlNames.h"
 #include "ui/Ui.h"
 
 namespace r931 {
 namespace {
 
-const QString kPalette = QStringLiteral("Pallet");
-const QString kPreview = QStringLiteral("color_show_btn");
-const QString kOk = QStringLiteral("okbtn");
-const QString kClose = QStringLiteral("closebtn");
-const QString kSwatchPrefix = QStringLiteral("ms_dpi_color_png_");
-const QString kCaption = QStringLiteral("dlg_caption");
+const QString kPalette = QLatin1String(names::kPalette);
+const QString kPreview = QLatin1String(names::kPalettePreview);
+const QString kOk = QLatin1String(names::kPaletteOk);
+const QString kClose = QLatin1String(names::kCloseButton);
+const QString kSwatchPrefix = QLatin1String(names::kPaletteSwatches.prefix);
+const QString kCaption = QLatin1String(names::kPaletteCaption);
 // Root property: height of the band by which the window is dragged.
 constexpr char kCaptionProperty[] = "caption";
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/ControlNames.h"
 #include "ui/WindowBase.h"
 
 namespace r931 {
@@ -32,7 +33,7 @@ class CPalletDialog : public WindowBase {
 
   explicit CPalletDialog(QRgb initial);
 
-  QString GetSkinFile() const override { return QStringLiteral("GmPalletDialog.xml"); }
+  QString GetSkinFile() const override { return QLatin1String(names::kPaletteLayout); }
   void InitWindow() override;
   void Notify(const Notification& notification) override;
 

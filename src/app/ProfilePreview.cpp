@@ -1,5 +1,6 @@
 #include "app/ProfilePreview.h"
 
+#include "app/ControlNames.h"
 #include "app/pages/ButtonsPage.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
@@ -46,7 +47,7 @@ bool ProfilePreview::Show(const std::filesystem::path& file, QString* error) {
     return false;
   }
   const bool onePage = ProfileStore::ApplyPayload(payload, regions_);
-  find(QStringLiteral("scroll_check")).setSelected(onePage);
+  find(QLatin1String(names::kScrollCheck)).setSelected(onePage);
   pointer_.ShowAndApply();  // on the backend that changes nothing
   applier_.wait();
   dpi_.Refresh();

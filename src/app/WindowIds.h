@@ -26,9 +26,9 @@ inline constexpr int kRepaintMs = 50;
 inline constexpr int kStageRefreshAfterSwitchMs = 500;
 }  // namespace timer
 
-// The reset button's user data marks whether a reset is running.
+// The reset button's (names::kResetButton) user data marks whether a
+// reset is running.
 namespace control {
-inline constexpr const char* kResetButton = "btn_reset";
 inline constexpr const char* kResetIdle = "isReady";
 }  // namespace control
 

@@ -13,6 +13,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "app/ControlNames.h"
 #include "app/MainWnd.h"
 #include "app/UiSettings.h"
 #include "app/WindowIds.h"
@@ -36,7 +37,7 @@ class TestBoxAnswerer final : public r931::ModalAnswerer {
  public:
   explicit TestBoxAnswerer(QString button) : button_(std::move(button)) {}
   void modalShown(r931::WindowBase& window) override {
-    const QString text = window.find(QStringLiteral("MessageText")).text();
+    const QString text = window.find(QLatin1String(r931::names::kMessageText)).text();
     std::fprintf(stderr, "test: box: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
     if (!button_.isEmpty())
@@ -51,8 +52,8 @@ std::unique_ptr<TestBoxAnswerer> InstallTestAnswerer() {
   const QString answer = qEnvironmentVariable(kTestAnswerVariable);
   if (answer.isEmpty()) return nullptr;
   QString button;
-  if (answer == QLatin1String("confirm")) button = QStringLiteral("confirm_btn");
-  if (answer == QLatin1String("cancel")) button = QStringLiteral("cancel_btn");
+  if (answer == QLatin1String("confirm")) button = QLatin1String(r931::names::kConfirmButton);
+  if (answer == QLatin1String("cancel")) button = QLatin1String(r931::names::kDialogCancelButton);
   auto answerer = std::make_unique<TestBoxAnswerer>(button);
   r931::ModalAnswerer::install(answerer.get());
   return answerer;

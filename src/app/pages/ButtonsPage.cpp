@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "app/ControlNames.h"
 #include "app/SplitIndexedName.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
@@ -28,16 +29,17 @@ constexpr std::array<ButtonPictures, ButtonsPage::kButtonCount> kPictures{{
     {"file='ms/key_dpi1_normal.png'", "file='ms/key_dpi1_down.png'"},
 }};
 
-constexpr const char* kPictureSuffix = "_0";
-constexpr const char* kKeyboardEntry = "ms_keyboard_btn";
-constexpr const char* kMacroEntry = "ms_macro_btn";
+constexpr const char* kPictureSuffix = names::kButtonPictures.suffix;
+using names::kKeyboardEntry;
+using names::kMacroEntry;
 
 // The key menu's entry families; entries of other menus reach OnKeyMenu
 // too and must not count as edits.
-constexpr std::array<const char*, 4> kNumberedEntries{"ms_normal_", "ms_dpi_", "ms_combo_",
-                                                      "ms_media_"};
-constexpr std::array<const char*, 4> kNamedEntries{"ms_three_btn", "ms_enable_btn", kKeyboardEntry,
-                                                   kMacroEntry};
+constexpr std::array<const char*, 4> kNumberedEntries{
+    names::kNormalEntries.prefix, names::kDpiEntries.prefix, names::kComboEntries.prefix,
+    names::kMediaEntries.prefix};
+constexpr std::array<const char*, 4> kNamedEntries{names::kThreeClickEntry, names::kEnableEntry,
+                                                   kKeyboardEntry, kMacroEntry};
 
 bool IsKeyMenuEntry(const QString& name, const QString& prefix) {
   for (const char* family : kNumberedEntries) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "app/ControlNames.h"
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 #include "settings/ButtonCatalogues.h"
@@ -20,12 +21,12 @@ class WindowBase;
 class ButtonsPage final : public Page {
  public:
   static constexpr int kButtonCount = 7;
-  static inline const QString kButtonPrefix = QStringLiteral("ms_key_");
+  static inline const QString kButtonPrefix = QLatin1String(names::kButtons.prefix);
 
   explicit ButtonsPage(PageHost& host);
 
   // The popup menu a button's click opens.
-  static inline const QString kKeyMenuFile = QStringLiteral("keymenu.xml");
+  static inline const QString kKeyMenuFile = QLatin1String(names::kKeyMenu);
 
   // "msenter"/"msleave" of a button: its picture. True when it was one.
   bool Notify(const Notification& notification) override;

@@ -2,23 +2,25 @@
 
 #include <QColor>
 
+#include "app/ControlNames.h"
 #include "app/PalletDialog.h"
 #include "app/pages/LightingPage.h"
-#include "app/pages/PageNames.h"
 #include "settings/DpiTable.h"
 
 namespace r931 {
 namespace {
 
-const QString kReportSlider = QStringLiteral("report_slider");
-const QString kReportValue = QStringLiteral("report_rate_value");
+using names::IndexAfter;
+using names::Member;
+const QString kReportSlider = QLatin1String(names::kReportSlider);
+const QString kReportValue = QLatin1String(names::kReportValue);
 const QColor kHoverBorder = QColor::fromRgba(0xFFFFFFFFu);
 constexpr int kHoverBorderWidth = 2;
 
-QString StageSlider(int stage) { return QStringLiteral("ms_DPI%1_slider").arg(stage); }
-QString StageLabel(int stage) { return QStringLiteral("dpi_label_%1").arg(stage); }
-QString StageOption(int stage) { return QStringLiteral("dpi_check_%1").arg(stage); }
-QString ColourButton(int stage) { return QStringLiteral("ms_DPIcolor_btn_%1").arg(stage); }
+QString StageSlider(int stage) { return Member(names::kStageSliders, stage); }
+QString StageLabel(int stage) { return Member(names::kStageLabels, stage); }
+QString StageOption(int stage) { return Member(names::kStageOptions, stage); }
+QString ColourButton(int stage) { return Member(names::kStageColourButtons, stage); }
 
 bool IsStage(int n) { return n >= 1 && n <= static_cast<int>(layout::kStageCount); }
 
@@ -35,13 +37,13 @@ void DpiPage::AddRoutes(RouteTable& table) {
     Notify(n);
     return Handling::Continue;
   };
-  const QString colourButtons = QStringLiteral("ms_DPIcolor_btn_");
+  const QString colourButtons = QLatin1String(names::kStageColourButtons.prefix);
   table.addFamily(notify::kClick, colourButtons, page);
   table.addFamily(notify::kMouseEnter, colourButtons, page);
   table.addFamily(notify::kMouseLeave, colourButtons, page);
   table.add(notify::kValueChanged, kReportSlider, page);
   for (int stage = 1; IsStage(stage); ++stage) table.add(notify::kValueChanged, StageSlider(stage), page);
-  table.addFamily(notify::kSelectChanged, QStringLiteral("dpi_check_"), page);
+  table.addFamily(notify::kSelectChanged, QLatin1String(names::kStageOptions.prefix), page);
 }
 
 bool DpiPage::Notify(const Notification& n) {
@@ -51,7 +53,7 @@ bool DpiPage::Notify(const Notification& n) {
       OnReportSlider();
       return true;
     }
-    const int stage = pagenames::IndexAfter(name, QStringLiteral("ms_DPI"), QStringLiteral("_slider"));
+    const int stage = IndexAfter(name, names::kStageSliders);
     if (IsStage(stage)) {
       OnStageSlider(stage);
       return true;
@@ -59,19 +61,19 @@ bool DpiPage::Notify(const Notification& n) {
     return false;
   }
   if (n.is(notify::kSelectChanged)) {
-    const int stage = pagenames::IndexAfter(name, QStringLiteral("dpi_check_"));
+    const int stage = IndexAfter(name, names::kStageOptions);
     if (!IsStage(stage)) return false;
     OnActiveStage(stage);
     return true;
   }
   if (n.is(notify::kClick)) {
-    const int stage = pagenames::IndexAfter(name, QStringLiteral("ms_DPIcolor_btn_"));
+    const int stage = IndexAfter(name, names::kStageColourButtons);
     if (!IsStage(stage)) return false;
     OnColourButton(stage);
     return true;
   }
   if (n.is(notify::kMouseEnter) || n.is(notify::kMouseLeave)) {
-    const int button = pagenames::IndexAfter(name, QStringLiteral("ms_DPIcolor_btn_"));
+    const int button = IndexAfter(name, names::kStageColourButtons);
     if (button < 1 || button > kColourButtonsWithBorder) return false;
     if (n.is(notify::kMouseEnter)) {
       host_.find(name).setBorder(kHoverBorderWidth, kHoverBorder);

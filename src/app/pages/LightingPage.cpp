@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/pages/PageNames.h"
+#include "app/ControlNames.h"
 
 namespace r931 {
 namespace {
@@ -12,23 +12,23 @@ struct ModeLists {
   const char* speed;
 };
 
+using namespace names;
+
 constexpr std::array<ModeLists, LightingPage::kModeCount> kModeLists{{
-    {"breath_combo_light", "breath_combo_speed"},
-    {"light_combo", nullptr},
-    {"blink_combo_light", "blink_combo_speed"},
+    {kBreathLevel, kBreathSpeed},
+    {kLightList, nullptr},
+    {kBlinkLevel, kBlinkSpeed},
     {nullptr, nullptr},
 }};
 
 // Every list of the page; the react and close lists belong to no mode.
 constexpr std::array<const char*, 9> kAllLists{
-    "breath_combo_light", "breath_combo_speed", "light_combo",
-    "blink_combo_light",  "blink_combo_speed",  "react_combo_light",
-    "react_combo_speed",  "close_combo_light",  "close_combo_speed",
+    kBreathLevel, kBreathSpeed, kLightList,  kBlinkLevel, kBlinkSpeed,
+    kReactLevel,  kReactSpeed,  kCloseLevel, kCloseSpeed,
 };
 
-constexpr std::array<const char*, 3> kLevelLists{"light_combo", "breath_combo_light",
-                                                 "blink_combo_light"};
-constexpr std::array<const char*, 2> kSpeedLists{"breath_combo_speed", "blink_combo_speed"};
+constexpr std::array<const char*, 3> kLevelLists{kLightList, kBreathLevel, kBlinkLevel};
+constexpr std::array<const char*, 2> kSpeedLists{kBreathSpeed, kBlinkSpeed};
 
 bool IsOneOf(const QString& name, const auto& names) {
   for (const char* candidate : names) {
@@ -56,14 +56,14 @@ void LightingPage::AddRoutes(RouteTable& table) {
     Notify(n);
     return Handling::Continue;
   };
-  table.addFamily(notify::kSelectChanged, QStringLiteral("light_mode_"), page);
+  table.addFamily(notify::kSelectChanged, QLatin1String(kLightModes.prefix), page);
   for (const char* list : kLevelLists) table.add(notify::kItemSelect, QLatin1String(list), page);
   for (const char* list : kSpeedLists) table.add(notify::kItemSelect, QLatin1String(list), page);
 }
 
 bool LightingPage::Notify(const Notification& n) {
   if (n.is(notify::kSelectChanged)) {
-    const int mode = pagenames::IndexAfter(n.senderName, QStringLiteral("light_mode_"));
+    const int mode = IndexAfter(n.senderName, kLightModes);
     if (mode < 0 || mode >= kModeCount) return false;
     // Only the option that became selected speaks for the mode.
     const Control option = host_.find(n.senderName);
@@ -97,7 +97,7 @@ void LightingPage::ShowMode(std::uint8_t mode) {
     }
     // The option's event comes back here with the same mode; by then the
     // option is selected, so selecting it again fires nothing.
-    host_.find(QStringLiteral("light_mode_%1").arg(mode)).setSelected(true, Fire::Yes);
+    host_.find(Member(kLightModes, mode)).setSelected(true, Fire::Yes);
     if (lists.level) {
       SelectItem(host_.find(QLatin1String(lists.level)), state.get(layout::kStateLightLevel));
     }

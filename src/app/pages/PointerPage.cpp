@@ -1,20 +1,21 @@
 #include "app/pages/PointerPage.h"
 
+#include "app/ControlNames.h"
 #include "profiles/ProfileStore.h"
 
 namespace r931 {
 namespace {
 
-const QString kMoveSlider = QStringLiteral("move_slider");
-const QString kMoveValue = QStringLiteral("move_speed_value");
-const QString kScrollSlider = QStringLiteral("scroll_slider");
-const QString kScrollValue = QStringLiteral("scroll_speed_value");
-const QString kScrollCheck = QStringLiteral("scroll_check");
-const QString kClickSlider = QStringLiteral("click_slider");
-const QString kMoveCheck = QStringLiteral("move_check");
-const QString kRestoreButton = QStringLiteral("ms_one_profile_default");
-const QString kDefaultSpeedSlider = QStringLiteral("ms_point_speed_slider");
-const QString kDefaultWheelEdit = QStringLiteral("ms_gunlun_speed_edit");
+const QString kMoveSlider = QLatin1String(names::kMoveSlider);
+const QString kMoveValue = QLatin1String(names::kMoveValue);
+const QString kScrollSlider = QLatin1String(names::kScrollSlider);
+const QString kScrollValue = QLatin1String(names::kScrollValue);
+const QString kScrollCheck = QLatin1String(names::kScrollCheck);
+const QString kClickSlider = QLatin1String(names::kClickSlider);
+const QString kMoveCheck = QLatin1String(names::kMoveCheck);
+const QString kRestoreButton = QLatin1String(names::kPointerDefaults);
+const QString kDefaultSpeedSlider = QLatin1String(names::kDefaultSpeedSlider);
+const QString kDefaultWheelEdit = QLatin1String(names::kDefaultWheelEdit);
 
 // The page stores twice the slider's position as the pointer speed.
 constexpr int kSpeedPerPosition = 2;
