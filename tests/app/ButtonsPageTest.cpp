@@ -4,8 +4,8 @@
 namespace r931 {
 namespace {
 
-using test::MainWndFixture;
-using test::WriteTextFile;
+using testing::MainWndFixture;
+using testing::WriteAll;
 
 class ButtonsPageTest : public MainWndFixture {
  protected:
@@ -43,7 +43,7 @@ TEST_F(ButtonsPageTest, ChosenKeyMenuEntryReachesTheButtonTable) {
   click(QStringLiteral("ms_key_5"));
   ASSERT_NE(window.currentMenu(), nullptr);
   ASSERT_TRUE(window.currentMenu()->choose(QStringLiteral("ms_media_7")));
-  ASSERT_TRUE(test::WaitFor([&] { return window.sync().unsavedChanges; }));
+  ASSERT_TRUE(testing::WaitFor([&] { return window.sync().unsavedChanges; }));
   EXPECT_EQ(ReadKeyFunction(window.regions().currentProfileImage(), 5),
             (KeyFunction{0x30, 0xE2, 0x00}));
   EXPECT_EQ(button(5).text(), Skin::instance().resolve(QStringLiteral("media_mute")));
@@ -159,18 +159,18 @@ TEST_F(ButtonsPageTest, MacroLabelsAreStoredNamesAsLiteralTextWithinTheStoredCou
   WriteKeyFunction(image, 2, {0x70, 0x03, 0x01});
   button(2).setText(QStringLiteral("before"));
 
-  WriteTextFile(macroIni, "[MACROCOUNT]\ncount=3\n[MACRONAME]\n3=combo_copy\n");
+  WriteAll(macroIni, "[MACROCOUNT]\ncount=3\n[MACRONAME]\n3=combo_copy\n");
   window.buttonsPage().RefreshLabels(0);
   EXPECT_EQ(button(2).text(), QStringLiteral("before"));
 
-  WriteTextFile(macroIni, "[MACROCOUNT]\ncount=4\n[MACRONAME]\n3=combo_copy\n");
+  WriteAll(macroIni, "[MACROCOUNT]\ncount=4\n[MACRONAME]\n3=combo_copy\n");
   window.buttonsPage().RefreshLabels(0);
   // A macro named like a text key is still shown as it is named.
   EXPECT_FALSE(button(2).isResourceText());
   EXPECT_EQ(button(2).text(), QStringLiteral("combo_copy"));
   EXPECT_EQ(button(2).toolTip(), QStringLiteral("combo_copy"));
 
-  WriteTextFile(macroIni, "[MACROCOUNT]\ncount=-5\n");
+  WriteAll(macroIni, "[MACROCOUNT]\ncount=-5\n");
   button(2).setText(QStringLiteral("again"));
   window.buttonsPage().RefreshLabels(0);
   EXPECT_EQ(button(2).text(), QStringLiteral("again"));

@@ -7,7 +7,7 @@ namespace r931 {
 namespace {
 
 using test::PageFixture;
-using test::ScriptedAnswerer;
+using testing::ScriptedAnswerer;
 
 QString Name(const char* pattern, int n) { return QString::fromLatin1(pattern).arg(n); }
 

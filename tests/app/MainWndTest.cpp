@@ -8,9 +8,9 @@
 namespace r931 {
 namespace {
 
-using test::MainWndFixture;
-using test::ReadTextFile;
-using test::WriteTextFile;
+using testing::MainWndFixture;
+using testing::ReadAll;
+using testing::WriteAll;
 
 class MainWndTest : public MainWndFixture {};
 
@@ -79,7 +79,7 @@ class MainWndLanguageTest : public MainWndFixture,
 
 TEST_P(MainWndLanguageTest, LoadsTheConfiguredLanguageFile) {
   const LanguageRow& row = GetParam();
-  if (row.configIni != nullptr) WriteTextFile(paths().ConfigIni(), row.configIni);
+  if (row.configIni != nullptr) WriteAll(paths().ConfigIni(), row.configIni);
   locale_ = row.lang;
   // A folder change forgets the language, so "none" stays none.
   Skin::instance().setFolder(QStringLiteral(R931_BUILT_SKIN_DIR));
@@ -92,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Values, MainWndLanguageTest, ::testing::ValuesIn(kLangu
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MainWndTest, StartUpWorkFillsTheMacroListSetsTheIdentityAndHides) {
-  WriteTextFile(paths().ProfileFolder() / "msMacro.ini",
-                "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=Alpha\n1=Beta\n");
-  WriteTextFile(environment_.programFolder / kInstallerLanguageFile, "2020");
+  WriteAll(paths().ProfileFolder() / "msMacro.ini",
+           "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=Alpha\n1=Beta\n");
+  WriteAll(environment_.programFolder / kInstallerLanguageFile, "2020");
   CMainWnd& window = build();
   window.ShowWindow(true);  // the first show raises "windowinit"
 
   const Control list = window.find(QStringLiteral("ms_MacroName_list"));
-  ASSERT_TRUE(test::WaitFor([&] { return list.count() == 2; }));
+  ASSERT_TRUE(testing::WaitFor([&] { return list.count() == 2; }));
   EXPECT_EQ(list.row(0).userData(), QStringLiteral("Alpha"));
   EXPECT_EQ(list.row(1).userData(), QStringLiteral("Beta"));
   const QLabel* shown = list.row(1).widget()->findChild<QLabel*>();
@@ -121,7 +121,7 @@ TEST_F(MainWndTest, StartUpWorkFillsTheMacroListSetsTheIdentityAndHides) {
   EXPECT_TRUE(std::filesystem::exists(paths().ProfileList()));
 
   // After the pause: the installer's language flag, then hidden.
-  ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }));
+  ASSERT_TRUE(testing::WaitFor([&] { return !window.isVisible(); }));
   EXPECT_EQ(ReadIniString(paths().MainIni(), "SKINIMAGE", "LANGUAGE", "missing"), "1");
 }
 

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 
+#include "MainWndFixture.h"
+#include "ScriptedAnswerer.h"
 #include "SimulatedMouseFixture.h"
 #include "app/MainWnd.h"
 #include "app/WindowIds.h"
@@ -24,7 +26,6 @@
 #include "profiles/IniFile.h"
 #include "profiles/LanguageSettings.h"
 #include "simmouse/SimulatedMouse.h"
-#include "ui/ModalAnswerer.h"
 #include "ui/Skin.h"
 
 namespace r931 {
@@ -59,22 +60,7 @@ const QString kNoMouseText = QStringLiteral("The mouse is not connected. Plug it
 const QString kUpdateText =
     QStringLiteral("A firmware update is available for your mouse. Update now?");
 
-class BoxAnswerer : public ModalAnswerer {
- public:
-  explicit BoxAnswerer(std::function<void(WindowBase&)> act) : act_(std::move(act)) {
-    previous_ = install(this);
-  }
-  ~BoxAnswerer() override { install(previous_); }
-  void modalShown(WindowBase& window) override {
-    texts << window.find(QStringLiteral("MessageText")).text();
-    if (act_) act_(window);
-  }
-  QStringList texts;
-
- private:
-  std::function<void(WindowBase&)> act_;
-  ModalAnswerer* previous_ = nullptr;
-};
+using testing::ScriptedAnswerer;
 
 void Click(WindowBase& box, const char* button) {
   box.deliver(Notification{notify::kClick, QString::fromLatin1(button), nullptr});
@@ -88,28 +74,20 @@ std::vector<std::uint8_t> Commands(sim::SimulatedMouse& mouse) {
   return out;
 }
 
-class MessagesTest : public ::testing::Test {
+class MessagesTest : public testing::MainWndFixture {
  protected:
-  MessagesTest()
-      : socketPath(testing::UniqueSocketPath("messages")),
-        home(std::filesystem::temp_directory_path() /
-             ("r931-messages-" + std::to_string(::getpid()))),
-        mouse({socketPath}) {}
+  MessagesTest() : socketPath(testing::UniqueSocketPath("messages")), mouse({socketPath}) {
+    options.language = QStringLiteral("lan_en.xml");
+    options.programFolder = R931_FACTORY_DIR;
+    options.hid = [this] { return std::make_unique<hid::VirtualHidBackend>(socketPath); };
+  }
 
   void SetUp() override {
-    Skin::instance().setFolder(QStringLiteral(R931_SKIN_DIR));
-    ASSERT_TRUE(Skin::instance().loadResources());
-    ASSERT_TRUE(Skin::instance().loadLanguage(QStringLiteral("lan_en.xml")));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
+    MainWndFixture::SetUp();
+    if (HasFatalFailure()) return;
     std::string error;
     ASSERT_TRUE(mouse.start(&error)) << error;
-    MainWndServices services;
-    services.hid = std::make_unique<hid::VirtualHidBackend>(socketPath);
-    services.pointer = MakePointerBackend("null");
-    services.paths.home = home.string();
-    services.paths.programFolder = R931_FACTORY_DIR;
-    window = std::make_unique<CMainWnd>(std::move(services));
+    window = &construct();
     DeviceLink& link = window->link();
     link.expectedVendorId = 0x0C45;
     link.expectedProductId = 0x6654;
@@ -119,17 +97,14 @@ class MessagesTest : public ::testing::Test {
     // once its second step has written main.ini the workers are kept from
     // starting, so that only a test that wants them has them.
     window->show();
-    const DataPaths paths(DataPathsEnvironment{home.string(), std::nullopt, R931_FACTORY_DIR});
-    ProcessEventsUntil([&] { return std::filesystem::exists(paths.MainIni()); });
+    ProcessEventsUntil([&] { return std::filesystem::exists(paths().MainIni()); });
     MessagesTestAccess::HoldWorkers(*window);
     ASSERT_FALSE(window->isVisible());
   }
 
   void TearDown() override {
-    window.reset();
+    MainWndFixture::TearDown();
     mouse.stop();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    std::filesystem::remove_all(home);
   }
 
   // One cycle of a presence monitor of the test's own: opens the
@@ -145,19 +120,18 @@ class MessagesTest : public ::testing::Test {
   }
 
   void ProcessEventsUntil(const std::function<bool()>& done) {
-    QTRY_VERIFY_WITH_TIMEOUT(done(), kLongWaitMs);
+    ASSERT_TRUE(testing::WaitFor(done, kLongWaitMs));
   }
 
   std::string socketPath;
-  std::filesystem::path home;
   sim::SimulatedMouse mouse;
-  std::unique_ptr<CMainWnd> window;
+  CMainWnd* window = nullptr;  // the fixture's window_
 };
 
 TEST_F(MessagesTest, WithoutMouseTheNoMouseBoxShowsOnceAndTheWindowHides) {
   window->show();
   int nested = 0;
-  BoxAnswerer answer([&](WindowBase& box) {
+  ScriptedAnswerer answer([&](WindowBase& box) {
     // More requests while the box is open: no second box on top.
     if (nested++ == 0) {
       window->HandleMessage(WindowMessage{message::kBringToFront, 0, 0, {}});
@@ -190,7 +164,7 @@ TEST_F(MessagesTest, UpdateOfferOnlyForVersionsOneTo0118AndNeverNested) {
     Connect();
     mouse.log().clear();
     window->regions().deviceInfo.fill(0xEE);
-    BoxAnswerer answer([&](WindowBase& box) {
+    ScriptedAnswerer answer([&](WindowBase& box) {
       // A second request while the offer is open reads nothing more.
       MessagesTestAccess::BringToFront(*window);
       Click(box, "cancel_btn");
@@ -212,7 +186,7 @@ TEST_F(MessagesTest, ConfirmedOfferDuringTimer8ClosesWithoutProfileSwitch) {
   mouse.setVersion(0x0100);
   Connect();
   mouse.log().clear();
-  BoxAnswerer answer([](WindowBase& box) { Click(box, "confirm_btn"); });
+  ScriptedAnswerer answer([](WindowBase& box) { Click(box, "confirm_btn"); });
   window->OnTimer(timer::kConnected);
   EXPECT_EQ(answer.texts.size(), 1);
   EXPECT_TRUE(window->closing());
@@ -224,7 +198,7 @@ TEST_F(MessagesTest, ConfirmedOfferDuringTimer8ClosesWithoutProfileSwitch) {
 
 TEST_F(MessagesTest, MouseGoneShowsTheNoticeThenHides) {
   window->show();
-  BoxAnswerer answer([](WindowBase& box) { EXPECT_TRUE(box.isVisible()); });
+  ScriptedAnswerer answer([](WindowBase& box) { EXPECT_TRUE(box.isVisible()); });
   window->HandleMessage(WindowMessage{message::kMouseGone, 0, 0, {}});
   ASSERT_EQ(answer.texts.size(), 1);
   EXPECT_EQ(answer.texts[0], QStringLiteral("The mouse has been disconnected."));
@@ -235,7 +209,7 @@ TEST_F(MessagesTest, MouseBackWhileTheNoticeShowsLeavesTheWindowShown) {
   window->show();
   Connect();  // unplugged and plugged again within one look: found at once
   int boxes = 0;
-  BoxAnswerer answer([&](WindowBase&) {
+  ScriptedAnswerer answer([&](WindowBase&) {
     if (boxes++ > 0) return;
     EXPECT_FALSE(window->isVisible()) << "hidden while the notice shows";
     window->OnTimer(timer::kConnected);  // fires in the notice's own loop
@@ -250,11 +224,10 @@ TEST_F(MessagesTest, TrayMenuExitEntryFollowsTheLanguageFlag) {
     const char* flag;
     QString text;
   };
-  const DataPaths paths(DataPathsEnvironment{home.string(), std::nullopt, R931_FACTORY_DIR});
   for (const Row& row : {Row{"0", QStringLiteral("Close")}, Row{"1", QStringLiteral("关闭")},
                          Row{"2", QString()}, Row{"01", QString()}}) {
     SCOPED_TRACE(row.flag);
-    ASSERT_TRUE(WriteIniString(paths.MainIni(), mainini::kSection, mainini::kLanguage, row.flag)
+    ASSERT_TRUE(WriteIniString(paths().MainIni(), mainini::kSection, mainini::kLanguage, row.flag)
                     .ok());
     window->HandleMessage(WindowMessage{kTrayMessage, 0, kTrayRightButtonUp, {}});
     PopupMenu* menu = MessagesTestAccess::Menu(*window);

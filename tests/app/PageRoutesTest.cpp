@@ -11,7 +11,7 @@
 namespace r931 {
 namespace {
 
-using test::MainWndFixture;
+using testing::MainWndFixture;
 
 enum class Region { ButtonTable, ModeState, Pointer };
 
@@ -54,7 +54,7 @@ const PageEventRow kPageEventRows[] = {
        t.click(QStringLiteral("ms_key_3"));
        ASSERT_NE(window.currentMenu(), nullptr);
        ASSERT_TRUE(window.currentMenu()->choose(QStringLiteral("ms_combo_4")));
-       ASSERT_TRUE(test::WaitFor([&] { return window.sync().unsavedChanges; }));
+       ASSERT_TRUE(testing::WaitFor([&] { return window.sync().unsavedChanges; }));
      },
      Region::ButtonTable, 9, {0x20, 0x01, 0x06}},
     // DPI page: stage 3's slider at position 5 (3000), the report rate.
@@ -89,7 +89,7 @@ class PageEventTest : public PageRoutesTest, public ::testing::WithParamInterfac
 TEST_P(PageEventTest, WritesItsBytesIntoTheWindowsRegionsAndMarksThemUnsaved) {
   const PageEventRow& row = GetParam();
   CMainWnd& window = build();
-  test::SwitchToFactoryProfile(window, R931_FACTORY_DIR "/msdevicedefault0.config");
+  testing::SwitchToFactoryProfile(window, R931_FACTORY_DIR "/msdevicedefault0.config");
   window.sync().unsavedChanges = false;
   const std::vector<std::uint8_t> before = Bytes(window, row.region);
   std::vector<std::uint8_t> expected = before;

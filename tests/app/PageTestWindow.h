@@ -11,13 +11,13 @@
 #include <QTemporaryDir>
 
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ScriptedAnswerer.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
@@ -25,7 +25,6 @@
 #include "app/pages/PointerPage.h"
 #include "platform/pointer/RecordingPointerBackend.h"
 #include "settings/PointerApplier.h"
-#include "ui/ModalAnswerer.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 
@@ -146,28 +145,6 @@ class PageFixture : public ::testing::Test {
   QTemporaryDir dir_;
   std::string recordFile_;
   std::unique_ptr<PageTestWindow> window_;
-};
-
-// Answers every modal window with `act` while it lives.
-class ScriptedAnswerer : public ModalAnswerer {
- public:
-  explicit ScriptedAnswerer(std::function<void(WindowBase&)> act) : act_(std::move(act)) {
-    previous_ = install(this);
-  }
-  ~ScriptedAnswerer() override { install(previous_); }
-  void modalShown(WindowBase& window) override {
-    ++shown;
-    title = window.windowTitle();
-    position = window.pos();
-    if (act_) act_(window);
-  }
-  int shown = 0;
-  QString title;
-  QPoint position;
-
- private:
-  std::function<void(WindowBase&)> act_;
-  ModalAnswerer* previous_ = nullptr;
 };
 
 }  // namespace r931::test

@@ -1,48 +1,27 @@
 // The pages inside the real main window: its router hands them their
 // notifications and its own state (regions, sync flags, profile file)
 // takes their edits.
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <fstream>
-
-#include "FactoryProfile.h"
-#include "PageTestWindow.h"
+#include "MainWndFixture.h"
+#include "ScriptedAnswerer.h"
 #include "app/MainWnd.h"
-#include "platform/hid/HidBackend.h"
 #include "profiles/ProfileFile.h"
 
 namespace r931 {
 namespace {
 
-using test::ScriptedAnswerer;
+using testing::ScriptedAnswerer;
 
-class PagesInMainWndTest : public ::testing::Test {
+class PagesInMainWndTest : public testing::MainWndFixture {
  protected:
+  PagesInMainWndTest() { options.language = QStringLiteral("lan_en.xml"); }
   void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    test::UseSourceSkin();
-    DataPathsEnvironment environment;
-    environment.home = home_.path().toStdString();
-    environment.programFolder = home_.path().toStdString() + "/program";
-    std::filesystem::create_directories(environment.programFolder);
-    MainWndServices services;
-    services.hid = hid::MakeDefaultBackend();
-    services.pointer = MakePointerBackend("null");
-    services.paths = environment;
-    window_ = std::make_unique<CMainWnd>(std::move(services));
-    ASSERT_TRUE(window_->Create(nullptr, QString::fromLatin1(CMainWnd::kTitle)))
-        << window_->lastError().toStdString();
+    MainWndFixture::SetUp();
+    if (HasFatalFailure()) return;
+    build();
+    ASSERT_FALSE(HasFailure()) << "the window was not created";
   }
-  void TearDown() override {
-    window_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  Control find(const char* name) { return window_->find(QString::fromLatin1(name)); }
-
-  QTemporaryDir home_;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(PagesInMainWndTest, EditsReachTheWindowsRegionsAndFlags) {
@@ -61,7 +40,7 @@ TEST_F(PagesInMainWndTest, EditsReachTheWindowsRegionsAndFlags) {
 }
 
 TEST_F(PagesInMainWndTest, StageColourIsSentWithTheNextWriteBackAndSaved) {
-  test::SwitchToFactoryProfile(*window_, R931_FACTORY_DIR "/msdevicedefault0.config");
+  testing::SwitchToFactoryProfile(*window_, R931_FACTORY_DIR "/msdevicedefault0.config");
   window_->sync().stateWritePending = false;
   ScriptedAnswerer answer([](WindowBase& dialog) {
     Control palette = dialog.find(QStringLiteral("Pallet"));

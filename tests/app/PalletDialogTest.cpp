@@ -7,7 +7,7 @@
 namespace r931 {
 namespace {
 
-using test::ScriptedAnswerer;
+using testing::ScriptedAnswerer;
 
 class PalletDialogTest : public ::testing::Test {
  protected:

@@ -1,12 +1,12 @@
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <fstream>
 
 #include "PageTestWindow.h"
+#include "PreviewRunner.h"
 #include "app/ProfilePreview.h"
 #include "profiles/ProfileFile.h"
 #include "settings/ButtonCatalogues.h"
@@ -145,21 +145,12 @@ TEST_F(ProfilePreviewTest, AFileThatIsNoProfileLeavesTheLayoutAndSaysWhy) {
 }
 
 #ifdef R931_PREVIEW_TOOL
-struct ToolRun {
-  int exitCode = -1;
-  QString errors;
-};
+using testing::PreviewRun;
 
-ToolRun RunPreviewTool(const QStringList& arguments) {
-  QProcess process;
-  process.setProgram(QStringLiteral(R931_PREVIEW_TOOL));
-  process.setArguments(QStringList{QStringLiteral("--skin"), QStringLiteral(R931_SKIN_DIR)} + arguments);
-  process.start();
-  ToolRun run;
-  if (!process.waitForFinished(120000)) return run;
-  run.exitCode = process.exitCode();
-  run.errors = QString::fromUtf8(process.readAllStandardError());
-  return run;
+// The tool on the source skin.
+PreviewRun RunOnSourceSkin(const QStringList& arguments) {
+  return testing::RunPreviewTool(QStringList{QStringLiteral("--skin"), QStringLiteral(R931_SKIN_DIR)} +
+                                 arguments);
 }
 
 TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
@@ -170,9 +161,9 @@ TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
   const QString plain = dir_.filePath(QStringLiteral("plain.png"));
   const QString filled = dir_.filePath(QStringLiteral("filled.png"));
 
-  ToolRun run = RunPreviewTool({QStringLiteral("Mouse_DPI.xml"), plain});
+  PreviewRun run = RunOnSourceSkin({QStringLiteral("Mouse_DPI.xml"), plain});
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-  run = RunPreviewTool({QStringLiteral("--profile"), profile, QStringLiteral("Mouse_DPI.xml"), filled});
+  run = RunOnSourceSkin({QStringLiteral("--profile"), profile, QStringLiteral("Mouse_DPI.xml"), filled});
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   const QImage before(plain);
   const QImage after(filled);
@@ -184,7 +175,7 @@ TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
 TEST_F(ProfilePreviewTest, PreviewToolRefusesAFileThatIsNoProfile) {
   const QString out = dir_.filePath(QStringLiteral("out.png"));
   const QString bad = QString::fromStdString(write("not a profile").string());
-  const ToolRun run = RunPreviewTool({QStringLiteral("--profile"), bad, QStringLiteral("Mouse_DPI.xml"), out});
+  const PreviewRun run = RunOnSourceSkin({QStringLiteral("--profile"), bad, QStringLiteral("Mouse_DPI.xml"), out});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.errors.contains(QLatin1String("is not a profile file"))) << run.errors.toStdString();
   EXPECT_FALSE(QFile::exists(out));

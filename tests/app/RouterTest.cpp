@@ -2,16 +2,16 @@
 #include <QUrl>
 
 #include "MainWndFixture.h"
+#include "ScriptedAnswerer.h"
 #include "app/UiSettings.h"
 #include "app/pages/ButtonsPage.h"
 #include "profiles/IniFile.h"
-#include "ui/ModalAnswerer.h"
 
 namespace r931 {
 namespace {
 
-using test::MainWndFixture;
-using test::WriteTextFile;
+using testing::MainWndFixture;
+using testing::WriteAll;
 
 class RouterTest : public MainWndFixture {};
 
@@ -88,7 +88,7 @@ TEST_F(RouterTest, ScaleButtonStoresAValidScaleForTheNextStart) {
 
 TEST_F(RouterTest, ApplySavesTheAssignedButtonAndQueuesTheModeState) {
   CMainWnd& window = build();
-  test::SwitchToFactoryProfile(window, R931_FACTORY_DIR "/msdevicedefault0.config");
+  testing::SwitchToFactoryProfile(window, R931_FACTORY_DIR "/msdevicedefault0.config");
   window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_combo_4"), {}, {}}, 3);
   ASSERT_TRUE(window.sync().unsavedChanges);
   click(QStringLiteral("btn_apply"));
@@ -159,7 +159,7 @@ TEST_F(RouterTest, MenuButtonOpensTheMainMenu) {
 
 TEST_F(RouterTest, CancelReloadsTheSavedProfileAndHides) {
   CMainWnd& window = build();
-  test::SwitchToFactoryProfile(window, R931_FACTORY_DIR "/msdevicedefault0.config");
+  testing::SwitchToFactoryProfile(window, R931_FACTORY_DIR "/msdevicedefault0.config");
   window.ShowWindow(true);
   window.buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_dpi_1"), {}, {}}, 2);
   click(QStringLiteral("btn_apply"));  // saves 13 02 00 for button 2
@@ -190,7 +190,7 @@ TEST_F(RouterTest, WebButtonsOpenTheConfiguredAddressOnly) {
   click(QStringLiteral("web_btn"));
   EXPECT_TRUE(recorder.opened.isEmpty());
 
-  WriteTextFile(paths().MainIni(), "[SETTINGS]\nWEBSITE=https://example.com/r931\n");
+  WriteAll(paths().MainIni(), "[SETTINGS]\nWEBSITE=https://example.com/r931\n");
   click(QStringLiteral("web_btn"));
   click(QStringLiteral("btn_net"));
   ASSERT_EQ(recorder.opened.size(), 2);
@@ -198,35 +198,21 @@ TEST_F(RouterTest, WebButtonsOpenTheConfiguredAddressOnly) {
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
-class RecordingAnswerer : public ModalAnswerer {
- public:
-  RecordingAnswerer() { previous_ = install(this); }
-  ~RecordingAnswerer() override { install(previous_); }
-  void modalShown(WindowBase& window) override {
-    messages << window.find(QStringLiteral("MessageText")).text();
-    window.Close(0);
-  }
-  QStringList messages;
-
- private:
-  ModalAnswerer* previous_ = nullptr;
-};
-
 TEST_F(RouterTest, ResetWhileBusyShowsTheBusyNoticeAndKeepsTheMarker) {
-  RecordingAnswerer answerer;
+  testing::ScriptedAnswerer answerer(testing::ScriptedAnswerer::CloseWith(0));
   CMainWnd& window = build();
   Control reset = window.find(QStringLiteral("btn_reset"));
   reset.setUserData(QStringLiteral("busy"));
   click(QStringLiteral("btn_reset"));
-  ASSERT_EQ(answerer.messages.size(), 1);
-  EXPECT_EQ(answerer.messages[0], Skin::instance().resolve(QStringLiteral("message_text_22")));
+  ASSERT_EQ(answerer.texts.size(), 1);
+  EXPECT_EQ(answerer.texts[0], Skin::instance().resolve(QStringLiteral("message_text_22")));
   EXPECT_EQ(reset.userData(), QStringLiteral("busy"));
 
   reset.setUserData(QStringLiteral("isReady"));
   click(QStringLiteral("btn_reset"));
-  EXPECT_EQ(answerer.messages.size(), 1);
+  EXPECT_EQ(answerer.texts.size(), 1);
   EXPECT_EQ(reset.userData(), QStringLiteral("busy"));
-  EXPECT_TRUE(test::WaitFor([&] { return reset.userData() == QStringLiteral("isReady"); }));
+  EXPECT_TRUE(testing::WaitFor([&] { return reset.userData() == QStringLiteral("isReady"); }));
 }
 
 }  // namespace
