@@ -86,25 +86,27 @@ def cpu_seconds(pid):
 
 
 def context_switches(pid):
-    """Switches of all the program's threads so far: each wake-up is one."""
-    total = 0
+    """Switches so far of each of the program's threads: each wake-up is one."""
+    counts = {}
     for task in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/status" % (pid, task)) as f:
-                for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split()[1])
+                counts[task] = sum(int(line.split()[1]) for line in f
+                                   if line.startswith(("voluntary_ctxt_switches",
+                                                       "nonvoluntary_ctxt_switches")))
         except FileNotFoundError:
             pass  # a thread that ended meanwhile
-    return total
+    return counts
 
 
 def idle_cpu(pid, seconds):
-    """CPU in % of one core and wake-ups per second over the window."""
+    """CPU in % of one core and wake-ups per second over the window (of the
+    threads that lived through it)."""
     before, switches = cpu_seconds(pid), context_switches(pid)
     time.sleep(seconds)
-    return ((cpu_seconds(pid) - before) / seconds * 100.0,
-            (context_switches(pid) - switches) / seconds)
+    after = context_switches(pid)
+    woken = sum(after[t] - switches[t] for t in after if t in switches)
+    return (cpu_seconds(pid) - before) / seconds * 100.0, woken / seconds
 
 
 def main():
