@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestSupport.h"
 #include "ScriptedAnswerer.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
@@ -28,17 +29,10 @@
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace r931::test {
 
 inline void UseSourceSkin() {
-  Skin& skin = Skin::instance();
-  skin.setFolder(QStringLiteral(R931_SKIN_DIR));
-  QString error;
-  ASSERT_TRUE(skin.loadResources(&error)) << error.toStdString();
-  ASSERT_TRUE(skin.loadLanguage(QStringLiteral("lan_en.xml"), &error)) << error.toStdString();
-  ASSERT_TRUE(skin.loadStyles(&error)) << error.toStdString();
+  testing::LoadSkin(QStringLiteral(R931_SKIN_DIR), QStringLiteral("lan_en.xml"));
 }
 
 // No macro is stored beside the pages' profile.

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestSupport.h"
 #include "TempFolder.h"
 #include "app/MainWnd.h"
 #include "platform/hid/HidBackend.h"
@@ -83,14 +84,8 @@ class MainWndFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(home_.valid());
-    Skin& skin = Skin::instance();
-    skin.setFolder(options.skinFolder);
-    QString error;
-    ASSERT_TRUE(skin.loadResources(&error)) << error.toStdString();
-    if (!options.language.isEmpty()) {
-      ASSERT_TRUE(skin.loadLanguage(options.language, &error)) << error.toStdString();
-    }
-    ASSERT_TRUE(skin.loadStyles(&error)) << error.toStdString();
+    LoadSkin(options.skinFolder, options.language);
+    if (HasFatalFailure()) return;
     environment_.home = home_.path().string();
     environment_.programFolder = options.programFolder;
     if (environment_.programFolder.empty()) {

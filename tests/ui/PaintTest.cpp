@@ -54,7 +54,7 @@ TEST_F(RingTest, SweepIsCutTowardZeroAndIgnoresTheMinimum) {
   for (const Row& r : {Row{0, 100, 0, 0}, Row{0, 100, 100, 360}, Row{0, 7, 1, 51},
                        Row{10, 20, 5, 180}, Row{0, 100, -25, -90}, Row{5, 5, 3, 0},
                        Row{0, 1, 2147483647, 3600}}) {
-    SCOPED_TRACE(testing::Message() << r.min << ".." << r.max << " value " << r.value);
+    SCOPED_TRACE(::testing::Message() << r.min << ".." << r.max << " value " << r.value);
     ring.setRange(r.min, r.max);
     ring.setValue(r.value);
     EXPECT_EQ(ring.sweepDegrees(), r.sweep);

@@ -58,12 +58,9 @@ TEST(SkinWalkTest, EveryLayoutLoadsCleanlyInBothLanguages) {
   }
   for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
     SCOPED_TRACE(language);
+    ASSERT_NO_FATAL_FAILURE(
+        testing::LoadSkin(QStringLiteral(R931_SKIN_DIR), QString::fromLatin1(language)));
     Skin& skin = Skin::instance();
-    skin.setFolder(QStringLiteral(R931_SKIN_DIR));
-    QString error;
-    ASSERT_TRUE(skin.loadResources(&error)) << error.toStdString();
-    ASSERT_TRUE(skin.loadLanguage(QString::fromLatin1(language), &error)) << error.toStdString();
-    ASSERT_TRUE(skin.loadStyles(&error)) << error.toStdString();
     const QStringList layouts = skinLayouts();
     ASSERT_FALSE(layouts.isEmpty());
     for (const QString& layout : layouts) {

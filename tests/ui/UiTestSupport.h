@@ -7,24 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestSupport.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
-
-#include <ostream>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace r931::test {
 
 // Points the skin at the small test skin of tests/ui/data, in English.
 inline void useTestSkin(const QString& language = QStringLiteral("lan_en.xml")) {
-  Skin& skin = Skin::instance();
-  skin.setFolder(QStringLiteral(R931_UI_TEST_DATA));
-  QString error;
-  ASSERT_TRUE(skin.loadResources(&error)) << error.toStdString();
-  ASSERT_TRUE(skin.loadLanguage(language, &error)) << error.toStdString();
-  ASSERT_TRUE(skin.loadStyles(&error)) << error.toStdString();
+  testing::LoadSkin(QStringLiteral(R931_UI_TEST_DATA), language);
 }
 
 // A window of any layout that records what reaches it.
