@@ -2,11 +2,10 @@
 // virtual HID bus, as the presence monitor and the input listener use them.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
 
+#include "SimulatedMouseFixture.h"
 #include "device/HidDevice.h"
 #include "platform/hid/VirtualHidBackend.h"
 #include "simmouse/SimulatedMouse.h"
@@ -16,21 +15,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string SocketPath() {
-  return (std::filesystem::temp_directory_path() /
-          ("r931-hiddev-" + std::to_string(::getpid()) + ".sock"))
-      .string();
-}
-
 class HidDeviceSimTest : public ::testing::Test {
  protected:
-  HidDeviceSimTest() : mouse_({SocketPath()}), backend_(SocketPath()) {}
+  HidDeviceSimTest()
+      : socketPath_(testing::UniqueSocketPath("hiddev")), mouse_({socketPath_}), backend_(socketPath_) {}
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(mouse_.start(&error)) << error;
   }
   void TearDown() override { mouse_.stop(); }
 
+  std::string socketPath_;
   sim::SimulatedMouse mouse_;
   hid::VirtualHidBackend backend_;
 };

@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+#include "TempFolder.h"
+
 namespace r931 {
 namespace {
 
@@ -20,13 +22,9 @@ namespace fs = std::filesystem;
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("r931-instance-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    ASSERT_TRUE(folder.valid());
     socket = dir / "QUELMODRVER1";
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Waits (generously) until the primary has a connection to accept.
   static std::vector<std::string> RequestsOf(SingleInstance& primary) {
@@ -35,7 +33,8 @@ class SingleInstanceTest : public ::testing::Test {
     return primary.takeRequests();
   }
 
-  fs::path dir;
+  testing::TempFolder folder{"instance"};
+  const fs::path dir = folder.path();
   fs::path socket;
 };
 

@@ -11,12 +11,12 @@
 #include "platform/pointer/GSettingsPointerBackend.h"
 #include "platform/pointer/PointerBackend.h"
 #include "PointerTestSupport.h"
+#include "TempFolder.h"
 
 namespace r931 {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FreshDir;
 using test::UseOnlySchemasIn;
 
 std::vector<std::string> Lines(const fs::path& file) {
@@ -27,7 +27,8 @@ std::vector<std::string> Lines(const fs::path& file) {
 }
 
 TEST(PointerBackendChoice, NamesPickTheirBackend) {
-  const auto dir = FreshDir("choice");
+  const testing::TempFolder folder{"pointer-choice"};
+  const auto dir = folder.path();
   EXPECT_EQ(MakePointerBackend("null")->name(), "null");
   EXPECT_EQ(MakePointerBackend("record:" + (dir / "calls").string())->name(), "record");
   // "record:" without a file cannot record anywhere.
@@ -36,7 +37,8 @@ TEST(PointerBackendChoice, NamesPickTheirBackend) {
 }
 
 TEST(RecordingPointerBackend, RecordsEveryCallInOrder) {
-  const auto file = FreshDir("record") / "calls";
+  const testing::TempFolder folder{"pointer-record"};
+  const auto file = folder.path() / "calls";
   auto backend = MakePointerBackend("record:" + file.string());
   backend->setMouseSpeed(14);
   MouseAcceleration mouse{};
@@ -55,7 +57,8 @@ TEST(RecordingPointerBackend, RecordsEveryCallInOrder) {
 }
 
 TEST(RecordingPointerBackend, CallsFromSeveralThreadsStayWholeLines) {
-  const auto file = FreshDir("threads") / "calls";
+  const testing::TempFolder folder{"pointer-threads"};
+  const auto file = folder.path() / "calls";
   auto backend = MakePointerBackend("record:" + file.string());
   std::thread speed([&] { for (int i = 0; i < 200; ++i) backend->setMouseSpeed(i); });
   std::thread wheel([&] { for (int i = 0; i < 200; ++i) backend->setWheelScrollLines(i); });
@@ -83,7 +86,8 @@ class GSettingsPointerBackendDesktop : public ::testing::Test {
 };
 
 TEST_F(GSettingsPointerBackendDesktop, MissingSchemaFallsBackToTheNullBackend) {
-  const auto empty = FreshDir("noschema");
+  const testing::TempFolder folder{"pointer-noschema"};
+  const auto empty = folder.path();
   EXPECT_EXIT(
       {
         UseOnlySchemasIn(empty);
@@ -93,7 +97,8 @@ TEST_F(GSettingsPointerBackendDesktop, MissingSchemaFallsBackToTheNullBackend) {
 }
 
 TEST_F(GSettingsPointerBackendDesktop, WritesTheMouseKeys) {
-  const auto dir = FreshDir("schema");
+  const testing::TempFolder folder{"pointer-schema"};
+  const auto dir = folder.path();
   fs::copy_file(R931_TEST_SCHEMA_XML, dir / "test-mouse.gschema.xml");
   ASSERT_EQ(std::system(("glib-compile-schemas " + dir.string()).c_str()), 0);
   EXPECT_EXIT(

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PointerTestSupport.h"
+#include "TempFolder.h"
 #include "platform/pointer/PointerBackend.h"
 #include "platform/pointer/PointerDesktop.h"
 
@@ -19,7 +20,6 @@ namespace r931 {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FreshDir;
 using test::UseOnlySchemasIn;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
@@ -151,7 +151,8 @@ TEST(PointerMapping, BackendNamesPickTheirDesktop) {
 
 // None of these touches GSettings, so they run in this process.
 TEST(MakePointerBackend, TracesOnceWhyNothingWillBeApplied) {
-  const auto dir = FreshDir("trace");
+  const testing::TempFolder folder{"pointer-trace"};
+  const auto dir = folder.path();
   const std::string record = "record:" + (dir / "calls").string();
   const struct {
     std::string choice;
@@ -306,7 +307,8 @@ class DesktopSchemas : public ::testing::Test {
 };
 
 TEST_F(DesktopSchemas, EachDesktopWritesItsOwnSchemasKeys) {
-  const auto dir = FreshDir("desktops");
+  const testing::TempFolder folder{"pointer-desktops"};
+  const auto dir = folder.path();
   ASSERT_TRUE(CompileSchemas(dir, {kGnomeSchemas, kCinnamonSchemas, kMateSchemas}));
   // GNOME's and Cinnamon's enums number flat 1 and adaptive 2, MATE's the
   // other way round: the nick is what must arrive.
@@ -343,7 +345,8 @@ TEST_F(DesktopSchemas, EachDesktopWritesItsOwnSchemasKeys) {
 }
 
 TEST_F(DesktopSchemas, ADesktopWithoutItsSchemaChangesNothing) {
-  const auto dir = FreshDir("gnomeonly");
+  const testing::TempFolder folder{"pointer-gnomeonly"};
+  const auto dir = folder.path();
   ASSERT_TRUE(CompileSchemas(dir, {kGnomeSchemas}));
   const struct {
     std::string choice;
@@ -371,7 +374,8 @@ TEST_F(DesktopSchemas, ADesktopWithoutItsSchemaChangesNothing) {
 }
 
 TEST_F(DesktopSchemas, ValuesAreBroughtIntoTheKeysRange) {
-  const auto dir = FreshDir("ranged");
+  const testing::TempFolder folder{"pointer-ranged"};
+  const auto dir = folder.path();
   fs::copy_file(R931_TEST_RANGED_SCHEMA_XML, dir / "ranged-mouse.gschema.xml");
   ASSERT_EQ(std::system(("glib-compile-schemas " + dir.string()).c_str()), 0);
   // The speed key takes -0.5..0.25, the double-click time 100..2000.
