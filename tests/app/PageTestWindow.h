@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <fstream>
 #include <memory>
@@ -19,6 +18,7 @@
 
 #include "QtTestSupport.h"
 #include "ScriptedAnswerer.h"
+#include "TempFolder.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
@@ -107,9 +107,9 @@ class PageTestWindow : public WindowBase, public PageHost {
 class PageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(dir_.valid());
     UseSourceSkin();
-    recordFile_ = dir_.filePath(QStringLiteral("pointer.log")).toStdString();
+    recordFile_ = (dir_ / "pointer.log").string();
     window_ = std::make_unique<PageTestWindow>(recordFile_);
     ASSERT_TRUE(window_->Create(nullptr, QStringLiteral("pages"))) << window_->lastError().toStdString();
   }
@@ -136,7 +136,7 @@ class PageFixture : public ::testing::Test {
     std::ofstream(recordFile_, std::ios::trunc);
   }
 
-  QTemporaryDir dir_;
+  testing::TempFolder dir_{"pages"};
   std::string recordFile_;
   std::unique_ptr<PageTestWindow> window_;
 };

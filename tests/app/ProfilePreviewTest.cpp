@@ -1,12 +1,12 @@
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <fstream>
 
 #include "PageTestWindow.h"
 #include "PreviewRunner.h"
+#include "TempFolder.h"
 #include "app/ProfilePreview.h"
 #include "profiles/ProfileFile.h"
 #include "settings/ButtonCatalogues.h"
@@ -23,20 +23,20 @@ class PlainWindow : public WindowBase {
 class ProfilePreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(dir_.valid());
     test::UseSourceSkin();
     ASSERT_TRUE(window_.Create(nullptr, QStringLiteral("preview")));
   }
 
   std::filesystem::path write(const std::string& bytes) {
-    const std::filesystem::path path = dir_.filePath(QStringLiteral("p.config")).toStdString();
+    const std::filesystem::path path = dir_ / "p.config";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     return path;
   }
 
   Control find(const char* name) { return window_.find(QString::fromLatin1(name)); }
 
-  QTemporaryDir dir_;
+  testing::TempFolder dir_{"preview"};
   PlainWindow window_;
 };
 
@@ -140,7 +140,7 @@ TEST_F(ProfilePreviewTest, AFileThatIsNoProfileLeavesTheLayoutAndSaysWhy) {
   }
   ProfilePreview preview(window_);
   QString error;
-  EXPECT_FALSE(preview.Show(dir_.filePath(QStringLiteral("absent.config")).toStdString(), &error));
+  EXPECT_FALSE(preview.Show(dir_ / "absent.config", &error));
   EXPECT_TRUE(error.startsWith(QLatin1String("cannot open the profile"))) << error.toStdString();
 }
 
@@ -158,8 +158,8 @@ TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
   payload[profilefile::kPayloadRecord + 15] = 10;  // stage 1 at 6400: its slider moves
   payload[profilefile::kPayloadRecord + 21] = 0xFF;  // stage 1 red
   const QString profile = QString::fromStdString(write(EncodeProfileFile(payload)).string());
-  const QString plain = dir_.filePath(QStringLiteral("plain.png"));
-  const QString filled = dir_.filePath(QStringLiteral("filled.png"));
+  const QString plain = testing::QtPath(dir_ / "plain.png");
+  const QString filled = testing::QtPath(dir_ / "filled.png");
 
   PreviewRun run = RunOnSourceSkin({QStringLiteral("Mouse_DPI.xml"), plain});
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -173,7 +173,7 @@ TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
 }
 
 TEST_F(ProfilePreviewTest, PreviewToolRefusesAFileThatIsNoProfile) {
-  const QString out = dir_.filePath(QStringLiteral("out.png"));
+  const QString out = testing::QtPath(dir_ / "out.png");
   const QString bad = QString::fromStdString(write("not a profile").string());
   const PreviewRun run = RunOnSourceSkin({QStringLiteral("--profile"), bad, QStringLiteral("Mouse_DPI.xml"), out});
   EXPECT_EQ(run.exitCode, 2);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace r931::testing {
+
+// A path as Qt takes it.
+inline QString QtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 // Points the skin at `folder` and loads its resources, the language file
 // `language` (none when empty) and its styles; each must load.

@@ -2,11 +2,11 @@
 // reports and how it exits.
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "PreviewRunner.h"
+#include "TempFolder.h"
 #include "UiTestSupport.h"
 
 namespace r931 {
@@ -17,9 +17,9 @@ using testing::RunPreviewTool;
 
 class PreviewToolTest : public ::testing::Test {
  protected:
-  QString out(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  QString out(const char* name) const { return testing::QtPath(dir / name); }
   const QString skin = QStringLiteral(R931_UI_TEST_DATA);
-  QTemporaryDir dir;
+  testing::TempFolder dir{"preview"};
 };
 
 TEST_F(PreviewToolTest, RendersLayoutsByIdOrFileInBothLanguages) {
