@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!r931::ParseActionRecord(text, step)) return 0;
   if (step.name.find(',') != std::string::npos) std::abort();
   r931::MacroAction again;
-  if (!r931::ParseActionRecord(r931::FormatActionRecord(step), again) || !(again == step)) std::abort();
+  if (!r931::ParseActionRecord(r931::FormatActionRecord(step), again) || !(again == step))
+    std::abort();
   return 0;
 }

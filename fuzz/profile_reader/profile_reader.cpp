@@ -17,7 +17,8 @@ namespace {
 
 const std::filesystem::path& ScratchFile() {
   static const std::filesystem::path path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "r931-fuzz-profile-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "r931-fuzz-profile-XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) std::abort();
     ::close(fd);
@@ -41,17 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = r931::ReadProfileFile(ScratchFile(), payload);
 
   const bool magic = size >= 2 && data[0] == 0xAA && data[1] == 0x55;
-  if (result != (magic ? r931::ProfileReadResult::Read : r931::ProfileReadResult::FormatError)) std::abort();
-  const std::size_t filled = size > r931::profilefile::kHeaderSize ? size - r931::profilefile::kHeaderSize : 0;
+  if (result != (magic ? r931::ProfileReadResult::Read : r931::ProfileReadResult::FormatError))
+    std::abort();
+  const std::size_t filled =
+      size > r931::profilefile::kHeaderSize ? size - r931::profilefile::kHeaderSize : 0;
   for (std::size_t i = 0; i < payload.size(); ++i) {
-    const auto expected = magic && i < filled ? data[r931::profilefile::kHeaderSize + i] : kUntouched;
+    const auto expected =
+        magic && i < filled ? data[r931::profilefile::kHeaderSize + i] : kUntouched;
     if (payload[i] != expected) std::abort();
   }
 
   r931::DeviceRegions regions;
   r931::ProfileStore::ApplyPayload(payload, regions);
   if (regions.pointer.pointerSpeed == 0 || regions.pointer.wheelLines == 0) std::abort();
-  if (regions.pointer.doubleClickPosition < 1 || regions.pointer.doubleClickPosition > 9) std::abort();
+  if (regions.pointer.doubleClickPosition < 1 || regions.pointer.doubleClickPosition > 9)
+    std::abort();
   const auto saved = r931::ProfileStore::BuildPayload(regions, 0);
   for (std::size_t i = 0; i < r931::layout::kSettingsImageSize; ++i)
     if (saved[i] != payload[i]) std::abort();

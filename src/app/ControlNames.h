@@ -81,8 +81,8 @@ inline constexpr char kTrayMenu[] = "menu1.xml";
 inline constexpr char kInsertKeyMenu[] = "insertKey.xml";
 inline constexpr char kMacroNameMenu[] = "macroname.xml";
 inline constexpr char kMacroActionMenu[] = "macroaction.xml";
-inline constexpr std::array<const char*, 6> kMenus{kKeyMenu,       kMainMenu,      kTrayMenu,
-                                                   kInsertKeyMenu, kMacroNameMenu, kMacroActionMenu};
+inline constexpr std::array<const char*, 6> kMenus{
+    kKeyMenu, kMainMenu, kTrayMenu, kInsertKeyMenu, kMacroNameMenu, kMacroActionMenu};
 
 // The key menu's entries.
 inline constexpr Family kNormalEntries{"ms_normal_", 0, 8};
@@ -110,8 +110,8 @@ inline constexpr char kWebButton[] = "web_btn";
 inline constexpr char kNetButton[] = "btn_net";
 inline constexpr char kMenuButton[] = "menubtn";
 inline constexpr char kScaleButton[] = "dpi_btn";
-inline constexpr std::array<const char*, 4> kTabs{"ms_key_Op_tab", "ms_rich_Op_tab", "ms_macro_Op_tab",
-                                                  "ms_cursor_Op_tab"};
+inline constexpr std::array<const char*, 4> kTabs{"ms_key_Op_tab", "ms_rich_Op_tab",
+                                                  "ms_macro_Op_tab", "ms_cursor_Op_tab"};
 inline constexpr char kTabLayout[] = "key_tab_switch";
 inline constexpr Family kProfileOptions{"mode_option_", 0, 2};
 inline constexpr char kApplyButton[] = "btn_apply";
@@ -184,8 +184,9 @@ inline constexpr char kMacroNameSubmit[] = "ms_macro_btn_name_sub";
 inline constexpr char kMacroNameEdit[] = "ms_MacroName";
 inline constexpr char kMacroMouseEvent[] = "ms_MacroMouseEvent";
 inline constexpr std::array<const char*, 8> kMacroEditPanel{
-    "ms_macro_btn_down",   "ms_macro_btn_up",        "ms_macro_btn_uptop",  "ms_macro_btn_downbottom",
-    "ms_macro_btn_delete", "ms_macro_btn_deleteall", "ms_macro_btn_cancel", "ms_macro_btn_save"};
+    "ms_macro_btn_down",       "ms_macro_btn_up",     "ms_macro_btn_uptop",
+    "ms_macro_btn_downbottom", "ms_macro_btn_delete", "ms_macro_btn_deleteall",
+    "ms_macro_btn_cancel",     "ms_macro_btn_save"};
 
 // ---- Mouse_cursor.xml ------------------------------------------------------------
 
@@ -238,10 +239,10 @@ inline constexpr Family kPaletteSwatches{"ms_dpi_color_png_", 0, 29};
 
 // The macro step list's row styles.
 inline constexpr std::array<const char*, 11> kMacroStyles{
-    "macro_up_style",           "macro_down_style",          "macro_mouse_style",
-    "macro_key_style",          "macro_delay_icon_style",    "macro_delay_time_style",
-    "macro_label_mouse_style",  "macro_label_keyboard_style", "macro_label_text_style",
-    "macro_label_down_style",   "macro_label_up_style"};
+    "macro_up_style",          "macro_down_style",           "macro_mouse_style",
+    "macro_key_style",         "macro_delay_icon_style",     "macro_delay_time_style",
+    "macro_label_mouse_style", "macro_label_keyboard_style", "macro_label_text_style",
+    "macro_label_down_style",  "macro_label_up_style"};
 
 // ---- names the skin does not hold --------------------------------------------
 
@@ -285,138 +286,140 @@ constexpr auto Join(const std::array<InSkin, N>&... parts) {
    ...);
   return out;
 }
-constexpr InSkin Of(const char* file, const Family& family) { return InSkin{file, nullptr, family}; }
+constexpr InSkin Of(const char* file, const Family& family) {
+  return InSkin{file, nullptr, family};
+}
 }  // namespace detail
 
-inline constexpr auto kInSkin = detail::Join(
-    std::to_array<InSkin>({
-        {kMainLayout, kRoot},
-        {kMainLayout, kCloseButton},
-        {kMainLayout, kMaxButton},
-        {kMainLayout, kRestoreButton},
-        {kMainLayout, kMinButton},
-        {kMainLayout, kSkinButton},
-        {kMainLayout, kWebButton},
-        {kMainLayout, kNetButton},
-        {kMainLayout, kMenuButton},
-        {kMainLayout, kScaleButton},
-        {kMainLayout, kTabLayout},
-        detail::Of(kMainLayout, kProfileOptions),
-        {kMainLayout, kApplyButton},
-        {kMainLayout, kCancelButton},
-        {kMainLayout, kResetButton},
-        {kMainLayout, kDeviceImportButton},
-        {kMainLayout, kDeviceExportButton},
-        {kMainLayout, kDeviceResetButton},
-        {kMainLayout, kProgress},
-        {kMainLayout, kTestLabel},
+inline constexpr auto kInSkin =
+    detail::Join(std::to_array<InSkin>({
+                     {kMainLayout, kRoot},
+                     {kMainLayout, kCloseButton},
+                     {kMainLayout, kMaxButton},
+                     {kMainLayout, kRestoreButton},
+                     {kMainLayout, kMinButton},
+                     {kMainLayout, kSkinButton},
+                     {kMainLayout, kWebButton},
+                     {kMainLayout, kNetButton},
+                     {kMainLayout, kMenuButton},
+                     {kMainLayout, kScaleButton},
+                     {kMainLayout, kTabLayout},
+                     detail::Of(kMainLayout, kProfileOptions),
+                     {kMainLayout, kApplyButton},
+                     {kMainLayout, kCancelButton},
+                     {kMainLayout, kResetButton},
+                     {kMainLayout, kDeviceImportButton},
+                     {kMainLayout, kDeviceExportButton},
+                     {kMainLayout, kDeviceResetButton},
+                     {kMainLayout, kProgress},
+                     {kMainLayout, kTestLabel},
 
-        detail::Of(kButtonsLayout, kButtons),
-        detail::Of(kButtonsLayout, kButtonPictures),
-        {kButtonsLayout, kDeviceKey},
-        {kButtonsLayout, kFunctionTab},
-        {kButtonsLayout, kFunctionList},
-        detail::Of(kButtonsLayout, kFunctionListsA),
-        detail::Of(kButtonsLayout, kFunctionListsB),
-        {kButtonsLayout, kFunctionEdit11},
-        {kButtonsLayout, kFunctionEdit12},
-        detail::Of(kButtonsLayout, kFunctionEditsA),
-        detail::Of(kButtonsLayout, kFunctionEditsB),
-        {kButtonsLayout, kFunctionSave},
-        {kButtonsLayout, kFunctionDefault},
+                     detail::Of(kButtonsLayout, kButtons),
+                     detail::Of(kButtonsLayout, kButtonPictures),
+                     {kButtonsLayout, kDeviceKey},
+                     {kButtonsLayout, kFunctionTab},
+                     {kButtonsLayout, kFunctionList},
+                     detail::Of(kButtonsLayout, kFunctionListsA),
+                     detail::Of(kButtonsLayout, kFunctionListsB),
+                     {kButtonsLayout, kFunctionEdit11},
+                     {kButtonsLayout, kFunctionEdit12},
+                     detail::Of(kButtonsLayout, kFunctionEditsA),
+                     detail::Of(kButtonsLayout, kFunctionEditsB),
+                     {kButtonsLayout, kFunctionSave},
+                     {kButtonsLayout, kFunctionDefault},
 
-        detail::Of(kDpiLayout, kStageSliders),
-        detail::Of(kDpiLayout, kStageLabels),
-        detail::Of(kDpiLayout, kStageColourButtons),
-        detail::Of(kDpiLayout, kStageOptions),
-        {kDpiLayout, kReportSlider},
-        {kDpiLayout, kReportValue},
+                     detail::Of(kDpiLayout, kStageSliders),
+                     detail::Of(kDpiLayout, kStageLabels),
+                     detail::Of(kDpiLayout, kStageColourButtons),
+                     detail::Of(kDpiLayout, kStageOptions),
+                     {kDpiLayout, kReportSlider},
+                     {kDpiLayout, kReportValue},
 
-        detail::Of(kLightingLayout, kLightModes),
-        {kLightingLayout, kLightList},
-        {kLightingLayout, kBreathLevel},
-        {kLightingLayout, kBreathSpeed},
-        {kLightingLayout, kBlinkLevel},
-        {kLightingLayout, kBlinkSpeed},
-        {kLightingLayout, kReactLevel},
-        {kLightingLayout, kReactSpeed},
-        {kLightingLayout, kCloseLevel},
-        {kLightingLayout, kCloseSpeed},
-        {kLightingLayout, kLightPalette},
+                     detail::Of(kLightingLayout, kLightModes),
+                     {kLightingLayout, kLightList},
+                     {kLightingLayout, kBreathLevel},
+                     {kLightingLayout, kBreathSpeed},
+                     {kLightingLayout, kBlinkLevel},
+                     {kLightingLayout, kBlinkSpeed},
+                     {kLightingLayout, kReactLevel},
+                     {kLightingLayout, kReactSpeed},
+                     {kLightingLayout, kCloseLevel},
+                     {kLightingLayout, kCloseSpeed},
+                     {kLightingLayout, kLightPalette},
 
-        {kMacroLayout, kMacroNameList},
-        {kMacroLayout, kMacroStepList},
-        {kMacroLayout, kNewMacroButton},
-        {kMacroLayout, kDeleteMacroButton},
-        {kMacroLayout, kReleaseMacroButton},
-        {kMacroLayout, kInsertStepButton},
-        {kMacroLayout, kEditStepButton},
-        {kMacroLayout, kDeleteStepButton},
-        {kMacroLayout, kRecordCheck},
-        {kMacroLayout, kRecordLabel},
-        {kMacroLayout, kDelayCheck},
-        {kMacroLayout, kDownloadMacros},
-        {kMacroLayout, kMacroEditTab},
-        {kMacroLayout, kMacroSaveOrCancelTab},
-        {kMacroLayout, kMacroNameSubmit},
-        {kMacroLayout, kMacroNameEdit},
-        {kMacroLayout, kMacroMouseEvent},
+                     {kMacroLayout, kMacroNameList},
+                     {kMacroLayout, kMacroStepList},
+                     {kMacroLayout, kNewMacroButton},
+                     {kMacroLayout, kDeleteMacroButton},
+                     {kMacroLayout, kReleaseMacroButton},
+                     {kMacroLayout, kInsertStepButton},
+                     {kMacroLayout, kEditStepButton},
+                     {kMacroLayout, kDeleteStepButton},
+                     {kMacroLayout, kRecordCheck},
+                     {kMacroLayout, kRecordLabel},
+                     {kMacroLayout, kDelayCheck},
+                     {kMacroLayout, kDownloadMacros},
+                     {kMacroLayout, kMacroEditTab},
+                     {kMacroLayout, kMacroSaveOrCancelTab},
+                     {kMacroLayout, kMacroNameSubmit},
+                     {kMacroLayout, kMacroNameEdit},
+                     {kMacroLayout, kMacroMouseEvent},
 
-        {kPointerLayout, kMoveSlider},
-        {kPointerLayout, kMoveValue},
-        {kPointerLayout, kScrollSlider},
-        {kPointerLayout, kScrollValue},
-        {kPointerLayout, kScrollCheck},
-        {kPointerLayout, kClickSlider},
-        {kPointerLayout, kMoveCheck},
-        {kPointerLayout, kDefaultSpeedSlider},
-        {kPointerLayout, kDefaultWheelEdit},
-        {kPointerLayout, kPointerDefaults},
+                     {kPointerLayout, kMoveSlider},
+                     {kPointerLayout, kMoveValue},
+                     {kPointerLayout, kScrollSlider},
+                     {kPointerLayout, kScrollValue},
+                     {kPointerLayout, kScrollCheck},
+                     {kPointerLayout, kClickSlider},
+                     {kPointerLayout, kMoveCheck},
+                     {kPointerLayout, kDefaultSpeedSlider},
+                     {kPointerLayout, kDefaultWheelEdit},
+                     {kPointerLayout, kPointerDefaults},
 
-        {kMessageLayout, kMessageText},
-        {kMessageLayout, kConfirmButton},
-        {kMessageLayout, kDialogCancelButton},
-        {kMessageLayout, kCloseButton},
-        {kDelayLayout, kDialogEdit},
-        {kDelayLayout, kConfirmButton},
-        {kDelayLayout, kDialogCancelButton},
-        {kNameLayout, kDialogEdit},
-        {kNameLayout, kConfirmButton},
-        {kNameLayout, kDialogCancelButton},
-        {kMacroSetLayout, kMacroSetList},
-        detail::Of(kMacroSetLayout, kMacroSetEnds),
-        {kMacroSetLayout, kMacroSetCount},
-        {kMacroSetLayout, kMacroSetConfirm},
-        {kMacroSetLayout, kMacroSetCancel},
-        {kKeyboardKeyLayout, kKeyboardKeyEdit},
-        {kKeyboardKeyLayout, kKeyboardKeyConfirm},
-        {kKeyboardKeyLayout, kKeyboardKeyCancel},
-        {kSkinChooserLayout, kSkinImageButton},
-        {kSkinChooserLayout, kSkinColourButton},
-        {kSkinChooserLayout, kSkinImage},
-        {kSkinChooserLayout, kSkinColour},
-        {kSkinChooserLayout, kSkinTab},
-        {kSkinChooserLayout, kSkinReset},
-        {kSkinChooserLayout, kSkinCustom},
-        {kPaletteLayout, kPalette},
-        {kPaletteLayout, kPalettePreview},
-        {kPaletteLayout, kPaletteOk},
-        {kPaletteLayout, kCloseButton},
-        {kPaletteLayout, kPaletteCaption},
-        detail::Of(kPaletteLayout, kPaletteSwatches),
+                     {kMessageLayout, kMessageText},
+                     {kMessageLayout, kConfirmButton},
+                     {kMessageLayout, kDialogCancelButton},
+                     {kMessageLayout, kCloseButton},
+                     {kDelayLayout, kDialogEdit},
+                     {kDelayLayout, kConfirmButton},
+                     {kDelayLayout, kDialogCancelButton},
+                     {kNameLayout, kDialogEdit},
+                     {kNameLayout, kConfirmButton},
+                     {kNameLayout, kDialogCancelButton},
+                     {kMacroSetLayout, kMacroSetList},
+                     detail::Of(kMacroSetLayout, kMacroSetEnds),
+                     {kMacroSetLayout, kMacroSetCount},
+                     {kMacroSetLayout, kMacroSetConfirm},
+                     {kMacroSetLayout, kMacroSetCancel},
+                     {kKeyboardKeyLayout, kKeyboardKeyEdit},
+                     {kKeyboardKeyLayout, kKeyboardKeyConfirm},
+                     {kKeyboardKeyLayout, kKeyboardKeyCancel},
+                     {kSkinChooserLayout, kSkinImageButton},
+                     {kSkinChooserLayout, kSkinColourButton},
+                     {kSkinChooserLayout, kSkinImage},
+                     {kSkinChooserLayout, kSkinColour},
+                     {kSkinChooserLayout, kSkinTab},
+                     {kSkinChooserLayout, kSkinReset},
+                     {kSkinChooserLayout, kSkinCustom},
+                     {kPaletteLayout, kPalette},
+                     {kPaletteLayout, kPalettePreview},
+                     {kPaletteLayout, kPaletteOk},
+                     {kPaletteLayout, kCloseButton},
+                     {kPaletteLayout, kPaletteCaption},
+                     detail::Of(kPaletteLayout, kPaletteSwatches),
 
-        detail::Of(kKeyMenu, kNormalEntries),
-        detail::Of(kKeyMenu, kDpiEntries),
-        detail::Of(kKeyMenu, kComboEntries),
-        detail::Of(kKeyMenu, kMediaEntries),
-        {kKeyMenu, kThreeClickEntry},
-        {kKeyMenu, kEnableEntry},
-        {kKeyMenu, kKeyboardEntry},
-        {kKeyMenu, kMacroEntry},
-        detail::Of(kInsertKeyMenu, kInsertKeyEntries),
-        detail::Of(kMacroNameMenu, kMacroNameEntries),
-        detail::Of(kMacroActionMenu, kMacroActionEntries),
-    }),
-    detail::Each(kMainLayout, kTabs), detail::Each(kMacroLayout, kMacroEditPanel));
+                     detail::Of(kKeyMenu, kNormalEntries),
+                     detail::Of(kKeyMenu, kDpiEntries),
+                     detail::Of(kKeyMenu, kComboEntries),
+                     detail::Of(kKeyMenu, kMediaEntries),
+                     {kKeyMenu, kThreeClickEntry},
+                     {kKeyMenu, kEnableEntry},
+                     {kKeyMenu, kKeyboardEntry},
+                     {kKeyMenu, kMacroEntry},
+                     detail::Of(kInsertKeyMenu, kInsertKeyEntries),
+                     detail::Of(kMacroNameMenu, kMacroNameEntries),
+                     detail::Of(kMacroActionMenu, kMacroActionEntries),
+                 }),
+                 detail::Each(kMainLayout, kTabs), detail::Each(kMacroLayout, kMacroEditPanel));
 
 }  // namespace r931::names

@@ -111,12 +111,12 @@ class CMainWnd : public WindowBase, private SyncHost {
 
  private:
   // MainWnd.cpp
-  void StartUpWork();      // the "windowinit" work
+  void StartUpWork();  // the "windowinit" work
   void ChooseLanguage();
   void RestoreSkinBackground();
   void FillMacroNameList();
   void FinishStartUp();
-  friend class MainWndRouter;  // MainWndRouter.cpp: Notify's table
+  friend class MainWndRouter;              // MainWndRouter.cpp: Notify's table
   std::shared_ptr<MainWndRouter> router_;  // built by the first Notify
 
   // MainWndMessages.cpp

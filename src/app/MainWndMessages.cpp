@@ -358,9 +358,13 @@ bool CMainWnd::loadProfile(int index) {
   return true;
 }
 
-void CMainWnd::showAndApplyPointerSettings() { pointerPage_->ShowAndApply(); }
+void CMainWnd::showAndApplyPointerSettings() {
+  pointerPage_->ShowAndApply();
+}
 
-void CMainWnd::applyPointerSettings() { pointerApplier_.apply(regions().pointer); }
+void CMainWnd::applyPointerSettings() {
+  pointerApplier_.apply(regions().pointer);
+}
 
 void CMainWnd::saveCurrentProfile() {
   // Regions that never held a profile (the selected file was damaged) are
@@ -369,8 +373,12 @@ void CMainWnd::saveCurrentProfile() {
   profiles_.SaveCurrent(regions(), find(QString::fromLatin1(names::kScrollSlider)).value());
 }
 
-void CMainWnd::refreshSettingsControls() { RefreshSettings(); }
-void CMainWnd::refreshButtonControls() { buttonsPage_->RefreshLabels(0); }
+void CMainWnd::refreshSettingsControls() {
+  RefreshSettings();
+}
+void CMainWnd::refreshButtonControls() {
+  buttonsPage_->RefreshLabels(0);
+}
 
 void WindowEventSink::detach() {
   std::lock_guard lock(mutex_);
@@ -388,6 +396,8 @@ void WindowEventSink::postMessage(int message) {
   if (window_ != nullptr) window_->PostMessage(static_cast<unsigned>(message));
 }
 
-void WindowEventSink::trace(const char* text) { Trace(text); }
+void WindowEventSink::trace(const char* text) {
+  Trace(text);
+}
 
 }  // namespace r931

@@ -15,9 +15,7 @@ class StoredMacroNames final : public MacroNames {
  public:
   explicit StoredMacroNames(const CMainWnd& window) : window_(window) {}
   int storedCount() const override { return Store().ReadStoredCount(); }
-  std::string storedName(std::size_t index) const override {
-    return Store().ReadStoredName(index);
-  }
+  std::string storedName(std::size_t index) const override { return Store().ReadStoredName(index); }
 
  private:
   MacroStore Store() const { return MacroStore(window_.paths().ProfileFolder()); }
@@ -32,9 +30,13 @@ MainWndPageHost::MainWndPageHost(CMainWnd& window)
 
 MainWndPageHost::~MainWndPageHost() = default;
 
-Control MainWndPageHost::find(const QString& name) const { return window_.find(name); }
+Control MainWndPageHost::find(const QString& name) const {
+  return window_.find(name);
+}
 
-QWidget* MainWndPageHost::dialogOwner() { return &window_; }
+QWidget* MainWndPageHost::dialogOwner() {
+  return &window_;
+}
 
 void MainWndPageHost::openMenu(const QString& file, const QPoint& screenPoint,
                                const QString& menuData) {
@@ -49,22 +51,36 @@ void MainWndPageHost::openMenu(const QString& file, const QPoint& screenPoint,
   window_.menu_->popupAt(screenPoint);
 }
 
-DeviceRegions& MainWndPageHost::regions() { return window_.regions(); }
+DeviceRegions& MainWndPageHost::regions() {
+  return window_.regions();
+}
 
-void MainWndPageHost::setUnsavedChanges() { window_.sync().unsavedChanges = true; }
+void MainWndPageHost::setUnsavedChanges() {
+  window_.sync().unsavedChanges = true;
+}
 
-void MainWndPageHost::setStateWritePending() { window_.sync().stateWritePending = true; }
+void MainWndPageHost::setStateWritePending() {
+  window_.sync().stateWritePending = true;
+}
 
 void MainWndPageHost::saveCurrentProfile() {
   static_cast<SyncHost&>(window_).saveCurrentProfile();
 }
 
-const MacroNames& MainWndPageHost::storedMacroNames() { return *macroNames_; }
+const MacroNames& MainWndPageHost::storedMacroNames() {
+  return *macroNames_;
+}
 
-PointerApplier& MainWndPageHost::pointerApplier() { return window_.pointerApplier(); }
+PointerApplier& MainWndPageHost::pointerApplier() {
+  return window_.pointerApplier();
+}
 
-void MainWndPageHost::sendCommand13() { window_.link().SendCommand13(); }
+void MainWndPageHost::sendCommand13() {
+  window_.link().SendCommand13();
+}
 
-LightingPage* MainWndPageHost::lightingPage() { return window_.lightingPage_.get(); }
+LightingPage* MainWndPageHost::lightingPage() {
+  return window_.lightingPage_.get();
+}
 
 }  // namespace r931

@@ -28,7 +28,9 @@ constexpr const char* kResetBusy = "busy";
 constexpr const char* kResetRunningText = "message_text_22";
 constexpr int kResetSettleMs = 500;
 
-QString Name(const char* name) { return QLatin1String(name); }
+QString Name(const char* name) {
+  return QLatin1String(name);
+}
 
 }  // namespace
 
@@ -105,9 +107,8 @@ class MainWndRouter {
     });
     OnClick(kExportButton, &MainWndRouter::OnExport);
     OnClick(kImportButton, &MainWndRouter::OnImport);
-    table_.add(notify::kClick, Name(kResetButton), [this](const Notification&, int) {
-      return OnResetButton();
-    });
+    table_.add(notify::kClick, Name(kResetButton),
+               [this](const Notification&, int) { return OnResetButton(); });
     table_.addFamily(notify::kSelectChanged, Name(kProfileOptions.prefix),
                      [this](const Notification& n, int profile) {
                        OnProfileOption(n, profile);

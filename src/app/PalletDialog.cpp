@@ -39,16 +39,17 @@ int SwatchIndex(const QString& name) {
 }  // namespace
 
 const std::array<QRgb, CPalletDialog::kPresetCount> CPalletDialog::kPresets{
-    0xFFFF0000, 0xFF00F6FF, 0xFF6CFF00, 0xFF7E00FF, 0xFF008AFF, 0xFF2400FF,
-    0xFFADFE00, 0xFFFE5400, 0xFFFE8300, 0xFF8300E7, 0xFFB700AC, 0xFFFEB300,
-    0xFFFEF500, 0xFFFF0000, 0xFFFF00F6, 0xFF21B309, 0xFF48B1FA, 0xFFFA48A4,
-    0xFFFDFDFC, 0xFF4900E7, 0xFFFFC480, 0xFF000000, 0xFF1B48A3, 0xFF1B1A77,
+    0xFFFF0000, 0xFF00F6FF, 0xFF6CFF00, 0xFF7E00FF, 0xFF008AFF, 0xFF2400FF, 0xFFADFE00, 0xFFFE5400,
+    0xFFFE8300, 0xFF8300E7, 0xFFB700AC, 0xFFFEB300, 0xFFFEF500, 0xFFFF0000, 0xFFFF00F6, 0xFF21B309,
+    0xFF48B1FA, 0xFFFA48A4, 0xFFFDFDFC, 0xFF4900E7, 0xFFFFC480, 0xFF000000, 0xFF1B48A3, 0xFF1B1A77,
     0xFF4877A3, 0xFF76A348, 0xFFACD55B, 0xFF7576D2, 0xFF7675FF, 0xFF4776A4,
 };
 
 CPalletDialog::CPalletDialog(QRgb initial) : colour_(initial) {}
 
-QString CPalletDialog::Title() { return QStringLiteral("Kelvro调色板"); }
+QString CPalletDialog::Title() {
+  return QStringLiteral("Kelvro调色板");
+}
 
 void CPalletDialog::InitWindow() {
   if (!find(kPalette)) qWarning("colour palette dialog: the layout has no \"Pallet\" control");

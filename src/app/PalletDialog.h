@@ -16,8 +16,8 @@
 namespace r931 {
 
 struct PalletChoice {
-  int result = 0;         // CPalletDialog::kResultOk with a colour, else another value
-  QRgb colour = 0;        // ARGB, valid with kResultOk
+  int result = 0;   // CPalletDialog::kResultOk with a colour, else another value
+  QRgb colour = 0;  // ARGB, valid with kResultOk
 };
 
 class CPalletDialog : public WindowBase {

@@ -23,11 +23,17 @@ class NoStoredMacros final : public MacroNames {
 ProfilePreview::ProfilePreview(WindowBase& window)
     : window_(window), applier_(backend_), dpi_(*this), lighting_(*this), pointer_(*this) {}
 
-ProfilePreview::~ProfilePreview() { applier_.wait(); }
+ProfilePreview::~ProfilePreview() {
+  applier_.wait();
+}
 
-Control ProfilePreview::find(const QString& name) const { return window_.find(name); }
+Control ProfilePreview::find(const QString& name) const {
+  return window_.find(name);
+}
 
-QWidget* ProfilePreview::dialogOwner() { return &window_; }
+QWidget* ProfilePreview::dialogOwner() {
+  return &window_;
+}
 
 const MacroNames& ProfilePreview::storedMacroNames() {
   static const NoStoredMacros none;
@@ -39,9 +45,8 @@ bool ProfilePreview::Show(const std::filesystem::path& file, QString* error) {
   const ProfileReadResult result = ReadProfileFile(file, payload);
   if (result != ProfileReadResult::Read) {
     if (error) {
-      *error = result == ProfileReadResult::Missing
-                   ? QStringLiteral("cannot open the profile %1")
-                   : QStringLiteral("%1 is not a profile file");
+      *error = result == ProfileReadResult::Missing ? QStringLiteral("cannot open the profile %1")
+                                                    : QStringLiteral("%1 is not a profile file");
       *error = error->arg(QString::fromStdString(file.string()));
     }
     return false;

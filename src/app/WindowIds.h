@@ -6,9 +6,9 @@
 namespace r931 {
 
 namespace message {
-inline constexpr unsigned kReadEverything = 0x0901;   // from outside the program
-inline constexpr unsigned kRefreshStage = 0x0902;     // from outside the program
-inline constexpr unsigned kShowProgress = 0x0C00;     // around the macro download
+inline constexpr unsigned kReadEverything = 0x0901;  // from outside the program
+inline constexpr unsigned kRefreshStage = 0x0902;    // from outside the program
+inline constexpr unsigned kShowProgress = 0x0C00;    // around the macro download
 inline constexpr unsigned kHideProgressLater = 0x0C01;
 }  // namespace message
 

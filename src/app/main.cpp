@@ -7,11 +7,11 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include "app/ControlNames.h"
 #include "app/MainWnd.h"

@@ -29,7 +29,8 @@ class OsFileLayer final : public FileLayer {
     return {FileReadStatus::Read, std::move(content).str(), {}};
   }
 
-  FileWriteResult Replace(const std::filesystem::path& path, std::string_view bytes) const override {
+  FileWriteResult Replace(const std::filesystem::path& path,
+                          std::string_view bytes) const override {
     return ReplaceFileAtomically(path, bytes);
   }
 
@@ -39,7 +40,8 @@ class OsFileLayer final : public FileLayer {
     return error;
   }
 
-  std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+  std::error_code Rename(const std::filesystem::path& from,
+                         const std::filesystem::path& to) const override {
     std::error_code error;
     std::filesystem::rename(from, to, error);
     return error;

@@ -35,10 +35,12 @@ class FileLayer {
   // missing one, so that nothing is overwritten on the strength of a failed read.
   virtual FileReadResult Read(const std::filesystem::path& path) const = 0;
   // Replaces the file's content in one step (AtomicFile.h).
-  virtual FileWriteResult Replace(const std::filesystem::path& path, std::string_view bytes) const = 0;
+  virtual FileWriteResult Replace(const std::filesystem::path& path,
+                                  std::string_view bytes) const = 0;
   // Removes a file; a missing file is no error.
   virtual std::error_code Remove(const std::filesystem::path& path) const = 0;
-  virtual std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
+  virtual std::error_code Rename(const std::filesystem::path& from,
+                                 const std::filesystem::path& to) const = 0;
   // Whether both paths exist and name one and the same file (the same
   // device and inode): "b.mac" and "B.mac" do where names fold case.
   virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) const = 0;

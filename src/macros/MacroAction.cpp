@@ -28,8 +28,9 @@ std::uint16_t Low16(std::string_view text) {
 std::string FormatActionRecord(const MacroAction& action) {
   std::string text;
   text.reserve(24 + action.name.size());
-  for (unsigned value : {unsigned{action.delayLow}, unsigned{action.delayHigh},
-                         unsigned{action.kindByte}, unsigned{action.code}, unsigned{action.pressed}}) {
+  for (unsigned value :
+       {unsigned{action.delayLow}, unsigned{action.delayHigh}, unsigned{action.kindByte},
+        unsigned{action.code}, unsigned{action.pressed}}) {
     text += std::to_string(value);
     text += ',';
   }

@@ -17,12 +17,15 @@ void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value
   bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-std::uint64_t RecordSize(std::uint64_t steps) { return kRecordHeaderSize + kStepSize * steps; }
+std::uint64_t RecordSize(std::uint64_t steps) {
+  return kRecordHeaderSize + kStepSize * steps;
+}
 
 // Writes the header and offset table for `stepCounts` into a zeroed image of
 // exactly the right size and calls `writeStep(macro, step, out4)` for every step.
 template <typename WriteStep>
-std::vector<std::uint8_t> Encode(const std::vector<std::uint64_t>& stepCounts, WriteStep writeStep) {
+std::vector<std::uint8_t> Encode(const std::vector<std::uint64_t>& stepCounts,
+                                 WriteStep writeStep) {
   const std::uint64_t size = MacroBlobSize(stepCounts);
   if (size > kMaxBlobSize) return {};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size), 0);
@@ -54,7 +57,8 @@ std::uint64_t MacroBlobSize(const std::vector<std::uint64_t>& stepCounts) {
   std::uint64_t size = kHeaderSize;
   for (const auto steps : stepCounts) {
     // Counts come from files; saturate rather than wrap.
-    const std::uint64_t add = steps > (UINT64_MAX / 8) ? UINT64_MAX / 2 : kOffsetEntrySize + RecordSize(steps);
+    const std::uint64_t add =
+        steps > (UINT64_MAX / 8) ? UINT64_MAX / 2 : kOffsetEntrySize + RecordSize(steps);
     size = (size > UINT64_MAX - add) ? UINT64_MAX : size + add;
   }
   return size;
@@ -74,7 +78,8 @@ std::vector<std::uint8_t> EncodeMacroBlob(const std::vector<std::vector<MacroAct
   std::vector<std::uint64_t> counts;
   counts.reserve(macros.size());
   for (const auto& steps : macros) counts.push_back(steps.size());
-  return Encode(counts, [&](std::size_t i, std::size_t k, std::uint8_t* out) { PutStep(macros[i][k], out); });
+  return Encode(
+      counts, [&](std::size_t i, std::size_t k, std::uint8_t* out) { PutStep(macros[i][k], out); });
 }
 
 MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBytes) {
@@ -111,7 +116,8 @@ MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBy
   out.size = size;
   if (size > capacityBytes || size > kMaxBlobSize) {
     out.status = MacroBlobStatus::TooLarge;
-    out.excessNumber = MacroExcessNumber(size, capacityBytes > kMaxBlobSize ? kMaxBlobSize : capacityBytes);
+    out.excessNumber =
+        MacroExcessNumber(size, capacityBytes > kMaxBlobSize ? kMaxBlobSize : capacityBytes);
     return out;
   }
 

@@ -35,7 +35,8 @@ std::optional<KeyStepCodes> MapKeyName(std::string_view textKey, bool pressed) {
     if (row.entry.param2 != 0)
       return KeyStepCodes{static_cast<std::uint8_t>(macrostep::kKindKey | press), row.entry.param2};
     if (row.entry.param1 != 0)
-      return KeyStepCodes{static_cast<std::uint8_t>(macrostep::kKindModifier | press), row.entry.param1};
+      return KeyStepCodes{static_cast<std::uint8_t>(macrostep::kKindModifier | press),
+                          row.entry.param1};
     return std::nullopt;
   }
   return std::nullopt;

@@ -33,8 +33,8 @@ inline constexpr std::uint16_t kMiddleUp = 520;
 }  // namespace mousemessage
 
 struct MouseStep {
-  MacroAction action;           // delays 0, codes, pressed flag and name set
-  std::string_view displayName; // "Left button", "Right button", "Middle button"
+  MacroAction action;            // delays 0, codes, pressed flag and name set
+  std::string_view displayName;  // "Left button", "Right button", "Middle button"
 };
 
 // The step for one of the six button messages (down and up of the left,

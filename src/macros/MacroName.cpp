@@ -24,12 +24,18 @@ MacroNameProblem CheckMacroName(std::string_view name) {
 
 std::string_view Describe(MacroNameProblem problem) {
   switch (problem) {
-    case MacroNameProblem::None: return "name accepted";
-    case MacroNameProblem::Empty: return "the name is empty";
-    case MacroNameProblem::PathSeparator: return "the name contains a path separator";
-    case MacroNameProblem::ParentReference: return "the name contains \"..\"";
-    case MacroNameProblem::ControlCharacter: return "the name contains a control character";
-    case MacroNameProblem::NotStorable: return "the name would not read back unchanged or is too long";
+    case MacroNameProblem::None:
+      return "name accepted";
+    case MacroNameProblem::Empty:
+      return "the name is empty";
+    case MacroNameProblem::PathSeparator:
+      return "the name contains a path separator";
+    case MacroNameProblem::ParentReference:
+      return "the name contains \"..\"";
+    case MacroNameProblem::ControlCharacter:
+      return "the name contains a control character";
+    case MacroNameProblem::NotStorable:
+      return "the name would not read back unchanged or is too long";
   }
   return "unknown name problem";
 }
@@ -42,6 +48,8 @@ std::optional<std::filesystem::path> MacroFilePath(const std::filesystem::path& 
   return profileFolder / file;
 }
 
-std::string NewMacroName(int number) { return "name_" + std::to_string(number); }
+std::string NewMacroName(int number) {
+  return "name_" + std::to_string(number);
+}
 
 }  // namespace r931

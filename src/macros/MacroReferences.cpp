@@ -3,7 +3,8 @@
 namespace r931 {
 
 bool IsMacroBinding(const KeyFunction& function) {
-  return function.kind == macrobinding::kKindPlayMode || function.kind == macrobinding::kKindPlayCount;
+  return function.kind == macrobinding::kKindPlayMode ||
+         function.kind == macrobinding::kKindPlayCount;
 }
 
 bool HasMacroReferences(const DeviceRegions& regions, std::uint8_t macroIndex) {

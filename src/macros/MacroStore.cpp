@@ -24,22 +24,30 @@ MacroStoreResult FromWrite(const FileWriteResult& write) {
 
 MacroStoreResult UnsafeName(std::string_view name) {
   const auto problem = CheckMacroName(name);
-  std::string message = "macro name \"" + std::string(name) + "\" refused: " + std::string(Describe(problem));
+  std::string message =
+      "macro name \"" + std::string(name) + "\" refused: " + std::string(Describe(problem));
   Trace(message);
   return Failure(MacroStoreStatus::UnsafeName, std::move(message), problem);
 }
 
-std::string Key(std::size_t number) { return std::to_string(number); }
+std::string Key(std::size_t number) {
+  return std::to_string(number);
+}
 
-int NonNegative(int count) { return count < 0 ? 0 : count; }
+int NonNegative(int count) {
+  return count < 0 ? 0 : count;
+}
 
 // An INI file read through the file layer, as IniFile::Load reads it.
 IniLoadResult LoadIni(const FileLayer& files, const std::filesystem::path& path) {
   FileReadResult read = files.Read(path);
   switch (read.status) {
-    case FileReadStatus::Read: return {IniLoadStatus::Loaded, IniFile::Parse(read.bytes), {}};
-    case FileReadStatus::Missing: return {IniLoadStatus::Missing, {}, {}};
-    case FileReadStatus::Unreadable: break;
+    case FileReadStatus::Read:
+      return {IniLoadStatus::Loaded, IniFile::Parse(read.bytes), {}};
+    case FileReadStatus::Missing:
+      return {IniLoadStatus::Missing, {}, {}};
+    case FileReadStatus::Unreadable:
+      break;
   }
   return {IniLoadStatus::Unreadable, {}, std::move(read.message)};
 }
@@ -72,7 +80,9 @@ FileWriteResult WriteSteps(IniFile& file, const std::vector<std::string>& record
 MacroStore::MacroStore(std::filesystem::path profileFolder, const FileLayer& files)
     : folder_(std::move(profileFolder)), files_(&files) {}
 
-std::filesystem::path MacroStore::indexPath() const { return folder_ / kIndexFileName; }
+std::filesystem::path MacroStore::indexPath() const {
+  return folder_ / kIndexFileName;
+}
 
 MacroNamesResult MacroStore::LoadNames() const {
   MacroNamesResult out;
@@ -84,7 +94,8 @@ MacroNamesResult MacroStore::LoadNames() const {
   }
   out.storedCount = NonNegative(loaded.file.GetInt(kCountSection, kCountKey, 0));
   std::vector<std::string> names;
-  const auto count = std::min<std::size_t>(static_cast<std::size_t>(out.storedCount), MacroList::kMaxMacros);
+  const auto count =
+      std::min<std::size_t>(static_cast<std::size_t>(out.storedCount), MacroList::kMaxMacros);
   for (std::size_t i = 0; i < count; ++i)
     names.push_back(loaded.file.GetString(kNameSection, Key(i), kStartupNameDefault));
   out.list = MacroList(std::move(names));
@@ -120,24 +131,30 @@ MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {
   }
   out.records.reserve(count);
   const auto steps = loaded.file.SectionValues(kStepSection);
-  for (std::size_t k = 0; k < count; ++k) out.records.push_back(steps.GetString(Key(k), kStepDefault));
+  for (std::size_t k = 0; k < count; ++k)
+    out.records.push_back(steps.GetString(Key(k), kStepDefault));
   return out;
 }
 
-MacroStoreResult MacroStore::SaveSteps(const MacroList& list, const std::vector<std::string>& records) const {
+MacroStoreResult MacroStore::SaveSteps(const MacroList& list,
+                                       const std::vector<std::string>& records) const {
   const std::string* name = list.selectedName();
   if (!name) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
   const auto path = MacroFilePath(folder_, *name);
   if (!path) return UnsafeName(*name);
-  if (auto r = EditIni(*files_, indexPath(), [&](IniFile& index) { return WriteCountAndLastName(index, list); }); !r)
+  if (auto r = EditIni(*files_, indexPath(),
+                       [&](IniFile& index) { return WriteCountAndLastName(index, list); });
+      !r)
     return FromWrite(r);
-  return FromWrite(EditIni(*files_, *path, [&](IniFile& file) { return WriteSteps(file, records); }));
+  return FromWrite(
+      EditIni(*files_, *path, [&](IniFile& file) { return WriteSteps(file, records); }));
 }
 
 NewMacroResult MacroStore::NewMacro(MacroList& list) const {
   NewMacroResult out;
   if (list.full()) {
-    out.result = Failure(MacroStoreStatus::LimitReached, "already " + Key(MacroList::kMaxMacros) + " macros");
+    out.result = Failure(MacroStoreStatus::LimitReached,
+                         "already " + Key(MacroList::kMaxMacros) + " macros");
     return out;
   }
   out.name = list.nextFreeName();
@@ -193,7 +210,8 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
   if (!newPath) return UnsafeName(newName);
   for (std::size_t i = 0; i < list.size(); ++i)
     if (i != *selected && EqualsIgnoringCase(list.name(i), newName))
-      return Failure(MacroStoreStatus::NameTaken, "macro " + Key(i) + " is already named \"" + list.name(i) + "\"");
+      return Failure(MacroStoreStatus::NameTaken,
+                     "macro " + Key(i) + " is already named \"" + list.name(i) + "\"");
 
   const std::string oldName = list.name(*selected);
   MacroList renamed = list;
@@ -201,7 +219,8 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
 
   // New file first, then the index, then the old file: a crash at any point
   // leaves the index naming a file that holds the steps.
-  if (auto r = EditIni(*files_, *newPath, [&](IniFile& file) { return WriteSteps(file, records); }); !r)
+  if (auto r = EditIni(*files_, *newPath, [&](IniFile& file) { return WriteSteps(file, records); });
+      !r)
     return FromWrite(r);
   const auto indexWrite = EditIni(*files_, indexPath(), [&](IniFile& index) -> FileWriteResult {
     if (auto r = index.SetString(kNameSection, Key(*selected), newName); !r) return r;
@@ -217,7 +236,8 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
       // one file, now holding the new steps. Removing the old name would
       // remove them; a rename in place gives the file the new spelling.
       if (const auto error = files_->Rename(*oldPath, *newPath))
-        Trace("cannot rename " + oldPath->string() + " to " + newPath->string() + ": " + error.message());
+        Trace("cannot rename " + oldPath->string() + " to " + newPath->string() + ": " +
+              error.message());
     } else if (const auto error = files_->Remove(*oldPath)) {
       Trace("cannot remove " + oldPath->string() + ": " + error.message());
     }
@@ -225,13 +245,15 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
   return {};
 }
 
-MacroStoreResult MacroStore::ExportMacro(const MacroList& list, const std::filesystem::path& destination) const {
+MacroStoreResult MacroStore::ExportMacro(const MacroList& list,
+                                         const std::filesystem::path& destination) const {
   const std::string* name = list.selectedName();
   if (!name) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
   const auto path = MacroFilePath(folder_, *name);
   if (!path) return UnsafeName(*name);
   const FileReadResult read = files_->Read(*path);
-  if (read.status == FileReadStatus::Unreadable) return Failure(MacroStoreStatus::ReadFailed, read.message);
+  if (read.status == FileReadStatus::Unreadable)
+    return Failure(MacroStoreStatus::ReadFailed, read.message);
   return FromWrite(files_->Replace(destination, read.bytes));
 }
 
@@ -242,14 +264,15 @@ NewMacroResult MacroStore::ImportMacro(MacroList& list, const std::filesystem::p
     return out;
   }
   if (list.full()) {
-    out.result = Failure(MacroStoreStatus::LimitReached, "already " + Key(MacroList::kMaxMacros) + " macros");
+    out.result = Failure(MacroStoreStatus::LimitReached,
+                         "already " + Key(MacroList::kMaxMacros) + " macros");
     return out;
   }
   // Read before anything changes: a file that cannot be read makes no macro.
   const FileReadResult read = files_->Read(source);
   if (read.status != FileReadStatus::Read) {
-    out.result =
-        Failure(MacroStoreStatus::ReadFailed, read.message.empty() ? "no file " + source.string() : read.message);
+    out.result = Failure(MacroStoreStatus::ReadFailed,
+                         read.message.empty() ? "no file " + source.string() : read.message);
     return out;
   }
   out = NewMacro(list);
@@ -261,13 +284,20 @@ NewMacroResult MacroStore::ImportMacro(MacroList& list, const std::filesystem::p
 
 std::string_view Describe(MacroStoreStatus status) {
   switch (status) {
-    case MacroStoreStatus::Ok: return "done";
-    case MacroStoreStatus::NoSelection: return "no macro selected";
-    case MacroStoreStatus::LimitReached: return "macro limit reached";
-    case MacroStoreStatus::UnsafeName: return "name refused";
-    case MacroStoreStatus::NameTaken: return "name already used by another macro";
-    case MacroStoreStatus::ReadFailed: return "file could not be read";
-    case MacroStoreStatus::WriteFailed: return "file could not be written";
+    case MacroStoreStatus::Ok:
+      return "done";
+    case MacroStoreStatus::NoSelection:
+      return "no macro selected";
+    case MacroStoreStatus::LimitReached:
+      return "macro limit reached";
+    case MacroStoreStatus::UnsafeName:
+      return "name refused";
+    case MacroStoreStatus::NameTaken:
+      return "name already used by another macro";
+    case MacroStoreStatus::ReadFailed:
+      return "file could not be read";
+    case MacroStoreStatus::WriteFailed:
+      return "file could not be written";
   }
   return "unknown result";
 }

@@ -76,7 +76,8 @@ struct NewMacroResult {
 class MacroStore {
  public:
   // Every file is reached through `files`, which must outlive the store.
-  explicit MacroStore(std::filesystem::path profileFolder, const FileLayer& files = RealFileLayer());
+  explicit MacroStore(std::filesystem::path profileFolder,
+                      const FileLayer& files = RealFileLayer());
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path indexPath() const;
@@ -115,7 +116,8 @@ class MacroStore {
 
   // Copies the selected macro's file to `destination` (a missing file gives
   // an empty one).
-  MacroStoreResult ExportMacro(const MacroList& list, const std::filesystem::path& destination) const;
+  MacroStoreResult ExportMacro(const MacroList& list,
+                               const std::filesystem::path& destination) const;
 
   // Reads `source`, makes a new macro (as NewMacro) and gives it the file's
   // bytes unchanged. Needs an empty list or a selected macro.

@@ -16,13 +16,19 @@ namespace {
 constexpr int kMaxNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;
 
-std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-FileWriteResult Fail(FileError error, const char* step, const std::filesystem::path& path, int errnum) {
-  return FileWriteResult::Failure(error, std::string(step) + " " + path.string() + ": " + ErrnoText(errnum));
+std::string ErrnoText(int error) {
+  return std::error_code(error, std::generic_category()).message();
 }
 
-long DefaultWrite(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+FileWriteResult Fail(FileError error, const char* step, const std::filesystem::path& path,
+                     int errnum) {
+  return FileWriteResult::Failure(
+      error, std::string(step) + " " + path.string() + ": " + ErrnoText(errnum));
+}
+
+long DefaultWrite(int fd, const char* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
 
 std::filesystem::path FolderOf(const std::filesystem::path& target) {
   auto folder = target.parent_path();
@@ -87,7 +93,8 @@ std::string TemporaryFilePrefix(const std::filesystem::path& target) {
 FileWriteResult ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                       const FileChunkWriter& writer) {
   if (target.filename().empty())
-    return FileWriteResult::Failure(FileError::InvalidArgument, "no file name in " + target.string());
+    return FileWriteResult::Failure(FileError::InvalidArgument,
+                                    "no file name in " + target.string());
   RemoveStaleTemporaries(target);
 
   std::filesystem::path temporary;

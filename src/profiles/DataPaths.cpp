@@ -26,8 +26,8 @@ std::string HomeFromPasswordDatabase() {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr)
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr)
     return found->pw_dir;
   return {};
 }
@@ -88,7 +88,8 @@ DataPathsEnvironment DataPathsEnvironment::FromProcess() {
   return environment;
 }
 
-std::optional<std::filesystem::path> ParseXdgDocumentsDir(const std::string& text, const std::string& home) {
+std::optional<std::filesystem::path> ParseXdgDocumentsDir(const std::string& text,
+                                                          const std::string& home) {
   std::optional<std::filesystem::path> result;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -132,10 +133,16 @@ std::filesystem::path DataPaths::ProfileFolder() const {
   return folder;
 }
 
-std::filesystem::path DataPaths::MainIni() const { return DataFolder() / "main.ini"; }
+std::filesystem::path DataPaths::MainIni() const {
+  return DataFolder() / "main.ini";
+}
 
-std::filesystem::path DataPaths::ConfigIni() const { return DocumentsFolder() / "r931config.ini"; }
+std::filesystem::path DataPaths::ConfigIni() const {
+  return DocumentsFolder() / "r931config.ini";
+}
 
-std::filesystem::path DataPaths::ProfileList() const { return ProfileFolder() / "msProfile.ini"; }
+std::filesystem::path DataPaths::ProfileList() const {
+  return ProfileFolder() / "msProfile.ini";
+}
 
 }  // namespace r931

@@ -17,7 +17,7 @@
 namespace r931 {
 
 struct DataPathsEnvironment {
-  std::string home;                         // $HOME, or the password database's home
+  std::string home;                          // $HOME, or the password database's home
   std::optional<std::string> xdgConfigHome;  // $XDG_CONFIG_HOME when set
   std::filesystem::path programFolder;
 
@@ -34,9 +34,9 @@ class DataPaths {
   std::filesystem::path ProfileFolder() const;    // created with the data folder
   const std::filesystem::path& ProgramFolder() const { return environment_.programFolder; }
 
-  std::filesystem::path MainIni() const;       // data folder / "main.ini"
-  std::filesystem::path ConfigIni() const;     // Documents / "r931config.ini"; never written
-  std::filesystem::path ProfileList() const;   // profile folder / "msProfile.ini"
+  std::filesystem::path MainIni() const;      // data folder / "main.ini"
+  std::filesystem::path ConfigIni() const;    // Documents / "r931config.ini"; never written
+  std::filesystem::path ProfileList() const;  // profile folder / "msProfile.ini"
 
  private:
   DataPathsEnvironment environment_;
@@ -51,6 +51,7 @@ std::filesystem::path XdgDocumentsFolder(const DataPathsEnvironment& environment
 
 // Parses the text of a user-dirs.dirs file; nothing when it has no usable
 // XDG_DOCUMENTS_DIR line.
-std::optional<std::filesystem::path> ParseXdgDocumentsDir(const std::string& text, const std::string& home);
+std::optional<std::filesystem::path> ParseXdgDocumentsDir(const std::string& text,
+                                                          const std::string& home);
 
 }  // namespace r931

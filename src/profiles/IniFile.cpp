@@ -37,11 +37,13 @@ ParsedLine ParseLine(std::string_view raw) {
   }
   const auto equals = text.find('=');
   if (equals == std::string_view::npos) return {};
-  return {LineKind::Key, TrimWhiteSpace(text.substr(0, equals)), TrimWhiteSpace(text.substr(equals + 1))};
+  return {LineKind::Key, TrimWhiteSpace(text.substr(0, equals)),
+          TrimWhiteSpace(text.substr(equals + 1))};
 }
 
 std::string_view Unquote(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
     return value.substr(1, value.size() - 2);
   return value;
 }
@@ -53,8 +55,9 @@ bool HasLineBreakOrNul(std::string_view text) {
 FileWriteResult CheckSectionName(std::string_view section) {
   if (TrimWhiteSpace(section).empty() || TrimWhiteSpace(section) != section ||
       HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos)
-    return FileWriteResult::Failure(FileError::InvalidArgument,
-                                    "section name cannot be stored: \"" + std::string(section) + "\"");
+    return FileWriteResult::Failure(
+        FileError::InvalidArgument,
+        "section name cannot be stored: \"" + std::string(section) + "\"");
   return {};
 }
 
@@ -105,7 +108,8 @@ IniFile IniFile::Parse(std::string_view text) {
 IniLoadResult IniFile::Load(const std::filesystem::path& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return {IniLoadStatus::Missing, {}, {}};
+  if (status.type() == std::filesystem::file_type::not_found)
+    return {IniLoadStatus::Missing, {}, {}};
   if (ec && status.type() == std::filesystem::file_type::none)
     return {IniLoadStatus::Unreadable, {}, "cannot examine " + path.string() + ": " + ec.message()};
   if (status.type() != std::filesystem::file_type::regular)
@@ -113,8 +117,10 @@ IniLoadResult IniFile::Load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     const int saved = errno;
-    return {IniLoadStatus::Unreadable, {},
-            "cannot open " + path.string() + ": " + std::error_code(saved, std::generic_category()).message()};
+    return {IniLoadStatus::Unreadable,
+            {},
+            "cannot open " + path.string() + ": " +
+                std::error_code(saved, std::generic_category()).message()};
   }
   std::ostringstream content;
   content << in.rdbuf();
@@ -132,7 +138,8 @@ std::string IniFile::Serialize() const {
   return out;
 }
 
-FileWriteResult IniFile::Save(const std::filesystem::path& path, const FileChunkWriter& writer) const {
+FileWriteResult IniFile::Save(const std::filesystem::path& path,
+                              const FileChunkWriter& writer) const {
   return ReplaceFileAtomically(path, Serialize(), writer);
 }
 
@@ -191,7 +198,9 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
   return names;
 }
 
-bool IniFile::HasSection(std::string_view section) const { return FindSection(section).has_value(); }
+bool IniFile::HasSection(std::string_view section) const {
+  return FindSection(section).has_value();
+}
 
 namespace {
 // The folding EqualsIgnoringCase compares by: ASCII letters only.
@@ -235,12 +244,14 @@ std::string IniFile::MakeLine(std::string_view text) const {
 }
 
 void IniFile::Append(std::string_view text) {
-  if (!finalNewline_ && !lines_.empty() && crlf_ && !lines_.back().ends_with('\r')) lines_.back() += '\r';
+  if (!finalNewline_ && !lines_.empty() && crlf_ && !lines_.back().ends_with('\r'))
+    lines_.back() += '\r';
   lines_.push_back(MakeLine(text));
   finalNewline_ = true;
 }
 
-FileWriteResult IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
+FileWriteResult IniFile::SetString(std::string_view section, std::string_view key,
+                                   std::string_view value) {
   if (auto check = CheckEntry(section, key, value); !check) return check;
   const auto range = FindSection(section);
   const std::string entry = std::string(key) + "=" + std::string(value);
@@ -271,7 +282,8 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   const auto range = FindSection(section);
   if (!range) return;
   const auto wanted = TrimWhiteSpace(key);
-  std::vector<std::string> kept(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(range->header + 1));
+  std::vector<std::string> kept(lines_.begin(),
+                                lines_.begin() + static_cast<std::ptrdiff_t>(range->header + 1));
   for (std::size_t i = range->header + 1; i < range->end; ++i) {
     const auto line = ParseLine(lines_[i]);
     if (line.kind == LineKind::Key && EqualsIgnoringCase(line.name, wanted)) continue;
@@ -326,7 +338,8 @@ FileWriteResult IniFile::ReplaceSection(std::string_view section, const IniEntri
   }
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->header + 1),
                lines_.begin() + static_cast<std::ptrdiff_t>(range->end));
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(range->header + 1), body.begin(), body.end());
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(range->header + 1), body.begin(),
+                body.end());
   return {};
 }
 

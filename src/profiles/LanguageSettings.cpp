@@ -17,7 +17,9 @@ std::optional<LanguageChoice> LanguageForValue(int value) {
   return std::nullopt;
 }
 
-const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
+const char* ProcessEnvironment(const char* name) {
+  return std::getenv(name);
+}
 
 int LanguageValueFromLocale(const EnvironmentLookup& environment) {
   if (!environment) return 0;
@@ -35,8 +37,8 @@ std::optional<LanguageChoice> ReadLanguageChoice(const std::filesystem::path& co
   if (std::filesystem::status(configIni, ec).type() == std::filesystem::file_type::not_found) {
     return LanguageForValue(LanguageValueFromLocale(environment));
   }
-  return LanguageForValue(ParseIntLikeWtoi(ReadIniString(configIni, configini::kSection,
-                                                         configini::kLanguage, "0")));
+  return LanguageForValue(
+      ParseIntLikeWtoi(ReadIniString(configIni, configini::kSection, configini::kLanguage, "0")));
 }
 
 std::string LanguageFlagFromInstaller(const std::filesystem::path& programFolder) {

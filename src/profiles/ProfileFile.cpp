@@ -34,7 +34,8 @@ std::string EncodeProfileFile(const ProfilePayload& payload, std::uint16_t versi
   bytes[kMagicOffset + 1] = static_cast<char>(kMagicHigh);
   bytes[kVersionOffset] = static_cast<char>(version & 0xFF);
   bytes[kVersionOffset + 1] = static_cast<char>(version >> 8);
-  for (std::size_t i = 0; i < kPayloadSize; ++i) bytes[kHeaderSize + i] = static_cast<char>(payload[i]);
+  for (std::size_t i = 0; i < kPayloadSize; ++i)
+    bytes[kHeaderSize + i] = static_cast<char>(payload[i]);
   return bytes;
 }
 

@@ -51,7 +51,8 @@ enum class ProfileReadResult : int {
 ProfileReadResult ReadProfileFile(const std::filesystem::path& path, ProfilePayload& payload);
 
 // The file's bytes for a payload.
-std::string EncodeProfileFile(const ProfilePayload& payload, std::uint16_t version = profilefile::kVersion);
+std::string EncodeProfileFile(const ProfilePayload& payload,
+                              std::uint16_t version = profilefile::kVersion);
 
 // Replaces the file atomically. A failure leaves the old file in place and
 // sends "文件打开失败" to the diagnostic output.

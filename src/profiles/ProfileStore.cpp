@@ -17,7 +17,9 @@ constexpr std::size_t kOnePageAt = kRecordAt + layout::kRecordOnePageScroll;
 constexpr std::size_t kDoubleClickAt = kRecordAt + layout::kRecordDoubleClickPosition;
 constexpr std::size_t kEnhanceAt = kRecordAt + layout::kRecordEnhancePrecision;
 
-std::string SetupProfileName(int index) { return "profile" + std::to_string(index); }
+std::string SetupProfileName(int index) {
+  return "profile" + std::to_string(index);
+}
 
 }  // namespace
 
@@ -28,9 +30,13 @@ std::filesystem::path FactoryProfilePath(const std::filesystem::path& programFol
 ProfileStore::ProfileStore(std::filesystem::path profileFolder, std::filesystem::path programFolder)
     : profileFolder_(std::move(profileFolder)), programFolder_(std::move(programFolder)) {}
 
-std::filesystem::path ProfileStore::ListPath() const { return profileFolder_ / kFileName; }
+std::filesystem::path ProfileStore::ListPath() const {
+  return profileFolder_ / kFileName;
+}
 
-int ProfileStore::SelectedIndex() const { return ReadIniInt(ListPath(), kSelectSection, kSelectKey, 0); }
+int ProfileStore::SelectedIndex() const {
+  return ReadIniInt(ListPath(), kSelectSection, kSelectKey, 0);
+}
 
 FileWriteResult ProfileStore::SetSelectedIndex(int index) {
   return WriteIniString(ListPath(), kSelectSection, kSelectKey, std::to_string(index));
@@ -40,7 +46,8 @@ ProfilePath ProfileStore::PathOf(int index) const {
   ProfilePath result;
   result.name = ReadIniString(ListPath(), kNameSection, std::to_string(index), "0");
   result.problem = CheckStoredName(result.name);
-  if (auto path = PathForStoredName(profileFolder_, result.name, kProfileSuffix)) result.path = *path;
+  if (auto path = PathForStoredName(profileFolder_, result.name, kProfileSuffix))
+    result.path = *path;
   return result;
 }
 
@@ -54,7 +61,8 @@ FirstRunResult ProfileStore::RunFirstRunSetup() {
     // A missing or damaged factory file gives a profile of zeros.
     ProfilePayload payload{};
     ReadProfileFile(FactoryProfilePath(programFolder_, i), payload);
-    auto written = WriteProfileFile(profileFolder_ / (SetupProfileName(i) + kProfileSuffix), payload);
+    auto written =
+        WriteProfileFile(profileFolder_ / (SetupProfileName(i) + kProfileSuffix), payload);
     if (!written) return {FirstRunOutcome::Failed, std::move(written)};
     list.file.SetString(kNameSection, std::to_string(i), SetupProfileName(i));
   }
@@ -80,8 +88,10 @@ bool ProfileStore::ApplyPayload(const ProfilePayload& payload, DeviceRegions& re
   pointer.enhancePrecision = payload[kEnhanceAt];
   if (pointer.wheelLines == 0) pointer.wheelLines = profiledefaults::kWheelLines;
   if (pointer.pointerSpeed == 0) pointer.pointerSpeed = profiledefaults::kPointerSpeed;
-  if (pointer.doubleClickPosition == 0) pointer.doubleClickPosition = profiledefaults::kDoubleClickPosition;
-  pointer.doubleClickPosition = std::min(pointer.doubleClickPosition, profiledefaults::kMaxDoubleClickPosition);
+  if (pointer.doubleClickPosition == 0)
+    pointer.doubleClickPosition = profiledefaults::kDoubleClickPosition;
+  pointer.doubleClickPosition =
+      std::min(pointer.doubleClickPosition, profiledefaults::kMaxDoubleClickPosition);
   return payload[kOnePageAt] != 0;
 }
 
@@ -115,8 +125,10 @@ ProfilePayload ProfileStore::BuildPayload(DeviceRegions& regions, int scrollSlid
   record[layout::kRecordWheelLines] =
       onePage ? static_cast<std::uint8_t>(scrollSliderPosition & 0xFF) : pointer.wheelLines;
   record[layout::kRecordOnePageScroll] = onePage ? 1 : 0;
-  record[layout::kRecordDoubleClickPosition] = static_cast<std::uint8_t>(pointer.doubleClickPosition & 0xFF);
-  record[layout::kRecordEnhancePrecision] = static_cast<std::uint8_t>(pointer.enhancePrecision & 0xFF);
+  record[layout::kRecordDoubleClickPosition] =
+      static_cast<std::uint8_t>(pointer.doubleClickPosition & 0xFF);
+  record[layout::kRecordEnhancePrecision] =
+      static_cast<std::uint8_t>(pointer.enhancePrecision & 0xFF);
 
   ProfilePayload payload{};
   const auto& image = regions.currentProfileImage();
@@ -129,9 +141,9 @@ FileWriteResult ProfileStore::SaveCurrent(DeviceRegions& regions, int scrollSlid
   const auto where = PathOf(SelectedIndex());
   if (where.problem != NameProblem::None) {
     Trace("文件打开失败");
-    return FileWriteResult::Failure(FileError::InvalidArgument,
-                                    "profile name \"" + where.name + "\" refused: " +
-                                        DescribeNameProblem(where.problem));
+    return FileWriteResult::Failure(
+        FileError::InvalidArgument,
+        "profile name \"" + where.name + "\" refused: " + DescribeNameProblem(where.problem));
   }
   return WriteProfileFile(where.path, BuildPayload(regions, scrollSliderPosition));
 }

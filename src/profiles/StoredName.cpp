@@ -17,17 +17,23 @@ NameProblem CheckStoredName(std::string_view name) {
 
 const char* DescribeNameProblem(NameProblem problem) {
   switch (problem) {
-    case NameProblem::None: return "name is usable";
-    case NameProblem::Empty: return "name is empty";
-    case NameProblem::PathSeparator: return "name contains a path separator";
-    case NameProblem::DotDot: return "name contains \"..\"";
-    case NameProblem::ControlCharacter: return "name contains a control character";
+    case NameProblem::None:
+      return "name is usable";
+    case NameProblem::Empty:
+      return "name is empty";
+    case NameProblem::PathSeparator:
+      return "name contains a path separator";
+    case NameProblem::DotDot:
+      return "name contains \"..\"";
+    case NameProblem::ControlCharacter:
+      return "name contains a control character";
   }
   return "name is refused";
 }
 
 std::optional<std::filesystem::path> PathForStoredName(const std::filesystem::path& folder,
-                                                       std::string_view name, std::string_view suffix) {
+                                                       std::string_view name,
+                                                       std::string_view suffix) {
   if (CheckStoredName(name) != NameProblem::None) return std::nullopt;
   return folder / (std::string(name) + std::string(suffix));
 }

@@ -26,6 +26,7 @@ const char* DescribeNameProblem(NameProblem problem);
 
 // folder / (name + suffix), or nothing when the name is refused.
 std::optional<std::filesystem::path> PathForStoredName(const std::filesystem::path& folder,
-                                                       std::string_view name, std::string_view suffix);
+                                                       std::string_view name,
+                                                       std::string_view suffix);
 
 }  // namespace r931

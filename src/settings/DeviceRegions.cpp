@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-
 namespace r931 {
 
 SettingsImage BuiltInDeviceImage() {

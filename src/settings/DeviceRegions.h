@@ -24,7 +24,9 @@ namespace layout {
 inline constexpr std::size_t kSettingsImageSize = 512;
 inline constexpr std::size_t kButtonCount = 7;
 inline constexpr std::size_t kKeyFunctionSize = 3;
-inline constexpr std::size_t ButtonOffset(std::size_t button) { return kKeyFunctionSize * button; }
+inline constexpr std::size_t ButtonOffset(std::size_t button) {
+  return kKeyFunctionSize * button;
+}
 
 inline constexpr std::size_t kProfileCount = 5;
 
@@ -61,7 +63,7 @@ inline constexpr std::size_t StageColourOffset(std::size_t stage /*1..5*/) {
 
 // DeviceInfo: 35 bytes from command 3.
 inline constexpr std::size_t kDeviceInfoSize = 35;
-inline constexpr std::size_t kInfoMacroMemoryUnits = 6;  // in 128-byte units
+inline constexpr std::size_t kInfoMacroMemoryUnits = 6;    // in 128-byte units
 inline constexpr std::size_t kInfoClearedBeforeRead = 17;  // 2 bytes
 }  // namespace layout
 
@@ -104,8 +106,8 @@ class CurrentModeState {
 
 // Host-side pointer settings kept with a profile.
 struct PointerSettings {
-  std::uint8_t pointerSpeed = 0;      // 1..20
-  std::uint8_t wheelLines = 0;        // 255 = one page per notch
+  std::uint8_t pointerSpeed = 0;         // 1..20
+  std::uint8_t wheelLines = 0;           // 255 = one page per notch
   std::int32_t doubleClickPosition = 0;  // 1..9
   std::int32_t doubleClickTimeMs = 0;    // (9 - position) * 70 + 270
   std::int32_t enhancePrecision = 0;     // 0 or 1

@@ -7,12 +7,19 @@ namespace {
 
 // Codes 2 and 6 exist on the mouse but have no slider position.
 constexpr std::array<Position, kPositionCount> kTable{{
-    {0, 600}, {1, 800}, {3, 1200}, {4, 1600}, {5, 2000},
-    {7, 3000}, {8, 3900}, {9, 4800}, {10, 6400},
+    {0, 600},
+    {1, 800},
+    {3, 1200},
+    {4, 1600},
+    {5, 2000},
+    {7, 3000},
+    {8, 3900},
+    {9, 4800},
+    {10, 6400},
 }};
 
-constexpr std::array<std::string_view, kReportRateCount> kReportRates{
-    "125Hz", "250Hz", "500Hz", "1000Hz"};
+constexpr std::array<std::string_view, kReportRateCount> kReportRates{"125Hz", "250Hz", "500Hz",
+                                                                      "1000Hz"};
 
 }  // namespace
 

@@ -176,22 +176,28 @@ std::array<std::uint8_t, keyentry::kSize> ToBytes(const KeyFunctionEntry& entry)
 
 KeyFunctionEntry KeyFunctionEntryFromBytes(const std::array<std::uint8_t, keyentry::kSize>& bytes) {
   KeyFunctionEntry entry;
-  entry.code = static_cast<std::uint16_t>(bytes[keyentry::kCode] | (bytes[keyentry::kCode + 1] << 8));
+  entry.code =
+      static_cast<std::uint16_t>(bytes[keyentry::kCode] | (bytes[keyentry::kCode + 1] << 8));
   entry.kind = bytes[keyentry::kKind];
   entry.param1 = bytes[keyentry::kParam1];
   entry.param2 = bytes[keyentry::kParam2];
   return entry;
 }
 
-const std::array<KeyboardRow, keyboard::kRowCount>& KeyboardCatalogue() { return kRows; }
+const std::array<KeyboardRow, keyboard::kRowCount>& KeyboardCatalogue() {
+  return kRows;
+}
 
-const KeyboardRow* KeyboardRowAt(std::size_t row) { return row < kRows.size() ? &kRows[row] : nullptr; }
+const KeyboardRow* KeyboardRowAt(std::size_t row) {
+  return row < kRows.size() ? &kRows[row] : nullptr;
+}
 
 const KeyboardRow* FindKeyboardRowByVirtualKey(std::uint16_t virtualKey) {
   return FindFirst([&](const KeyboardRow& r) { return r.entry.code == virtualKey; });
 }
 
-const KeyboardRow* FindKeyboardRowByParams(std::uint8_t kind, std::uint8_t param1, std::uint8_t param2) {
+const KeyboardRow* FindKeyboardRowByParams(std::uint8_t kind, std::uint8_t param1,
+                                           std::uint8_t param2) {
   return FindFirst([&](const KeyboardRow& r) {
     return r.entry.kind == kind && r.entry.param1 == param1 && r.entry.param2 == param2;
   });

@@ -71,7 +71,8 @@ const std::array<KeyboardRow, keyboard::kRowCount>& KeyboardCatalogue();
 // Look-ups; where rows repeat, the first matching row wins.
 const KeyboardRow* KeyboardRowAt(std::size_t row);
 const KeyboardRow* FindKeyboardRowByVirtualKey(std::uint16_t virtualKey);
-const KeyboardRow* FindKeyboardRowByParams(std::uint8_t kind, std::uint8_t param1, std::uint8_t param2);
+const KeyboardRow* FindKeyboardRowByParams(std::uint8_t kind, std::uint8_t param1,
+                                           std::uint8_t param2);
 // Any kind: the look-up the button labels use for (param1, param2).
 const KeyboardRow* FindKeyboardRowByParams(std::uint8_t param1, std::uint8_t param2);
 const KeyboardRow* FindKeyboardRowByTextKey(std::string_view textKey);

@@ -10,7 +10,9 @@ constexpr int kDefaultDesktopSpeed = 10;
 constexpr int kDefaultWheelLines = 3;
 }  // namespace
 
-std::int32_t DoubleClickTimeMs(std::int32_t position) { return (9 - position) * 70 + 270; }
+std::int32_t DoubleClickTimeMs(std::int32_t position) {
+  return (9 - position) * 70 + 270;
+}
 
 std::uint8_t CorrectedPointerSpeed(std::uint8_t speed) {
   return std::clamp<std::uint8_t>(speed, 1, kMaxPointerSpeed);

@@ -74,9 +74,9 @@ std::string HexBytes(const std::uint8_t* data, std::size_t size, bool spaced) {
 }
 
 std::string FormatInterfaceLine(const InterfaceLine& line) {
-  return "IFACE path=" + line.path + " vid=" + Hex4(line.vendorId) + " pid=" +
-         Hex4(line.productId) + " version=" + Hex4(line.version) + " usage_page=" +
-         Hex4(line.usagePage) + " usage=" + Hex4(line.usage) +
+  return "IFACE path=" + line.path + " vid=" + Hex4(line.vendorId) +
+         " pid=" + Hex4(line.productId) + " version=" + Hex4(line.version) +
+         " usage_page=" + Hex4(line.usagePage) + " usage=" + Hex4(line.usage) +
          " in=" + std::to_string(line.inputLength) + " out=" + std::to_string(line.outputLength) +
          " desc=" + HexBytes(line.descriptor.data(), line.descriptor.size());
 }

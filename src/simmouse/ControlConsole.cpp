@@ -35,8 +35,12 @@ std::optional<unsigned long> Number(std::string_view word, unsigned long max, in
   return value;
 }
 
-ConsoleAnswer Ok(std::string text) { return {"ok " + std::move(text), false}; }
-ConsoleAnswer Error(std::string text) { return {"error: " + std::move(text), false}; }
+ConsoleAnswer Ok(std::string text) {
+  return {"ok " + std::move(text), false};
+}
+ConsoleAnswer Error(std::string text) {
+  return {"error: " + std::move(text), false};
+}
 
 }  // namespace
 
@@ -83,8 +87,8 @@ ConsoleAnswer ControlConsole::execute(std::string_view line) {
     if (!ms || !count) return Error("usage: delay MS [N]");
     mouse_.faults().delayReplies(std::chrono::milliseconds(*ms), *count);
     if (*ms == 0) return Ok("replies on time");
-    return Ok((*count == 0 ? std::string("every reply") : "the next " + std::to_string(*count) +
-                                                              " replies") +
+    return Ok((*count == 0 ? std::string("every reply")
+                           : "the next " + std::to_string(*count) + " replies") +
               " " + std::to_string(*ms) + " ms late");
   }
   if (verb == "refuse") {
@@ -145,8 +149,8 @@ std::string ControlConsole::stateText() const {
   text += "\ndevice info: " + HexBytes(info.data(), info.size(), true);
   for (std::size_t p = 0; p < layout::kProfileCount; ++p) {
     const auto record = firmware.modeRecord(p);
-    text += "\nmode record " + std::to_string(p) + ": " +
-            HexBytes(record.data(), record.size(), true);
+    text +=
+        "\nmode record " + std::to_string(p) + ": " + HexBytes(record.data(), record.size(), true);
   }
   const std::size_t shown = layout::kButtonCount * layout::kKeyFunctionSize;
   const auto image = firmware.deviceImage();

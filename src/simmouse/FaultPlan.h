@@ -12,9 +12,9 @@ namespace r931::sim {
 
 // What to do with one request, decided when it arrives.
 struct FaultDecision {
-  bool refuse = false;        // answer with refusalStatus, leave the state alone
+  bool refuse = false;  // answer with refusalStatus, leave the state alone
   std::uint8_t refusalStatus = 0;
-  bool dropReply = false;     // the request takes effect, its reply is lost
+  bool dropReply = false;              // the request takes effect, its reply is lost
   std::chrono::milliseconds delay{0};  // send the reply this much later
 };
 

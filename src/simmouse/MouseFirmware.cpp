@@ -35,7 +35,8 @@ std::size_t Offset(std::span<const std::uint8_t, frame::kSize> request) {
 
 std::uint16_t frame::Checksum(std::span<const std::uint8_t, kSize> report) {
   std::uint16_t sum = 0;
-  for (std::size_t i = kChecksumFirst; i < kSize; ++i) sum = static_cast<std::uint16_t>(sum + report[i]);
+  for (std::size_t i = kChecksumFirst; i < kSize; ++i)
+    sum = static_cast<std::uint16_t>(sum + report[i]);
   return sum;
 }
 

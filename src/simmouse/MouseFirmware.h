@@ -22,7 +22,7 @@ namespace frame {
 inline constexpr std::size_t kSize = 64;
 inline constexpr std::uint8_t kReportId = 4;
 inline constexpr std::size_t kReportIdByte = 0;
-inline constexpr std::size_t kChecksumLow = 1;   // sum of bytes 3..63, mod 65536
+inline constexpr std::size_t kChecksumLow = 1;  // sum of bytes 3..63, mod 65536
 inline constexpr std::size_t kChecksumHigh = 2;
 inline constexpr std::size_t kChecksumFirst = 3;
 inline constexpr std::size_t kCommand = 3;
@@ -86,8 +86,7 @@ class MouseFirmware {
   Report handle(std::span<const std::uint8_t, frame::kSize> request);
 
   // A reply refusing the request with status (its bytes 0..6 repeated).
-  static Report Refusal(std::span<const std::uint8_t, frame::kSize> request,
-                        std::uint8_t status);
+  static Report Refusal(std::span<const std::uint8_t, frame::kSize> request, std::uint8_t status);
 
   // The mouse's own DPI button: moves the active stage (record 0 byte 19)
   // on, 5 wrapping to 1, any value outside 1..5 to 1. Returns the new stage.

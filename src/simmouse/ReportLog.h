@@ -13,7 +13,7 @@
 namespace r931::sim {
 
 struct ReceivedReport {
-  std::string path;                // the bus path of the interface
+  std::string path;                 // the bus path of the interface
   std::vector<std::uint8_t> bytes;  // exactly as received, report id first
 };
 

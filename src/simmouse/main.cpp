@@ -1,14 +1,14 @@
 // r931-virtual-mouse: serves the simulated mouse on a virtual HID bus socket
 // and takes control commands from standard input until SIGTERM or SIGINT.
 
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include "simmouse/ControlConsole.h"
 #include "simmouse/SimulatedMouse.h"

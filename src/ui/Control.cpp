@@ -37,13 +37,17 @@ QListWidgetItem* itemOfRow(QListWidget* list, const QWidget* row) {
 
 }  // namespace
 
-QString Control::name() const { return widget_ ? widget_->objectName() : QString(); }
+QString Control::name() const {
+  return widget_ ? widget_->objectName() : QString();
+}
 
 QString Control::className() const {
   return widget_ ? QString::fromLatin1(widget_->metaObject()->className()) : QString();
 }
 
-QString Control::text() const { return widgetText(widget_); }
+QString Control::text() const {
+  return widgetText(widget_);
+}
 
 void Control::setText(const QString& text) const {
   if (!widget_) return;
@@ -55,7 +59,9 @@ void Control::setText(const QString& text) const {
   }
 }
 
-bool Control::isResourceText() const { return r931::isResourceText(widget_); }
+bool Control::isResourceText() const {
+  return r931::isResourceText(widget_);
+}
 
 void Control::setResourceText(bool on) const {
   if (widget_) widget_->setProperty(kResourceTextProperty, on);
@@ -65,15 +71,21 @@ void Control::setToolTip(const QString& text) const {
   if (widget_) widget_->setToolTip(text);
 }
 
-QString Control::toolTip() const { return widget_ ? widget_->toolTip() : QString(); }
+QString Control::toolTip() const {
+  return widget_ ? widget_->toolTip() : QString();
+}
 
-bool Control::isVisible() const { return widget_ && !widget_->isHidden(); }
+bool Control::isVisible() const {
+  return widget_ && !widget_->isHidden();
+}
 
 void Control::setVisible(bool visible) const {
   if (widget_) widget_->setVisible(visible);
 }
 
-bool Control::isEnabled() const { return widget_ && widget_->isEnabled(); }
+bool Control::isEnabled() const {
+  return widget_ && widget_->isEnabled();
+}
 
 void Control::setEnabled(bool enabled) const {
   if (widget_) widget_->setEnabled(enabled);
@@ -87,7 +99,9 @@ void Control::setUserData(const QString& data) const {
   if (widget_) widget_->setProperty(kUserDataProperty, data);
 }
 
-int Control::userInt() const { return widget_ ? widget_->property(kUserIntProperty).toInt() : 0; }
+int Control::userInt() const {
+  return widget_ ? widget_->property(kUserIntProperty).toInt() : 0;
+}
 
 void Control::setUserInt(int value) const {
   if (widget_) widget_->setProperty(kUserIntProperty, value);
@@ -373,6 +387,8 @@ void Control::update() const {
   if (widget_) widget_->update();
 }
 
-void Control::notify(const QString& type) const { EventWiring::raise(widget_, type); }
+void Control::notify(const QString& type) const {
+  EventWiring::raise(widget_, type);
+}
 
 }  // namespace r931

@@ -24,7 +24,9 @@ class Control {
   bool isNull() const { return widget_.isNull(); }
   QWidget* widget() const { return widget_.data(); }
   template <typename T>
-  T* as() const { return qobject_cast<T*>(widget_.data()); }
+  T* as() const {
+    return qobject_cast<T*>(widget_.data());
+  }
   bool operator==(const Control& other) const { return widget_ == other.widget_; }
 
   QString name() const;

@@ -109,7 +109,7 @@ void EventWiring::wireWidget(QWidget* widget) {
     watch = true;
     list->viewport()->installEventFilter(&filter());
     list->setContextMenuPolicy(list->property(kMenuProperty).toBool() ? Qt::CustomContextMenu
-                                                                       : Qt::NoContextMenu);
+                                                                      : Qt::NoContextMenu);
     QObject::connect(list, &QListWidget::currentRowChanged, list,
                      [list] { raise(list, notify::kItemSelect); });
     QObject::connect(list, &QListWidget::itemClicked, list, [list](QListWidgetItem* item) {

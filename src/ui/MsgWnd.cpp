@@ -14,8 +14,7 @@ constexpr char kTitle[] = "msgwnd";
 CMsgWnd* createBox(QWidget* parent) {
   auto* box = new CMsgWnd;
   box->setAttribute(Qt::WA_DeleteOnClose);
-  if (!box->Create(parent, QString::fromLatin1(kTitle),
-                   Qt::Tool | Qt::FramelessWindowHint)) {
+  if (!box->Create(parent, QString::fromLatin1(kTitle), Qt::Tool | Qt::FramelessWindowHint)) {
     qWarning().noquote() << "message box:" << box->lastError();
     delete box;
     return nullptr;
@@ -26,9 +25,13 @@ CMsgWnd* createBox(QWidget* parent) {
 
 }  // namespace
 
-CMsgWnd::CMsgWnd() { setObjectName(QStringLiteral("MsgWnd")); }
+CMsgWnd::CMsgWnd() {
+  setObjectName(QStringLiteral("MsgWnd"));
+}
 
-void CMsgWnd::InitWindow() { closeButton_ = find(QStringLiteral("closebtn")).widget(); }
+void CMsgWnd::InitWindow() {
+  closeButton_ = find(QStringLiteral("closebtn")).widget();
+}
 
 void CMsgWnd::Notify(const Notification& n) {
   if (!n.is(notify::kClick)) return;

@@ -124,7 +124,9 @@ QStringList PopupMenu::entryNames() const {
   return names;
 }
 
-void PopupMenu::popupAt(const QPoint& screenPoint) { popup(screenPoint); }
+void PopupMenu::popupAt(const QPoint& screenPoint) {
+  popup(screenPoint);
+}
 
 bool PopupMenu::choose(const QString& name) {
   QAction* action = entry(name);

@@ -19,8 +19,8 @@ namespace {
 // file, handing each one's attributes to `take`. false with `error` set when
 // the file is missing or not well formed.
 template <typename Take>
-bool readElements(const QString& path, const QString& rootName, const QString& element,
-                  Take take, QString* error) {
+bool readElements(const QString& path, const QString& rootName, const QString& element, Take take,
+                  QString* error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("cannot open %1").arg(path);
@@ -172,7 +172,8 @@ QString Skin::applicationStyleSheet() const {
     const QString path = QDir::isAbsolutePath(target) || target.startsWith(QLatin1Char(':'))
                              ? target
                              : filePath(target);
-    if (!QFileInfo::exists(path)) reportProblem(QStringLiteral("missing picture \"%1\"").arg(target));
+    if (!QFileInfo::exists(path))
+      reportProblem(QStringLiteral("missing picture \"%1\"").arg(target));
     out += QStringLiteral("url(\"%1\")").arg(path);
     last = m.capturedEnd();
   }

@@ -22,8 +22,7 @@ SkinLoader::SkinLoader(Builder builder, QObject* parent)
   setWorkingDirectory(QDir(Skin::instance().folder()));
 }
 
-QWidget* SkinLoader::createWidget(const QString& className, QWidget* parent,
-                                  const QString& name) {
+QWidget* SkinLoader::createWidget(const QString& className, QWidget* parent, const QString& name) {
   QWidget* widget = nullptr;
   if (className == QLatin1String("CCircleProgressUI")) {
     widget = new CCircleProgressUI(parent);

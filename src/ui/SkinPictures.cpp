@@ -21,7 +21,11 @@ QString url(const QString& imageString) {
 }
 
 QString rgba(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(c.red())
+      .arg(c.green())
+      .arg(c.blue())
+      .arg(c.alpha());
 }
 
 bool paintsItself(const QWidget* widget) {
@@ -40,7 +44,8 @@ QString selectorOf(QWidget* widget) {
 
 QColor SkinPictures::toColor(const QVariant& value) {
   if (!value.isValid()) return {};
-  if (value.canConvert<QColor>() && value.typeId() == QMetaType::QColor) return value.value<QColor>();
+  if (value.canConvert<QColor>() && value.typeId() == QMetaType::QColor)
+    return value.value<QColor>();
   QString text = value.toString().trimmed();
   if (text.startsWith(QLatin1Char('#'))) text.remove(0, 1);
   bool ok = false;
@@ -85,8 +90,9 @@ void SkinPictures::apply(QWidget* widget) {
     if (!u.isEmpty()) {
       baseRule += normal.isEmpty()
                       ? QStringLiteral("border-image:%1 0 0 0 0 stretch stretch;").arg(u)
-                      : QStringLiteral("background-image:%1;background-position:center;"
-                                       "background-repeat:no-repeat;")
+                      : QStringLiteral(
+                            "background-image:%1;background-position:center;"
+                            "background-repeat:no-repeat;")
                             .arg(u);
     }
   }

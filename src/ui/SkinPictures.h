@@ -14,8 +14,8 @@ inline constexpr char kBkImageProperty[] = "bkimage";
 inline constexpr char kBkColorProperty[] = "bkcolor";
 inline constexpr char kBorderSizeProperty[] = "bordersize";
 inline constexpr char kBorderColorProperty[] = "bordercolor";
-inline constexpr const char* kStateImageProperties[] = {
-    "normalimage", "hotimage", "pushedimage", "selectedimage", "disabledimage"};
+inline constexpr const char* kStateImageProperties[] = {"normalimage", "hotimage", "pushedimage",
+                                                        "selectedimage", "disabledimage"};
 
 class SkinPictures {
  public:

@@ -16,8 +16,8 @@ QString FormatIntText(const QString& format, long long value) {
     if (next == QLatin1Char('%')) {
       out += QLatin1Char('%');
       ++i;
-    } else if (!substituted && (next == QLatin1Char('d') || next == QLatin1Char('i') ||
-                                next == QLatin1Char('u'))) {
+    } else if (!substituted &&
+               (next == QLatin1Char('d') || next == QLatin1Char('i') || next == QLatin1Char('u'))) {
       out += QString::number(value);
       substituted = true;
       ++i;

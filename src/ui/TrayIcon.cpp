@@ -6,7 +6,9 @@ namespace r931 {
 
 TrayIcon::TrayIcon(WindowBase* owner) : QObject(owner), owner_(owner) {}
 
-TrayIcon::~TrayIcon() { remove(); }
+TrayIcon::~TrayIcon() {
+  remove();
+}
 
 bool TrayIcon::create(const QIcon& icon, const QString& toolTip) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
@@ -27,7 +29,9 @@ void TrayIcon::remove() {
   icon_ = nullptr;
 }
 
-bool TrayIcon::isShown() const { return icon_ && icon_->isVisible(); }
+bool TrayIcon::isShown() const {
+  return icon_ && icon_->isVisible();
+}
 
 void TrayIcon::activate(QSystemTrayIcon::ActivationReason reason) {
   if (!owner_) return;

@@ -42,7 +42,9 @@ ModalAnswerer* ModalAnswerer::install(ModalAnswerer* answerer) {
   return previous;
 }
 
-ModalAnswerer* ModalAnswerer::current() { return gAnswerer; }
+ModalAnswerer* ModalAnswerer::current() {
+  return gAnswerer;
+}
 
 WindowBase::WindowBase() : QWidget(nullptr) {}
 
@@ -70,20 +72,26 @@ bool WindowBase::Create(QWidget* owner, const QString& title, Qt::WindowFlags fl
   return true;
 }
 
-QWidget* WindowBase::CreateControl(const QString& tag) { return SkinLoader::buildTag(tag); }
+QWidget* WindowBase::CreateControl(const QString& tag) {
+  return SkinLoader::buildTag(tag);
+}
 
 void WindowBase::Notify(const Notification&) {}
 
-bool WindowBase::HandleMessage(const WindowMessage&) { return false; }
+bool WindowBase::HandleMessage(const WindowMessage&) {
+  return false;
+}
 
 void WindowBase::OnTimer(int) {}
 
-void WindowBase::deliver(const Notification& notification) { Notify(notification); }
+void WindowBase::deliver(const Notification& notification) {
+  Notify(notification);
+}
 
 void WindowBase::SetTimer(int id, int milliseconds) {
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, id, milliseconds] { SetTimer(id, milliseconds); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id, milliseconds] { SetTimer(id, milliseconds); }, Qt::QueuedConnection);
     return;
   }
   QTimer*& timer = timers_[id];
@@ -96,7 +104,8 @@ void WindowBase::SetTimer(int id, int milliseconds) {
 
 void WindowBase::KillTimer(int id) {
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, id] { KillTimer(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { KillTimer(id); }, Qt::QueuedConnection);
     return;
   }
   auto it = timers_.find(id);
@@ -171,7 +180,9 @@ void WindowBase::CenterWindow() {
   move(frame.topLeft());
 }
 
-void WindowBase::ShowWindow(bool show) { setVisible(show); }
+void WindowBase::ShowWindow(bool show) {
+  setVisible(show);
+}
 
 void WindowBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

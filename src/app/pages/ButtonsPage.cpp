@@ -68,7 +68,8 @@ void SetLabel(const Find& find, int button, const ButtonLabel& label) {
 template <typename Find>
 void SetLabels(const Find& find, const SettingsImage& image, const MacroNames& macros) {
   for (int button = 0; button < ButtonsPage::kButtonCount; ++button) {
-    SetLabel(find, button, LabelFor(ReadKeyFunction(image, static_cast<std::size_t>(button)), macros));
+    SetLabel(find, button,
+             LabelFor(ReadKeyFunction(image, static_cast<std::size_t>(button)), macros));
   }
 }
 

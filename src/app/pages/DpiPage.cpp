@@ -17,14 +17,26 @@ const QString kReportValue = QLatin1String(names::kReportValue);
 const QColor kHoverBorder = QColor::fromRgba(0xFFFFFFFFu);
 constexpr int kHoverBorderWidth = 2;
 
-QString StageSlider(int stage) { return Member(names::kStageSliders, stage); }
-QString StageLabel(int stage) { return Member(names::kStageLabels, stage); }
-QString StageOption(int stage) { return Member(names::kStageOptions, stage); }
-QString ColourButton(int stage) { return Member(names::kStageColourButtons, stage); }
+QString StageSlider(int stage) {
+  return Member(names::kStageSliders, stage);
+}
+QString StageLabel(int stage) {
+  return Member(names::kStageLabels, stage);
+}
+QString StageOption(int stage) {
+  return Member(names::kStageOptions, stage);
+}
+QString ColourButton(int stage) {
+  return Member(names::kStageColourButtons, stage);
+}
 
-bool IsStage(int n) { return n >= 1 && n <= static_cast<int>(layout::kStageCount); }
+bool IsStage(int n) {
+  return n >= 1 && n <= static_cast<int>(layout::kStageCount);
+}
 
-std::size_t Stage(int n) { return static_cast<std::size_t>(n); }
+std::size_t Stage(int n) {
+  return static_cast<std::size_t>(n);
+}
 
 }  // namespace
 
@@ -42,7 +54,8 @@ void DpiPage::AddRoutes(RouteTable& table) {
   table.addFamily(notify::kMouseEnter, colourButtons, page);
   table.addFamily(notify::kMouseLeave, colourButtons, page);
   table.add(notify::kValueChanged, kReportSlider, page);
-  for (int stage = 1; IsStage(stage); ++stage) table.add(notify::kValueChanged, StageSlider(stage), page);
+  for (int stage = 1; IsStage(stage); ++stage)
+    table.add(notify::kValueChanged, StageSlider(stage), page);
   table.addFamily(notify::kSelectChanged, QLatin1String(names::kStageOptions.prefix), page);
 }
 
@@ -103,10 +116,11 @@ void DpiPage::OnReportSlider() {
 }
 
 void DpiPage::ShowReportRate(int rate) {
-  const std::string_view name =
-      rate >= 0 && rate < dpi::kReportRateCount ? dpi::ReportRateName(static_cast<std::uint8_t>(rate))
-                                                : std::string_view();
-  host_.find(kReportValue).setText(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  const std::string_view name = rate >= 0 && rate < dpi::kReportRateCount
+                                    ? dpi::ReportRateName(static_cast<std::uint8_t>(rate))
+                                    : std::string_view();
+  host_.find(kReportValue)
+      .setText(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 void DpiPage::OnActiveStage(int stage) {
@@ -151,7 +165,8 @@ void DpiPage::Refresh() {
 
   for (int stage = 1; IsStage(stage); ++stage) {
     const std::size_t at = layout::StageColourOffset(Stage(stage));
-    const std::uint32_t colour = dpi::ButtonColour(state.get(at), state.get(at + 1), state.get(at + 2));
+    const std::uint32_t colour =
+        dpi::ButtonColour(state.get(at), state.get(at + 1), state.get(at + 2));
     host_.find(ColourButton(stage)).setBkColor(QColor::fromRgba(colour));
   }
 

@@ -3,7 +3,6 @@
 // The DPI page: five stages (resolution, indicator colour, active stage)
 // and the report rate, shown from and stored into the mode state.
 
-
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 

@@ -37,7 +37,9 @@ bool IsOneOf(const QString& name, const auto& names) {
   return false;
 }
 
-bool Same(const char* a, const char* b) { return a && b && QLatin1String(a) == QLatin1String(b); }
+bool Same(const char* a, const char* b) {
+  return a && b && QLatin1String(a) == QLatin1String(b);
+}
 
 // Selects `index` when the list has such an item; otherwise the list shows
 // no item, so a value the list cannot show is never shown as another one.
@@ -93,7 +95,8 @@ void LightingPage::ShowMode(std::uint8_t mode) {
   if (mode < kModeCount) {
     const ModeLists& lists = kModeLists[mode];
     for (const char* list : kAllLists) {
-      host_.find(QLatin1String(list)).setEnabled(Same(list, lists.level) || Same(list, lists.speed));
+      host_.find(QLatin1String(list))
+          .setEnabled(Same(list, lists.level) || Same(list, lists.speed));
     }
     // The option's event comes back here with the same mode; by then the
     // option is selected, so selecting it again fires nothing.

@@ -40,13 +40,16 @@ void PointerPage::AddRoutes(RouteTable& table) {
   table.add(notify::kClick, kRestoreButton, page);
 }
 
-int PointerPage::ScrollSliderPosition() const { return host_.find(kScrollSlider).value(); }
+int PointerPage::ScrollSliderPosition() const {
+  return host_.find(kScrollSlider).value();
+}
 
 bool PointerPage::Notify(const Notification& n) {
   PointerSettings& pointer = host_.regions().pointer;
   if (n.is(notify::kValueChanged)) {
     if (n.from(kMoveSlider)) {
-      pointer.pointerSpeed = static_cast<std::uint8_t>(kSpeedPerPosition * host_.find(kMoveSlider).value());
+      pointer.pointerSpeed =
+          static_cast<std::uint8_t>(kSpeedPerPosition * host_.find(kMoveSlider).value());
       host_.find(kMoveValue).setText(QString::number(pointer.pointerSpeed));
     } else if (n.from(kScrollSlider)) {
       pointer.wheelLines = static_cast<std::uint8_t>(host_.find(kScrollSlider).value());
@@ -82,9 +85,13 @@ bool PointerPage::Notify(const Notification& n) {
   return false;
 }
 
-void PointerPage::ShowAndApply() { Show(Desktop::Apply); }
+void PointerPage::ShowAndApply() {
+  Show(Desktop::Apply);
+}
 
-void PointerPage::ShowOnly() { Show(Desktop::Leave); }
+void PointerPage::ShowOnly() {
+  Show(Desktop::Leave);
+}
 
 void PointerPage::Show(Desktop desktop) {
   PointerSettings& pointer = host_.regions().pointer;
@@ -97,7 +104,8 @@ void PointerPage::Show(Desktop desktop) {
 
   host_.find(kScrollSlider).setValue(pointer.wheelLines);
   host_.find(kScrollValue).setText(QString::number(pointer.wheelLines));
-  if (host_.find(kScrollCheck).isSelected()) pointer.wheelLines = profiledefaults::kOnePageWheelLines;
+  if (host_.find(kScrollCheck).isSelected())
+    pointer.wheelLines = profiledefaults::kOnePageWheelLines;
   if (apply) applier.startWheelThread(pointer.wheelLines);
 
   host_.find(kClickSlider).setValue(pointer.doubleClickPosition);

@@ -4,7 +4,6 @@
 // time and acceleration switch kept with a profile, and the button that
 // restores the desktop's defaults.
 
-
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 

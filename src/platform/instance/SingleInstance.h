@@ -16,9 +16,9 @@ namespace r931 {
 
 // What a line received on the socket asks of the running copy.
 enum class InstanceRequest {
-  BringToFront,   // "KESTRANO_004": another copy was started
-  ReadEverything, // "0x0901"
-  RefreshStage,   // "0x0902"
+  BringToFront,    // "KESTRANO_004": another copy was started
+  ReadEverything,  // "0x0901"
+  RefreshStage,    // "0x0902"
 };
 std::optional<InstanceRequest> ParseInstanceRequest(const std::string& line);
 

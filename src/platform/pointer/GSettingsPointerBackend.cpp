@@ -15,7 +15,8 @@ constexpr int kThreshold2 = 10;
 
 class Settings {
  public:
-  explicit Settings(GSettingsSchema* schema) : settings_(g_settings_new_full(schema, nullptr, nullptr)) {}
+  explicit Settings(GSettingsSchema* schema)
+      : settings_(g_settings_new_full(schema, nullptr, nullptr)) {}
   ~Settings() { g_object_unref(settings_); }
   Settings(const Settings&) = delete;
   Settings& operator=(const Settings&) = delete;
@@ -40,8 +41,8 @@ class Key {
   bool hasType(std::string_view type) const {
     if (key_ == nullptr) return false;
     const GVariantType* own = g_settings_schema_key_get_value_type(key_);
-    return std::string_view(g_variant_type_peek_string(own), g_variant_type_get_string_length(own)) ==
-           type;
+    return std::string_view(g_variant_type_peek_string(own),
+                            g_variant_type_get_string_length(own)) == type;
   }
 
   // Takes `value` ("d" or "i" variant, floating) and returns it, or the
@@ -125,13 +126,17 @@ GSettingsPointerBackend::~GSettingsPointerBackend() {
   g_settings_schema_unref(schema_);
 }
 
-double GSettingsPointerBackend::DesktopSpeed(int speed) { return CenteredSpeed(speed); }
+double GSettingsPointerBackend::DesktopSpeed(int speed) {
+  return CenteredSpeed(speed);
+}
 
 bool GSettingsPointerBackend::setMouseSpeed(int speed) {
   return Write(schema_, mapping_.speedKey, g_variant_new_double(mapping_.speed(speed)));
 }
 
-bool GSettingsPointerBackend::setWheelScrollLines(int) { return false; }
+bool GSettingsPointerBackend::setWheelScrollLines(int) {
+  return false;
+}
 
 bool GSettingsPointerBackend::setDoubleClickTime(int milliseconds) {
   return Write(schema_, mapping_.doubleClickKey, g_variant_new_int32(milliseconds));
@@ -157,7 +162,9 @@ void GSettingsPointerBackend::broadcastSettingChange(int) {
   // GSettings tells every listener itself.
 }
 
-void GSettingsPointerBackend::flush() { g_settings_sync(); }
+void GSettingsPointerBackend::flush() {
+  g_settings_sync();
+}
 
 std::vector<std::string> GSettingsPointerBackend::unsupportedSettings() const {
   return {"wheel lines"};

@@ -46,8 +46,7 @@ std::unique_ptr<PointerBackend> MakePointerBackend(
 std::unique_ptr<PointerBackend> MakePointerBackend(const std::string& choice) {
   const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
   return MakePointerBackend(
-      choice, desktop != nullptr ? std::optional<std::string_view>(desktop) : std::nullopt,
-      Trace);
+      choice, desktop != nullptr ? std::optional<std::string_view>(desktop) : std::nullopt, Trace);
 }
 
 std::unique_ptr<PointerBackend> MakePointerBackend() {

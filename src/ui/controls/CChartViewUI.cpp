@@ -1,7 +1,7 @@
 #include "ui/controls/CChartViewUI.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
 
@@ -107,8 +107,7 @@ void CChartViewUI::setTextColour(const QColor& colour) {
   update();
 }
 
-void CChartViewUI::drawLabel(QPainter& painter, const QRect& box, const QString& label,
-                             int flags) {
+void CChartViewUI::drawLabel(QPainter& painter, const QRect& box, const QString& label, int flags) {
   // Texts are drawn with the colour's red, green and blue; its alpha is not
   // used, so the default colour 0 draws black text.
   const QColor colour = QColor::fromRgb(textColour_.rgb());

@@ -13,16 +13,31 @@ constexpr int kStartDown = -90 * 16;
 
 CCircleProgressUI::CCircleProgressUI(QWidget* parent) : QWidget(parent) {}
 
-void CCircleProgressUI::setMinimum(int v) { min_ = v; update(); }
-void CCircleProgressUI::setMaximum(int v) { max_ = v; update(); }
-void CCircleProgressUI::setValue(int v) { value_ = v; update(); }
+void CCircleProgressUI::setMinimum(int v) {
+  min_ = v;
+  update();
+}
+void CCircleProgressUI::setMaximum(int v) {
+  max_ = v;
+  update();
+}
+void CCircleProgressUI::setValue(int v) {
+  value_ = v;
+  update();
+}
 void CCircleProgressUI::setRange(int minimum, int maximum) {
   min_ = minimum;
   max_ = maximum;
   update();
 }
-void CCircleProgressUI::setBkColor(const QColor& c) { bk_ = c; update(); }
-void CCircleProgressUI::setForeColor(const QColor& c) { fore_ = c; update(); }
+void CCircleProgressUI::setBkColor(const QColor& c) {
+  bk_ = c;
+  update();
+}
+void CCircleProgressUI::setForeColor(const QColor& c) {
+  fore_ = c;
+  update();
+}
 
 int CCircleProgressUI::sweepDegrees() const {
   const double range = static_cast<double>(max_) - static_cast<double>(min_);
