@@ -105,14 +105,12 @@ struct MenuDataRow {
 };
 
 const MenuDataRow kMenuDataRows[] = {
-    {"button_four", "4", 4},
-    {"button_six", "6", 6},
-    {"no_data", "", -1},
-    {"not_a_number", "x3", -1},
-    {"beyond_the_table", "7", -1},
+    {"button_four", "4", 4},    {"button_six", "6", 6},        {"no_data", "", -1},
+    {"not_a_number", "x3", -1}, {"beyond_the_table", "7", -1},
 };
 
-class KeyMenuDataTest : public ButtonsPageTest, public ::testing::WithParamInterface<MenuDataRow> {};
+class KeyMenuDataTest : public ButtonsPageTest,
+                        public ::testing::WithParamInterface<MenuDataRow> {};
 
 TEST_P(KeyMenuDataTest, TheMenusDataNamesTheButton) {
   const MenuDataRow& row = GetParam();

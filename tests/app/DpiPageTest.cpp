@@ -9,7 +9,9 @@ namespace {
 using test::PageFixture;
 using testing::ScriptedAnswerer;
 
-QString Name(const char* pattern, int n) { return QString::fromLatin1(pattern).arg(n); }
+QString Name(const char* pattern, int n) {
+  return QString::fromLatin1(pattern).arg(n);
+}
 
 class DpiPageTest : public PageFixture {};
 
@@ -21,8 +23,9 @@ TEST_F(DpiPageTest, StageSliderStoresTheCodeAndShowsTheResolution) {
     std::uint8_t code;
     const char* shown;
   };
-  for (const Row& row : {Row{3, 5, 17, 7, "3000"}, Row{1, 0, 15, 0, "600"}, Row{2, 2, 16, 3, "1200"},
-                         Row{4, 6, 18, 8, "3900"}, Row{5, 8, 20, 10, "6400"}}) {
+  for (const Row& row :
+       {Row{3, 5, 17, 7, "3000"}, Row{1, 0, 15, 0, "600"}, Row{2, 2, 16, 3, "1200"},
+        Row{4, 6, 18, 8, "3900"}, Row{5, 8, 20, 10, "6400"}}) {
     SCOPED_TRACE(row.stage);
     w().unsaved = false;
     w().state().set(row.byte, 0xEE);
@@ -52,7 +55,8 @@ TEST_F(DpiPageTest, RefreshShowsCodesWithoutAPositionAtZeroAndKeepsThem) {
     EXPECT_EQ(w().state().get(15), row.code);  // shown, not rewritten
   }
   // Setting the sliders raised no value change.
-  for (const QString& seen : w().take()) EXPECT_FALSE(seen.startsWith(QLatin1String("valuechanged")));
+  for (const QString& seen : w().take())
+    EXPECT_FALSE(seen.startsWith(QLatin1String("valuechanged")));
 }
 
 TEST_F(DpiPageTest, ReportSliderStoresTheRateAndShowsItsName) {

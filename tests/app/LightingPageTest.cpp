@@ -69,8 +69,8 @@ TEST_F(LightingPageTest, ModesAboveThreeAreStoredButLeaveThePage) {
     w().lighting().ShowMode(bad);
     EXPECT_EQ(w().state().get(1), bad);
     EXPECT_EQ(selectedMode(), QStringLiteral("2"));
-    EXPECT_EQ(enabledLists(),
-              (QStringList{QStringLiteral("blink_combo_light"), QStringLiteral("blink_combo_speed")}));
+    EXPECT_EQ(enabledLists(), (QStringList{QStringLiteral("blink_combo_light"),
+                                           QStringLiteral("blink_combo_speed")}));
     EXPECT_TRUE(w().unsaved);
     EXPECT_TRUE(w().take().isEmpty());
   }
@@ -132,8 +132,10 @@ TEST_F(LightingPageTest, ListItemsStoreTheLevelAndTheSpeed) {
   }
   // Lists that belong to no mode store nothing.
   const auto before = w().state().snapshot();
-  find("react_combo_speed").selectIndex(find("react_combo_speed").currentIndex() == 1 ? 2 : 1, Fire::Yes);
-  find("close_combo_light").selectIndex(find("close_combo_light").currentIndex() == 1 ? 2 : 1, Fire::Yes);
+  find("react_combo_speed")
+      .selectIndex(find("react_combo_speed").currentIndex() == 1 ? 2 : 1, Fire::Yes);
+  find("close_combo_light")
+      .selectIndex(find("close_combo_light").currentIndex() == 1 ? 2 : 1, Fire::Yes);
   EXPECT_EQ(w().state().snapshot(), before);
 }
 
@@ -142,8 +144,8 @@ TEST_F(LightingPageTest, ClickingAModeOptionShowsThatMode) {
   QTest::mouseClick(find("light_mode_2").widget(), Qt::LeftButton);
   QCoreApplication::processEvents();
   EXPECT_EQ(w().state().get(1), 2);
-  EXPECT_EQ(enabledLists(),
-            (QStringList{QStringLiteral("blink_combo_light"), QStringLiteral("blink_combo_speed")}));
+  EXPECT_EQ(enabledLists(), (QStringList{QStringLiteral("blink_combo_light"),
+                                         QStringLiteral("blink_combo_speed")}));
   QTest::mouseClick(find("light_mode_3").widget(), Qt::LeftButton);
   QCoreApplication::processEvents();
   EXPECT_EQ(w().state().get(1), 3);

@@ -56,7 +56,8 @@ class MessagesTestAccess {
 namespace {
 
 constexpr int kLongWaitMs = 20000;  // a limit for waiting, never asserted on
-const QString kNoMouseText = QStringLiteral("The mouse is not connected. Plug it in and try again.");
+const QString kNoMouseText =
+    QStringLiteral("The mouse is not connected. Plug it in and try again.");
 const QString kUpdateText =
     QStringLiteral("A firmware update is available for your mouse. Update now?");
 
@@ -155,9 +156,9 @@ TEST_F(MessagesTest, UpdateOfferOnlyForVersionsOneTo0118AndNeverNested) {
     std::uint16_t version;
     bool offered;
   };
-  for (const Row& row : {Row{"one", 0x0001, true}, Row{"last offered", 0x0118, true},
-                         Row{"zero", 0x0000, false}, Row{"first not offered", 0x0119, false},
-                         Row{"current", 0x0120, false}}) {
+  for (const Row& row :
+       {Row{"one", 0x0001, true}, Row{"last offered", 0x0118, true}, Row{"zero", 0x0000, false},
+        Row{"first not offered", 0x0119, false}, Row{"current", 0x0120, false}}) {
     SCOPED_TRACE(row.name);
     mouse.setVersion(row.version);
     window->link().connected = false;
@@ -227,8 +228,8 @@ TEST_F(MessagesTest, TrayMenuExitEntryFollowsTheLanguageFlag) {
   for (const Row& row : {Row{"0", QStringLiteral("Close")}, Row{"1", QStringLiteral("关闭")},
                          Row{"2", QString()}, Row{"01", QString()}}) {
     SCOPED_TRACE(row.flag);
-    ASSERT_TRUE(WriteIniString(paths().MainIni(), mainini::kSection, mainini::kLanguage, row.flag)
-                    .ok());
+    ASSERT_TRUE(
+        WriteIniString(paths().MainIni(), mainini::kSection, mainini::kLanguage, row.flag).ok());
     window->HandleMessage(WindowMessage{kTrayMessage, 0, kTrayRightButtonUp, {}});
     PopupMenu* menu = MessagesTestAccess::Menu(*window);
     ASSERT_NE(menu, nullptr);

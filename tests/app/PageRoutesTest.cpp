@@ -56,32 +56,50 @@ const PageEventRow kPageEventRows[] = {
        ASSERT_TRUE(window.currentMenu()->choose(QStringLiteral("ms_combo_4")));
        ASSERT_TRUE(testing::WaitFor([&] { return window.sync().unsavedChanges; }));
      },
-     Region::ButtonTable, 9, {0x20, 0x01, 0x06}},
+     Region::ButtonTable,
+     9,
+     {0x20, 0x01, 0x06}},
     // DPI page: stage 3's slider at position 5 (3000), the report rate.
     {"dpi_stage_slider",
      [](PageRoutesTest& t, CMainWnd&) { t.control("ms_DPI3_slider").setValue(5, Fire::Yes); },
-     Region::ModeState, layout::StageDpiOffset(3), {0x07}},
+     Region::ModeState,
+     layout::StageDpiOffset(3),
+     {0x07}},
     {"dpi_report_rate",
      [](PageRoutesTest& t, CMainWnd&) { t.control("report_slider").setValue(1, Fire::Yes); },
-     Region::ModeState, layout::kStateReportRate, {0x01}},
+     Region::ModeState,
+     layout::kStateReportRate,
+     {0x01}},
     // Lighting page: the mode option, the breathing speed, the level.
     {"lighting_mode",
      [](PageRoutesTest& t, CMainWnd&) { t.control("light_mode_3").setSelected(true, Fire::Yes); },
-     Region::ModeState, layout::kStateLightingMode, {0x03}},
+     Region::ModeState,
+     layout::kStateLightingMode,
+     {0x03}},
     {"lighting_speed",
-     [](PageRoutesTest& t, CMainWnd&) { t.control("breath_combo_speed").selectIndex(3, Fire::Yes); },
-     Region::ModeState, layout::kStateLightingSpeed, {0x01}},
+     [](PageRoutesTest& t, CMainWnd&) {
+       t.control("breath_combo_speed").selectIndex(3, Fire::Yes);
+     },
+     Region::ModeState,
+     layout::kStateLightingSpeed,
+     {0x01}},
     {"lighting_level",
      [](PageRoutesTest& t, CMainWnd&) { t.control("light_combo").selectIndex(1, Fire::Yes); },
-     Region::ModeState, layout::kStateLightLevel, {0x01}},
+     Region::ModeState,
+     layout::kStateLightLevel,
+     {0x01}},
     // Pointer page: the speed slider stores twice its position, the wheel
     // slider its own.
     {"pointer_speed",
      [](PageRoutesTest& t, CMainWnd&) { t.control("move_slider").setValue(7, Fire::Yes); },
-     Region::Pointer, 0, {14}},
+     Region::Pointer,
+     0,
+     {14}},
     {"pointer_wheel_lines",
      [](PageRoutesTest& t, CMainWnd&) { t.control("scroll_slider").setValue(6, Fire::Yes); },
-     Region::Pointer, 1, {6}},
+     Region::Pointer,
+     1,
+     {6}},
 };
 
 class PageEventTest : public PageRoutesTest, public ::testing::WithParamInterface<PageEventRow> {};
@@ -94,7 +112,8 @@ TEST_P(PageEventTest, WritesItsBytesIntoTheWindowsRegionsAndMarksThemUnsaved) {
   const std::vector<std::uint8_t> before = Bytes(window, row.region);
   std::vector<std::uint8_t> expected = before;
   ASSERT_LE(row.at + row.written.size(), expected.size());
-  std::copy(row.written.begin(), row.written.end(), expected.begin() + static_cast<std::ptrdiff_t>(row.at));
+  std::copy(row.written.begin(), row.written.end(),
+            expected.begin() + static_cast<std::ptrdiff_t>(row.at));
   // The profile holds other bytes there: the edit is what writes them.
   ASSERT_NE(before, expected);
 

@@ -111,7 +111,8 @@ class PageFixture : public ::testing::Test {
     UseSourceSkin();
     recordFile_ = (dir_ / "pointer.log").string();
     window_ = std::make_unique<PageTestWindow>(recordFile_);
-    ASSERT_TRUE(window_->Create(nullptr, QStringLiteral("pages"))) << window_->lastError().toStdString();
+    ASSERT_TRUE(window_->Create(nullptr, QStringLiteral("pages")))
+        << window_->lastError().toStdString();
   }
   void TearDown() override {
     window_.reset();

@@ -59,7 +59,8 @@ TEST_F(PalletDialogTest, OkReturnsWhatThePreviewShows) {
     ScriptedAnswerer answer([&](WindowBase& dialog) {
       Control palette = dialog.find(QStringLiteral("Pallet"));
       palette.setSelectedColor(QColor::fromRgba(0xFF12AB34u));
-      dialog.deliver(Notification{notify::kColorChanged, QStringLiteral("Pallet"), palette.widget()});
+      dialog.deliver(
+          Notification{notify::kColorChanged, QStringLiteral("Pallet"), palette.widget()});
       EXPECT_EQ(dialog.find(QStringLiteral("color_show_btn")).bkColor().rgba(), 0xFF12AB34u);
       if (!row.swatch.isEmpty()) ClickNamed(dialog, row.swatch);
       EXPECT_EQ(palette.selectedColor().rgba(), row.expected);

@@ -43,11 +43,11 @@ class ProfilePreviewTest : public ::testing::Test {
 TEST_F(ProfilePreviewTest, ShowsTheProfileOnEveryPage) {
   ProfilePayload payload{};
   const std::size_t record = profilefile::kPayloadRecord;
-  payload[record + 1] = 2;                        // blinking
-  payload[record + 14] = 1;                       // 250Hz
-  payload[record + 17] = 7;                       // stage 3: 3000
-  payload[record + 19] = 5;                       // active stage
-  payload[record + 33] = 0x12;                    // stage 5 colour
+  payload[record + 1] = 2;      // blinking
+  payload[record + 14] = 1;     // 250Hz
+  payload[record + 17] = 7;     // stage 3: 3000
+  payload[record + 19] = 5;     // active stage
+  payload[record + 33] = 0x12;  // stage 5 colour
   payload[record + 34] = 0xAB;
   payload[record + 35] = 0x34;
   payload[record + layout::kRecordPointerSpeed] = 12;
@@ -78,8 +78,9 @@ TEST_F(ProfilePreviewTest, ShowsTheProfileOnEveryPage) {
 
 TEST_F(ProfilePreviewTest, ButtonLabelsFollowTheProfilesButtonTable) {
   ProfilePayload factory{};
-  ASSERT_EQ(ReadProfileFile(std::filesystem::path(R931_FACTORY_DIR) / "msdevicedefault0.config", factory),
-            ProfileReadResult::Read);
+  ASSERT_EQ(
+      ReadProfileFile(std::filesystem::path(R931_FACTORY_DIR) / "msdevicedefault0.config", factory),
+      ProfileReadResult::Read);
   const std::size_t left = profilefile::kPayloadImage + layout::ButtonOffset(0);
   const std::size_t right = profilefile::kPayloadImage + layout::ButtonOffset(2);
   ProfilePayload swapped = factory;
@@ -149,13 +150,13 @@ using testing::PreviewRun;
 
 // The tool on the source skin.
 PreviewRun RunOnSourceSkin(const QStringList& arguments) {
-  return testing::RunPreviewTool(QStringList{QStringLiteral("--skin"), QStringLiteral(R931_SKIN_DIR)} +
-                                 arguments);
+  return testing::RunPreviewTool(
+      QStringList{QStringLiteral("--skin"), QStringLiteral(R931_SKIN_DIR)} + arguments);
 }
 
 TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
   ProfilePayload payload{};
-  payload[profilefile::kPayloadRecord + 15] = 10;  // stage 1 at 6400: its slider moves
+  payload[profilefile::kPayloadRecord + 15] = 10;    // stage 1 at 6400: its slider moves
   payload[profilefile::kPayloadRecord + 21] = 0xFF;  // stage 1 red
   const QString profile = QString::fromStdString(write(EncodeProfileFile(payload)).string());
   const QString plain = testing::QtPath(dir_ / "plain.png");
@@ -163,7 +164,8 @@ TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
 
   PreviewRun run = RunOnSourceSkin({QStringLiteral("Mouse_DPI.xml"), plain});
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-  run = RunOnSourceSkin({QStringLiteral("--profile"), profile, QStringLiteral("Mouse_DPI.xml"), filled});
+  run = RunOnSourceSkin(
+      {QStringLiteral("--profile"), profile, QStringLiteral("Mouse_DPI.xml"), filled});
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   const QImage before(plain);
   const QImage after(filled);
@@ -175,9 +177,11 @@ TEST_F(ProfilePreviewTest, PreviewToolRendersAPageFilledFromAProfile) {
 TEST_F(ProfilePreviewTest, PreviewToolRefusesAFileThatIsNoProfile) {
   const QString out = testing::QtPath(dir_ / "out.png");
   const QString bad = QString::fromStdString(write("not a profile").string());
-  const PreviewRun run = RunOnSourceSkin({QStringLiteral("--profile"), bad, QStringLiteral("Mouse_DPI.xml"), out});
+  const PreviewRun run =
+      RunOnSourceSkin({QStringLiteral("--profile"), bad, QStringLiteral("Mouse_DPI.xml"), out});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_TRUE(run.errors.contains(QLatin1String("is not a profile file"))) << run.errors.toStdString();
+  EXPECT_TRUE(run.errors.contains(QLatin1String("is not a profile file")))
+      << run.errors.toStdString();
   EXPECT_FALSE(QFile::exists(out));
 }
 #endif

@@ -18,11 +18,14 @@ struct RouteRow {
 };
 
 const RouteRow kRouteRows[] = {
-    {"all_in_order", "click", "ms_key_3", Handling::Continue, "name:0 family:3 any:0", Handling::Continue},
+    {"all_in_order", "click", "ms_key_3", Handling::Continue, "name:0 family:3 any:0",
+     Handling::Continue},
     {"done_stops_the_rest", "click", "ms_key_3", Handling::Done, "name:0", Handling::Done},
     {"ended_stops_the_rest", "click", "ms_key_3", Handling::Ended, "name:0", Handling::Ended},
-    {"case_is_ignored", "CLICK", "MS_KEY_3", Handling::Continue, "name:0 family:3 any:0", Handling::Continue},
-    {"family_member_only", "click", "ms_key_12", Handling::Continue, "family:12 any:0", Handling::Continue},
+    {"case_is_ignored", "CLICK", "MS_KEY_3", Handling::Continue, "name:0 family:3 any:0",
+     Handling::Continue},
+    {"family_member_only", "click", "ms_key_12", Handling::Continue, "family:12 any:0",
+     Handling::Continue},
     {"not_a_member", "click", "ms_key_3_0", Handling::Continue, "any:0", Handling::Continue},
     {"other_type", "msenter", "ms_key_3", Handling::Continue, "", Handling::Continue},
 };
@@ -37,10 +40,11 @@ TEST_P(RouteTableTest, RunsTheMatchingRowsInOrderUntilOneEnds) {
     ran << QStringLiteral("name:%1").arg(n);
     return row.named;
   });
-  table.addFamily(QStringLiteral("click"), QStringLiteral("ms_key_"), [&](const Notification&, int n) {
-    ran << QStringLiteral("family:%1").arg(n);
-    return Handling::Continue;
-  });
+  table.addFamily(QStringLiteral("click"), QStringLiteral("ms_key_"),
+                  [&](const Notification&, int n) {
+                    ran << QStringLiteral("family:%1").arg(n);
+                    return Handling::Continue;
+                  });
   table.addAny(QStringLiteral("click"), [&](const Notification&, int n) {
     ran << QStringLiteral("any:%1").arg(n);
     return Handling::Continue;

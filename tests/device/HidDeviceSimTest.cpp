@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 class HidDeviceSimTest : public ::testing::Test {
  protected:
   HidDeviceSimTest()
-      : socketPath_(testing::UniqueSocketPath("hiddev")), mouse_({socketPath_}), backend_(socketPath_) {}
+      : socketPath_(testing::UniqueSocketPath("hiddev")),
+        mouse_({socketPath_}),
+        backend_(socketPath_) {}
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(mouse_.start(&error)) << error;

@@ -27,7 +27,9 @@ struct EventCase {
   std::string_view textKey;  // the catalogue row the code finds, "" for none
 };
 
-constexpr std::uint32_t X(int evdev) { return static_cast<std::uint32_t>(evdev) + 8; }
+constexpr std::uint32_t X(int evdev) {
+  return static_cast<std::uint32_t>(evdev) + 8;
+}
 
 const EventCase kCases[] = {
     {"LetterA", X(KEY_A), 'A', 0x41, "keyboard_key_A"},

@@ -20,7 +20,9 @@ MacroAction Step(int low, int high, int kind, int code, int pressed, std::string
 
 // A caller's step whose every field differs from what the records below
 // would set, so that untouched fields are visible.
-MacroAction Sentinel() { return Step(0xEE, 0xDD, 0xCC, 0xBB, 0xAAAA, "unchanged"); }
+MacroAction Sentinel() {
+  return Step(0xEE, 0xDD, 0xCC, 0xBB, 0xAAAA, "unchanged");
+}
 
 struct ParseCase {
   const char* label;
@@ -31,7 +33,8 @@ struct ParseCase {
 
 const ParseCase kParseCases[] = {
     {"PressOfA", "0,0,138,4,1,keyboard_key_A", true, Step(0, 0, 138, 4, 1, "keyboard_key_A")},
-    {"ReleaseAfterOneSecond", "232,3,10,4,0,keyboard_key_A", true, Step(232, 3, 10, 4, 0, "keyboard_key_A")},
+    {"ReleaseAfterOneSecond", "232,3,10,4,0,keyboard_key_A", true,
+     Step(232, 3, 10, 4, 0, "keyboard_key_A")},
     {"EmptyName", "0,0,129,1,1,", true, Step(0, 0, 129, 1, 1, "")},
     {"FourCommasFailsAfterKindByte", "1,2,3,4,5", false, Step(0xEE, 0xDD, 2, 3, 4, "5")},
     {"ThreeCommasFailsAfterCode", "1,2,3,4", false, Step(0xEE, 0xDD, 0xCC, 2, 3, "4")},
@@ -41,10 +44,13 @@ const ParseCase kParseCases[] = {
     {"ByteFieldKeepsLowBits", "300,0,138,4,1,x", true, Step(44, 0, 138, 4, 1, "x")},
     {"NegativeWrapsToTheFieldWidth", "-5,0,138,4,-1,x", true, Step(251, 0, 138, 4, 0xFFFF, "x")},
     {"PressedFlagKeepsSixteenBits", "0,0,0,0,65537,x", true, Step(0, 0, 0, 0, 1, "x")},
-    {"HugeNumberSaturatesAt32Bits", "4294967300,0,0,0,4294967300,x", true, Step(0xFF, 0, 0, 0, 0xFFFF, "x")},
-    {"HugeNegativeSaturatesToLongMin", "-4294967300,0,0,0,-4294967300,x", true, Step(0, 0, 0, 0, 0, "x")},
+    {"HugeNumberSaturatesAt32Bits", "4294967300,0,0,0,4294967300,x", true,
+     Step(0xFF, 0, 0, 0, 0xFFFF, "x")},
+    {"HugeNegativeSaturatesToLongMin", "-4294967300,0,0,0,-4294967300,x", true,
+     Step(0, 0, 0, 0, 0, "x")},
     {"CommaInNameShiftsEveryField", "0,0,138,4,1,a,b", true, Step(0, 138, 4, 1, 0, "b")},
-    {"NumbersStopAtTheFirstOtherCharacter", "  12ms, +3,7x,x4,1 ,k", true, Step(12, 3, 7, 0, 1, "k")},
+    {"NumbersStopAtTheFirstOtherCharacter", "  12ms, +3,7x,x4,1 ,k", true,
+     Step(12, 3, 7, 0, 1, "k")},
     {"NoDigitsReadAsZero", ",,,,,", true, Step(0, 0, 0, 0, 0, "")},
     {"NameKeepsSpacesAndUtf8", "0,0,138,4,1, Num Ä ", true, Step(0, 0, 138, 4, 1, " Num Ä ")},
 };
@@ -67,12 +73,14 @@ INSTANTIATE_TEST_SUITE_P(Records, ParseActionRecordTest, ::testing::ValuesIn(kPa
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(FormatActionRecord, WritesTheNormalForm) {
-  EXPECT_EQ(FormatActionRecord(Step(0, 0, 138, 4, 1, "keyboard_key_A")), "0,0,138,4,1,keyboard_key_A");
+  EXPECT_EQ(FormatActionRecord(Step(0, 0, 138, 4, 1, "keyboard_key_A")),
+            "0,0,138,4,1,keyboard_key_A");
   MacroAction wait = Step(0, 0, 138, 4, 1, "keyboard_key_A");
   wait.setDelay(150);
   EXPECT_EQ(FormatActionRecord(wait), "150,0,138,4,1,keyboard_key_A");
   EXPECT_EQ(FormatActionRecord(Step(255, 255, 255, 255, 65535, "")), "255,255,255,255,65535,");
-  EXPECT_EQ(FormatActionRecord(Step(0, 0, 0x81, 4, 1, "mouse_key_middle")), "0,0,129,4,1,mouse_key_middle");
+  EXPECT_EQ(FormatActionRecord(Step(0, 0, 0x81, 4, 1, "mouse_key_middle")),
+            "0,0,129,4,1,mouse_key_middle");
 }
 
 TEST(FormatActionRecord, NormalFormsParseBackToTheSameStep) {

@@ -15,19 +15,24 @@ class MacroBlobTest : public ::testing::Test {
  protected:
   void WriteIndex(const std::string& count, const std::vector<std::string>& names) {
     std::string text = "[MACROCOUNT]\ncount=" + count + "\n[MACRONAME]\n";
-    for (std::size_t i = 0; i < names.size(); ++i) text += std::to_string(i) + "=" + names[i] + "\n";
+    for (std::size_t i = 0; i < names.size(); ++i)
+      text += std::to_string(i) + "=" + names[i] + "\n";
     WriteAll(folder_ / "msMacro.ini", text);
   }
-  void WriteMacro(const std::string& name, const std::string& count, const std::vector<std::string>& records) {
+  void WriteMacro(const std::string& name, const std::string& count,
+                  const std::vector<std::string>& records) {
     std::string text = "[MACROACTIONCOUNT]\ncount=" + count + "\n[MACROACTION]\n";
-    for (std::size_t k = 0; k < records.size(); ++k) text += std::to_string(k) + "=" + records[k] + "\n";
+    for (std::size_t k = 0; k < records.size(); ++k)
+      text += std::to_string(k) + "=" + records[k] + "\n";
     WriteAll(folder_ / (name + ".mac"), text);
   }
   // Two macros, of `first` and `second` steps, each step "1,0,138,4,1,keyboard_key_A".
   void WriteTwoMacros(std::size_t first, std::size_t second) {
     WriteIndex("2", {"one", "two"});
-    WriteMacro("one", std::to_string(first), std::vector<std::string>(first, "1,0,138,4,1,keyboard_key_A"));
-    WriteMacro("two", std::to_string(second), std::vector<std::string>(second, "1,0,138,4,1,keyboard_key_A"));
+    WriteMacro("one", std::to_string(first),
+               std::vector<std::string>(first, "1,0,138,4,1,keyboard_key_A"));
+    WriteMacro("two", std::to_string(second),
+               std::vector<std::string>(second, "1,0,138,4,1,keyboard_key_A"));
   }
 
   testing::TempFolder folder_{"macros"};
@@ -41,10 +46,10 @@ TEST_F(MacroBlobTest, TwoMacrosOfTwoAndThreeStepsMakeFortyEightBytes) {
   // step whose key is missing from the file (it reads as "0").
   WriteMacro("m1", "3", {"0,0,129,1,1,mouse_key_left", "1,2,3,4,5"});
   const Bytes expected = {
-      0xAA, 0x55, 48, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
-      20, 0, 32, 0,                                           // offsets
-      2, 0, 0, 0, 150, 0, 138, 4, 232, 3, 10, 4,              // macro 0
-      3, 0, 0, 0, 0, 0, 0x81, 1, 0, 0, 2, 3, 0, 0, 0, 0,      // macro 1
+      0xAA, 0x55, 48, 0, 2,   0, 0,    0, 0,   0, 0,  0, 0, 0, 0, 0,  // header
+      20,   0,    32, 0,                                              // offsets
+      2,    0,    0,  0, 150, 0, 138,  4, 232, 3, 10, 4,              // macro 0
+      3,    0,    0,  0, 0,   0, 0x81, 1, 0,   0, 2,  3, 0, 0, 0, 0,  // macro 1
   };
   const auto blob = BuildMacroBlob(store_, 256);
   ASSERT_TRUE(blob.ok());
@@ -60,11 +65,8 @@ TEST_F(MacroBlobTest, InMemoryEncodingMatchesTheStoredOne) {
   ParseActionRecord("232,3,10,4,0,keyboard_key_A", b);
   const auto bytes = EncodeMacroBlob({{a, b}, {}, {b}});
   const Bytes expected = {
-      0xAA, 0x55, 46, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      22, 0, 34, 0, 38, 0,
-      2, 0, 0, 0, 150, 0, 138, 4, 232, 3, 10, 4,
-      0, 0, 0, 0,
-      1, 0, 0, 0, 232, 3, 10, 4,
+      0xAA, 0x55, 46, 0,   3, 0,   0, 0,   0, 0,  0, 0, 0, 0, 0, 0, 22, 0, 34, 0,   38, 0,  2,
+      0,    0,    0,  150, 0, 138, 4, 232, 3, 10, 4, 0, 0, 0, 0, 1, 0,  0, 0,  232, 3,  10, 4,
   };
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(MacroBlobSize({2, 0, 1}), 46u);
@@ -88,9 +90,13 @@ TEST(MacroBlobCapacity, ComesFromDeviceInfoByteSixIn128ByteUnits) {
 }
 
 TEST(MacroBlobCapacity, ExcessNumberIsQuarterOfTheExcessPlusOne) {
-  struct Case { std::uint64_t size; std::uint32_t capacity; int number; };
-  const Case cases[] = {{16, 0, 5}, {257, 256, 1}, {260, 256, 2}, {256, 256, 0},
-                        {100, 256, 0}, {1ull << 40, 0, 2147483647}};
+  struct Case {
+    std::uint64_t size;
+    std::uint32_t capacity;
+    int number;
+  };
+  const Case cases[] = {{16, 0, 5},    {257, 256, 1}, {260, 256, 2},
+                        {256, 256, 0}, {100, 256, 0}, {1ull << 40, 0, 2147483647}};
   for (const auto& c : cases)
     EXPECT_EQ(MacroExcessNumber(c.size, c.capacity), c.number) << c.size << " in " << c.capacity;
 }
@@ -118,8 +124,14 @@ TEST_F(MacroBlobTest, NothingFitsBeforeTheCapacityIsKnown) {
 }
 
 TEST_F(MacroBlobTest, CountsFromFilesCannotOverrunTheImage) {
-  struct Case { const char* label; std::string macroCount; std::string stepCount; std::size_t records;
-                bool ok; std::uint64_t size; };
+  struct Case {
+    const char* label;
+    std::string macroCount;
+    std::string stepCount;
+    std::size_t records;
+    bool ok;
+    std::uint64_t size;
+  };
   const Case cases[] = {
       {"negative step count", "1", "-5", 3, true, 22},
       {"count beyond the keys", "1", "4", 1, true, 38},
@@ -173,12 +185,8 @@ TEST_F(MacroBlobTest, MissingFilesAndRefusedNamesCountNoSteps) {
   ASSERT_TRUE(blob.ok());
   EXPECT_EQ(blob.refusedNames, (std::vector<std::string>{"../outside"}));
   const Bytes expected = {
-      0xAA, 0x55, 48, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      24, 0, 32, 0, 36, 0, 40, 0,
-      1, 0, 0, 0, 5, 0, 138, 4,
-      0, 0, 0, 0,
-      0, 0, 0, 0,
-      1, 0, 0, 0, 6, 0, 10, 4,
+      0xAA, 0x55, 48, 0, 4, 0, 0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 24, 0, 32, 0, 36, 0, 40, 0,
+      1,    0,    0,  0, 5, 0, 138, 4, 0, 0, 0, 0, 0, 0, 0, 0, 1,  0, 0,  0, 6,  0, 10, 4,
   };
   EXPECT_EQ(blob.bytes, expected);
 }

@@ -24,15 +24,19 @@ class MacroStoreTest : public ::testing::Test {
 
   void WriteIndex(const std::vector<std::string>& names) {
     std::string text = "[MACROCOUNT]\ncount=" + std::to_string(names.size()) + "\n[MACRONAME]\n";
-    for (std::size_t i = 0; i < names.size(); ++i) text += std::to_string(i) + "=" + names[i] + "\n";
+    for (std::size_t i = 0; i < names.size(); ++i)
+      text += std::to_string(i) + "=" + names[i] + "\n";
     WriteAll(index(), text);
   }
   void WriteMacro(const std::string& name, const std::vector<std::string>& records) {
-    std::string text = "[MACROACTIONCOUNT]\ncount=" + std::to_string(records.size()) + "\n[MACROACTION]\n";
-    for (std::size_t k = 0; k < records.size(); ++k) text += std::to_string(k) + "=" + records[k] + "\n";
+    std::string text =
+        "[MACROACTIONCOUNT]\ncount=" + std::to_string(records.size()) + "\n[MACROACTION]\n";
+    for (std::size_t k = 0; k < records.size(); ++k)
+      text += std::to_string(k) + "=" + records[k] + "\n";
     WriteAll(macro(name), text);
   }
-  std::string Read(const std::filesystem::path& path, std::string_view section, std::string_view key) {
+  std::string Read(const std::filesystem::path& path, std::string_view section,
+                   std::string_view key) {
     return ReadIniString(path, section, key, "<missing>");
   }
   // Three macros with one step each, macro 1 selected.
@@ -48,8 +52,8 @@ class MacroStoreTest : public ::testing::Test {
   MacroStore store_{folder_.path()};
 };
 
-const std::vector<std::string> kSteps = {"0,0,138,4,1,keyboard_key_A", "150,0,10,4,0,keyboard_key_A",
-                                         "0,0,129,1,1,mouse_key_left"};
+const std::vector<std::string> kSteps = {
+    "0,0,138,4,1,keyboard_key_A", "150,0,10,4,0,keyboard_key_A", "0,0,129,1,1,mouse_key_left"};
 
 TEST_F(MacroStoreTest, LoadsTheNamesInOrderAndSelectsTheLast) {
   WriteIndex({"first", "second", "third"});
@@ -69,16 +73,24 @@ TEST_F(MacroStoreTest, NameDefaultsDependOnTheReader) {
 }
 
 TEST_F(MacroStoreTest, BadCountsInTheIndexGiveAShortListQuickly) {
-  struct Case { const char* count; std::size_t names; int stored; };
-  const Case cases[] = {{"-4", 0, 0}, {"abc", 0, 0}, {"2147483647", 50, 2147483647},
-                        {"99999999999", 50, 2147483647}, {"51", 50, 51}};
+  struct Case {
+    const char* count;
+    std::size_t names;
+    int stored;
+  };
+  const Case cases[] = {{"-4", 0, 0},
+                        {"abc", 0, 0},
+                        {"2147483647", 50, 2147483647},
+                        {"99999999999", 50, 2147483647},
+                        {"51", 50, 51}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     WriteAll(index(), std::string("[MACROCOUNT]\ncount=") + c.count + "\n");
     const auto loaded = store_.LoadNames();
     EXPECT_EQ(loaded.list.size(), c.names);
     EXPECT_EQ(loaded.storedCount, c.stored);
-    EXPECT_EQ(loaded.list.selected(), c.names ? std::optional<std::size_t>(c.names - 1) : std::nullopt);
+    EXPECT_EQ(loaded.list.selected(),
+              c.names ? std::optional<std::size_t>(c.names - 1) : std::nullopt);
   }
 }
 
@@ -106,12 +118,18 @@ TEST_F(MacroStoreTest, LoadsTheStepsAsStored) {
 }
 
 TEST_F(MacroStoreTest, StepCountsFromTheFileAreHeldInBounds) {
-  struct Case { const char* label; std::string file; std::vector<std::string> records; bool limited; };
+  struct Case {
+    const char* label;
+    std::string file;
+    std::vector<std::string> records;
+    bool limited;
+  };
   const Case cases[] = {
       {"missing file", "", {}, false},
       {"count beyond the keys",
        "[MACROACTIONCOUNT]\ncount=3\n[MACROACTION]\n0=0,0,138,4,1,keyboard_key_A\n",
-       {"0,0,138,4,1,keyboard_key_A", "0", "0"}, false},
+       {"0,0,138,4,1,keyboard_key_A", "0", "0"},
+       false},
       {"negative count", "[MACROACTIONCOUNT]\ncount=-7\n[MACROACTION]\n0=x\n", {}, false},
       {"no count", "[MACROACTION]\n0=x\n", {}, false},
   };
@@ -134,8 +152,10 @@ TEST_F(MacroStoreTest, StepCountsFromTheFileAreHeldInBounds) {
 TEST_F(MacroStoreTest, ShrunkStepListLeavesOldKeysUnread) {
   MacroList list({"m"});
   list.select(0);
-  ASSERT_TRUE(store_.SaveSteps(list, {"1,0,138,4,1,a", "2,0,138,4,1,b", "3,0,138,4,1,c", "4,0,138,4,1,d",
-                                      "5,0,138,4,1,e"}).ok());
+  ASSERT_TRUE(store_
+                  .SaveSteps(list, {"1,0,138,4,1,a", "2,0,138,4,1,b", "3,0,138,4,1,c",
+                                    "4,0,138,4,1,d", "5,0,138,4,1,e"})
+                  .ok());
   ASSERT_TRUE(store_.SaveSteps(list, {"1,0,138,4,1,a", "2,0,138,4,1,b", "3,0,138,4,1,c"}).ok());
   EXPECT_EQ(Read(macro("m"), "MACROACTIONCOUNT", "count"), "3");
   EXPECT_EQ(Read(macro("m"), "MACROACTION", "3"), "4,0,138,4,1,d");
@@ -148,7 +168,8 @@ TEST_F(MacroStoreTest, ShrunkStepListLeavesOldKeysUnread) {
 TEST_F(MacroStoreTest, ARecordTheFileCannotHoldLeavesTheMacroFileAsItWas) {
   MacroList list = ThreeMacros();
   const std::string before = ReadAll(macro("b"));
-  const auto result = store_.SaveSteps(list, {"0,0,138,4,1,keyboard_key_A", "0,0,10,4,0,x\n[MACROACTIONCOUNT]"});
+  const auto result =
+      store_.SaveSteps(list, {"0,0,138,4,1,keyboard_key_A", "0,0,10,4,0,x\n[MACROACTIONCOUNT]"});
   EXPECT_EQ(result.status, MacroStoreStatus::WriteFailed);
   EXPECT_FALSE(result.message.empty());
   EXPECT_EQ(ReadAll(macro("b")), before);
@@ -168,7 +189,8 @@ TEST_F(MacroStoreTest, SaveNeedsASelectedMacroWithAUsableName) {
 }
 
 TEST_F(MacroStoreTest, UnsafeNamesReadFromTheIndexTouchNoFile) {
-  const auto outside = folder_.path().parent_path() / (folder_.path().filename().string() + "-outside.mac");
+  const auto outside =
+      folder_.path().parent_path() / (folder_.path().filename().string() + "-outside.mac");
   WriteAll(outside, "[MACROACTIONCOUNT]\ncount=1\n[MACROACTION]\n0=1,2,3,4,5,x\n");
   const std::string name = "../" + folder_.path().filename().string() + "-outside";
   const auto steps = store_.LoadSteps(name);
@@ -252,7 +274,8 @@ TEST_F(MacroStoreTest, DeleteThatCannotWriteTheIndexChangesNothing) {
   EXPECT_EQ(result.status, MacroStoreStatus::WriteFailed);
   EXPECT_FALSE(result.message.empty());
   EXPECT_EQ(list.size(), 3u);
-  EXPECT_TRUE(std::filesystem::exists(macro("b"))) << "the steps stay while the index still names them";
+  EXPECT_TRUE(std::filesystem::exists(macro("b")))
+      << "the steps stay while the index still names them";
 }
 
 TEST_F(MacroStoreTest, RenameWritesTheNewFileAndRemovesTheOldOne) {
@@ -262,7 +285,8 @@ TEST_F(MacroStoreTest, RenameWritesTheNewFileAndRemovesTheOldOne) {
   EXPECT_EQ(list.names(), (std::vector<std::string>{"Jump", "b", "c"}));
   EXPECT_EQ(Read(index(), "MACRONAME", "0"), "Jump");
   EXPECT_EQ(Read(index(), "MACROCOUNT", "count"), "3");
-  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"Jump.mac", "b.mac", "c.mac", "msMacro.ini"}));
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::set<std::string>{"Jump.mac", "b.mac", "c.mac", "msMacro.ini"}));
   EXPECT_EQ(store_.LoadSteps("Jump").records, kSteps);
 }
 
@@ -270,21 +294,22 @@ TEST_F(MacroStoreTest, RenameOntoTheSameNameKeepsTheFile) {
   MacroList list = ThreeMacros();
   ASSERT_TRUE(store_.RenameMacro(list, "b", kSteps).ok());
   EXPECT_EQ(store_.LoadSteps("b").records, kSteps);
-  ASSERT_TRUE(store_.RenameMacro(list, "B", kSteps).ok()) << "its own name in other letters is no clash";
+  ASSERT_TRUE(store_.RenameMacro(list, "B", kSteps).ok())
+      << "its own name in other letters is no clash";
   EXPECT_EQ(list.name(1), "B");
   EXPECT_EQ(store_.LoadSteps("B").records, kSteps);
   EXPECT_FALSE(std::filesystem::exists(macro("b")));
 }
 
 TEST_F(MacroStoreTest, RenameRefusesTakenAndUnsafeNamesAndChangesNothing) {
-  struct Case { std::string name; MacroStoreStatus status; };
+  struct Case {
+    std::string name;
+    MacroStoreStatus status;
+  };
   const Case cases[] = {
-      {"c", MacroStoreStatus::NameTaken},
-      {"A", MacroStoreStatus::NameTaken},
-      {"", MacroStoreStatus::UnsafeName},
-      {"../b", MacroStoreStatus::UnsafeName},
-      {"x\ny", MacroStoreStatus::UnsafeName},
-      {" padded", MacroStoreStatus::UnsafeName},
+      {"c", MacroStoreStatus::NameTaken},     {"A", MacroStoreStatus::NameTaken},
+      {"", MacroStoreStatus::UnsafeName},     {"../b", MacroStoreStatus::UnsafeName},
+      {"x\ny", MacroStoreStatus::UnsafeName}, {" padded", MacroStoreStatus::UnsafeName},
   };
   MacroList list = ThreeMacros();
   const std::string indexBefore = ReadAll(index());
@@ -297,7 +322,8 @@ TEST_F(MacroStoreTest, RenameRefusesTakenAndUnsafeNamesAndChangesNothing) {
     EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(ReadAll(index()), indexBefore);
     EXPECT_EQ(ReadAll(macro("c")), fileBefore);
-    EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"a.mac", "b.mac", "c.mac", "msMacro.ini"}));
+    EXPECT_EQ(Listing(folder_.path()),
+              (std::set<std::string>{"a.mac", "b.mac", "c.mac", "msMacro.ini"}));
   }
   list.select(std::nullopt);
   EXPECT_EQ(store_.RenameMacro(list, "z", kSteps).status, MacroStoreStatus::NoSelection);
@@ -313,7 +339,8 @@ TEST_F(MacroStoreTest, RenameMendsANameThatCouldNotBeAFileName) {
 
 TEST_F(MacroStoreTest, ExportCopiesTheFileByteForByte) {
   MacroList list = ThreeMacros();
-  const std::string bytes = "\xEF\xBB\xBF[MACROACTIONCOUNT]\r\ncount=1\r\n[MACROACTION]\r\n0=0,0,138,4,1,b";
+  const std::string bytes =
+      "\xEF\xBB\xBF[MACROACTIONCOUNT]\r\ncount=1\r\n[MACROACTION]\r\n0=0,0,138,4,1,b";
   WriteAll(macro("b"), bytes);
   const auto destination = folder_ / "out.mac";
   ASSERT_TRUE(store_.ExportMacro(list, destination).ok());
@@ -341,7 +368,8 @@ TEST_F(MacroStoreTest, ExportRefusesWhatItCannotRead) {
 TEST_F(MacroStoreTest, ImportGivesTheFileANewMacroName) {
   MacroList list = ThreeMacros();
   const auto source = folder_ / "Jump.mac.import";
-  const std::string bytes = "[MACROACTIONCOUNT]\ncount=2\n[MACROACTION]\n0=0,0,138,4,1,x\n1=0,0,10,4,0,x\n";
+  const std::string bytes =
+      "[MACROACTIONCOUNT]\ncount=2\n[MACROACTION]\n0=0,0,138,4,1,x\n1=0,0,10,4,0,x\n";
   WriteAll(source, bytes);
   const auto imported = store_.ImportMacro(list, source);
   ASSERT_TRUE(imported.result.ok());
@@ -365,13 +393,15 @@ TEST_F(MacroStoreTest, ImportOfSomethingElseGivesAMacroWithoutSteps) {
 TEST_F(MacroStoreTest, ImportThatCannotReadItsSourceMakesNoMacro) {
   MacroList list = ThreeMacros();
   const std::string before = ReadAll(index());
-  EXPECT_EQ(store_.ImportMacro(list, folder_ / "absent.mac").result.status, MacroStoreStatus::ReadFailed);
+  EXPECT_EQ(store_.ImportMacro(list, folder_ / "absent.mac").result.status,
+            MacroStoreStatus::ReadFailed);
   EXPECT_EQ(store_.ImportMacro(list, folder_.path()).result.status, MacroStoreStatus::ReadFailed);
   EXPECT_EQ(list.size(), 3u);
   EXPECT_EQ(ReadAll(index()), before);
   list.select(std::nullopt);
   WriteAll(folder_ / "ok.source", "");
-  EXPECT_EQ(store_.ImportMacro(list, folder_ / "ok.source").result.status, MacroStoreStatus::NoSelection);
+  EXPECT_EQ(store_.ImportMacro(list, folder_ / "ok.source").result.status,
+            MacroStoreStatus::NoSelection);
 }
 
 // Files in memory under names that fold (ASCII) case, as a vfat or exFAT
@@ -385,7 +415,8 @@ class CaseFoldingFiles final : public FileLayer {
     if (it == files_.end()) return {};
     return {FileReadStatus::Read, it->second.bytes, {}};
   }
-  FileWriteResult Replace(const std::filesystem::path& path, std::string_view bytes) const override {
+  FileWriteResult Replace(const std::filesystem::path& path,
+                          std::string_view bytes) const override {
     auto [it, created] = files_.try_emplace(Fold(path), Entry{path.filename().string(), {}});
     it->second.bytes = std::string(bytes);
     return {};
@@ -394,7 +425,8 @@ class CaseFoldingFiles final : public FileLayer {
     files_.erase(Fold(path));
     return {};
   }
-  std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+  std::error_code Rename(const std::filesystem::path& from,
+                         const std::filesystem::path& to) const override {
     const auto it = files_.find(Fold(from));
     if (it == files_.end()) return std::make_error_code(std::errc::no_such_file_or_directory);
     Entry moved{to.filename().string(), std::move(it->second.bytes)};
@@ -429,8 +461,8 @@ class CaseFoldingFiles final : public FileLayer {
 TEST(MacroStoreFileLayerTest, RenameByLetterCaseAloneKeepsTheSteps) {
   const std::string index = "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=a\n1=b\n";
   // As a save writes it, so that a new file and a rewritten one agree.
-  const std::string steps = "[MACROACTION]\n0=" + kSteps[0] + "\n1=" + kSteps[1] + "\n2=" + kSteps[2] +
-                            "\n[MACROACTIONCOUNT]\ncount=3\n";
+  const std::string steps = "[MACROACTION]\n0=" + kSteps[0] + "\n1=" + kSteps[1] +
+                            "\n2=" + kSteps[2] + "\n[MACROACTIONCOUNT]\ncount=3\n";
   testing::TempFolder disk{"macros"};
   CaseFoldingFiles folding;
   struct Case {
@@ -453,7 +485,8 @@ TEST(MacroStoreFileLayerTest, RenameByLetterCaseAloneKeepsTheSteps) {
     ASSERT_EQ(list.selected(), 1u);
 
     ASSERT_TRUE(store.RenameMacro(list, "B", kSteps).ok());
-    EXPECT_EQ(c.list(), (std::set<std::string>{"B.mac", "a.mac", "msMacro.ini"})) << "one file, spelled anew";
+    EXPECT_EQ(c.list(), (std::set<std::string>{"B.mac", "a.mac", "msMacro.ini"}))
+        << "one file, spelled anew";
     EXPECT_EQ(c.files.Read(c.folder / "B.mac").bytes, steps) << "the steps, byte for byte";
     EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "B"}));
     EXPECT_EQ(store.ReadStoredName(1), "B");

@@ -171,13 +171,10 @@ TEST(ReportDescriptor, PushPopRestoresGlobalsAndScales) {
 
 TEST(ReportDescriptor, ExtendedUsagesCarryTheirPage) {
   const std::vector<std::uint8_t> bytes = {
-      0x0B, 0x01, 0x00, 0x0C, 0x00,  // usage 0x000C:0001 (extended)
-      0xA1, 0x01,
-      0x1B, 0xE9, 0x00, 0x0C, 0x00,  // usage min 0x000C:00E9
-      0x2A, 0xEA, 0x00,              // usage max 0x00EA (page of the minimum)
-      0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x02, 0x81, 0x02,
-      0x95, 0x06, 0x81, 0x01,
-      0xC0,
+      0x0B, 0x01, 0x00, 0x0C, 0x00,              // usage 0x000C:0001 (extended)
+      0xA1, 0x01, 0x1B, 0xE9, 0x00, 0x0C, 0x00,  // usage min 0x000C:00E9
+      0x2A, 0xEA, 0x00,                          // usage max 0x00EA (page of the minimum)
+      0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x02, 0x81, 0x02, 0x95, 0x06, 0x81, 0x01, 0xC0,
   };
   const auto parsed = ParseReportDescriptor(bytes);
   ASSERT_EQ(parsed.error, ParseError::None) << ParseErrorText(parsed.error);
@@ -194,8 +191,8 @@ TEST(ReportDescriptor, ExtendedUsagesCarryTheirPage) {
 }
 
 TEST(ReportDescriptor, LongItemsAndUnknownTagsAreSkipped) {
-  std::vector<std::uint8_t> bytes = {0xFE, 0x02, 0x10, 0xAA, 0xBB, 0x34, 0x00 /*phys min*/,
-                                     0xA8 /*local delimiter-like*/, 0x00};
+  std::vector<std::uint8_t> bytes = {
+      0xFE, 0x02, 0x10, 0xAA, 0xBB, 0x34, 0x00 /*phys min*/, 0xA8 /*local delimiter-like*/, 0x00};
   bytes.insert(bytes.end(), kConfigCollection.begin(), kConfigCollection.end());
   const auto parsed = ParseReportDescriptor(bytes);
   ASSERT_EQ(parsed.error, ParseError::None) << ParseErrorText(parsed.error);
@@ -218,7 +215,8 @@ std::vector<std::uint8_t> Repeat(std::vector<std::uint8_t> unit, std::size_t tim
 }
 
 TEST(ReportDescriptor, RejectsBrokenDescriptors) {
-  std::vector<std::uint8_t> truncatedConfig(kConfigCollection.begin(), kConfigCollection.begin() + 12);
+  std::vector<std::uint8_t> truncatedConfig(kConfigCollection.begin(),
+                                            kConfigCollection.begin() + 12);
   const BadDescriptor rows[] = {
       {"truncatedItemData", truncatedConfig, ParseError::Truncated},
       {"truncatedFourByteItem", {0x06, 0x1C}, ParseError::Truncated},
@@ -228,7 +226,9 @@ TEST(ReportDescriptor, RejectsBrokenDescriptors) {
       {"tooDeep", Repeat({0xA1, 0x02}, kMaxCollectionDepth + 1), ParseError::TooDeep},
       {"pushOverflow", Repeat({0xA4}, kMaxPushDepth + 1), ParseError::PushOverflow},
       {"popUnderflow", {0xB4}, ParseError::PopUnderflow},
-      {"inputOutsideCollection", {0x75, 0x08, 0x95, 0x01, 0x81, 0x02}, ParseError::MainItemOutsideCollection},
+      {"inputOutsideCollection",
+       {0x75, 0x08, 0x95, 0x01, 0x81, 0x02},
+       ParseError::MainItemOutsideCollection},
       {"reportSizeZeroed", {0xA1, 0x01, 0x95, 0x01, 0x81, 0x02, 0xC0}, ParseError::BadReportSize},
       {"reportSizeHuge", {0x75, 0x41}, ParseError::BadReportSize},
       {"reportCountHuge", {0x96, 0xFF, 0xFF}, ParseError::BadReportCount},
@@ -236,8 +236,7 @@ TEST(ReportDescriptor, RejectsBrokenDescriptors) {
       {"mixedIds",
        {0xA1, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0x85, 0x02, 0x81, 0x02, 0xC0},
        ParseError::MixedReportIds},
-      {"reportTooLong",
-       Repeat({0x81, 0x02}, 5, {0xC0}),  // prefixed below
+      {"reportTooLong", Repeat({0x81, 0x02}, 5, {0xC0}),  // prefixed below
        ParseError::ReportTooLong},
   };
   for (BadDescriptor row : rows) {
@@ -283,12 +282,11 @@ TEST(ReportDescriptor, EachCollectionsOwnDescriptorReadsBackTheSame) {
   // with it: it pops a state pushed outside itself.
   std::vector<std::uint8_t> pushedOutside = kKeyboard;
   const std::vector<std::uint8_t> second = {
-      0x06, 0x00, 0xFF, 0x85, 0x09, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02,
-      0xA4, 0x75, 0x10,              // push, then 16-bit
-      0x09, 0x01, 0xA1, 0x01,
-      0x09, 0x02, 0x81, 0x02,        //   16-bit value
-      0xB4,                          //   pop: 8-bit again
-      0x09, 0x03, 0x81, 0x02,        //   8-bit value
+      0x06, 0x00, 0xFF, 0x85, 0x09, 0x15, 0x81, 0x25,
+      0x7F, 0x75, 0x08, 0x95, 0x02, 0xA4, 0x75, 0x10,  // push, then 16-bit
+      0x09, 0x01, 0xA1, 0x01, 0x09, 0x02, 0x81, 0x02,  //   16-bit value
+      0xB4,                                            //   pop: 8-bit again
+      0x09, 0x03, 0x81, 0x02,                          //   8-bit value
       0xC0,
   };
   pushedOutside.insert(pushedOutside.end(), second.begin(), second.end());

@@ -34,7 +34,8 @@ class ScriptedBusServer {
  public:
   using Script = std::function<bool(int fd, const std::string& command)>;
 
-  ScriptedBusServer(std::string path, Script script) : path_(std::move(path)), script_(std::move(script)) {
+  ScriptedBusServer(std::string path, Script script)
+      : path_(std::move(path)), script_(std::move(script)) {
     ::unlink(path_.c_str());
     listen_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     sockaddr_un address{};

@@ -58,7 +58,8 @@ TEST_F(AtomicFile, BinaryContentIsWrittenByteForByte) {
 TEST_F(AtomicFile, InterruptedWriteKeepsTheOldContentAndLeavesNoTemporary) {
   const std::string old_content = "old content that must survive";
   const std::string new_content(10000, 'n');
-  for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, new_content.size() - 1}) {
+  for (std::size_t limit :
+       {std::size_t{0}, std::size_t{1}, std::size_t{4096}, new_content.size() - 1}) {
     SCOPED_TRACE(limit);
     WriteAll(target_, old_content);
     const auto result = ReplaceFileAtomically(target_, new_content, FailAfter(limit));
@@ -77,21 +78,23 @@ TEST_F(AtomicFile, InterruptedFirstWriteCreatesNothing) {
 
 TEST_F(AtomicFile, WriterThatStallsIsAFailureNotALoop) {
   WriteAll(target_, "old");
-  const auto result = ReplaceFileAtomically(target_, "new", [](int, const char*, std::size_t) { return 0L; });
+  const auto result =
+      ReplaceFileAtomically(target_, "new", [](int, const char*, std::size_t) { return 0L; });
   EXPECT_EQ(result.error, FileError::Write);
   EXPECT_EQ(ReadAll(target_), "old");
 }
 
 TEST_F(AtomicFile, InterruptedSystemCallIsRetried) {
   bool interrupted = false;
-  const auto result = ReplaceFileAtomically(target_, "data", [&](int fd, const char* data, std::size_t size) -> long {
-    if (!interrupted) {
-      interrupted = true;
-      errno = EINTR;
-      return -1;
-    }
-    return ::write(fd, data, size);
-  });
+  const auto result = ReplaceFileAtomically(
+      target_, "data", [&](int fd, const char* data, std::size_t size) -> long {
+        if (!interrupted) {
+          interrupted = true;
+          errno = EINTR;
+          return -1;
+        }
+        return ::write(fd, data, size);
+      });
   EXPECT_TRUE(result) << result.message;
   EXPECT_EQ(ReadAll(target_), "data");
 }

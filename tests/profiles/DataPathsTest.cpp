@@ -24,9 +24,11 @@ TEST(XdgDocumentsDir, ParsesTheLinesTheUserDirsToolsWrite) {
        "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
        "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n",
        "/home/u/Docs"},
-      {"last line wins", "XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n", "/home/u/b"},
+      {"last line wins", "XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n",
+       "/home/u/b"},
       {"blanks around the equals sign", "  XDG_DOCUMENTS_DIR = \"$HOME/c\"\n", "/home/u/c"},
-      {"backslash escapes", "XDG_DOCUMENTS_DIR=\"$HOME/My\\ \\\"Docs\\\"\"\n", "/home/u/My \"Docs\""},
+      {"backslash escapes", "XDG_DOCUMENTS_DIR=\"$HOME/My\\ \\\"Docs\\\"\"\n",
+       "/home/u/My \"Docs\""},
       {"multibyte folder name", "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "/home/u/文档"},
       {"trailing slash removed", "XDG_DOCUMENTS_DIR=\"$HOME/d/\"\n", "/home/u/d"},
       {"home itself", "XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/u"},
@@ -74,7 +76,8 @@ TEST_F(DataPathsTest, ReadsUserDirsFromTheConfigFolder) {
 TEST_F(DataPathsTest, XdgConfigHomeReplacesDotConfigWhenAbsolute) {
   std::filesystem::create_directories(home_.path() / ".config");
   std::filesystem::create_directories(home_.path() / "cfg");
-  WriteAll(home_.path() / ".config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/FromDotConfig\"\n");
+  WriteAll(home_.path() / ".config" / "user-dirs.dirs",
+           "XDG_DOCUMENTS_DIR=\"$HOME/FromDotConfig\"\n");
   WriteAll(home_.path() / "cfg" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/FromXdg\"\n");
   auto environment = Environment();
   environment.xdgConfigHome = (home_.path() / "cfg").string();

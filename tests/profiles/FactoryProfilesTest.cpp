@@ -18,7 +18,8 @@ TEST(FactoryProfiles, CommittedAndBuiltFilesEqualWhatTheGeneratorMakes) {
   for (int i = 0; i < kFactoryProfileCount; ++i) {
     SCOPED_TRACE(i);
     const auto generated = FactoryProfileFile(i);
-    EXPECT_EQ(ReadAll(std::filesystem::path(R931_FACTORY_DIR) / FactoryProfileFileName(i)), generated)
+    EXPECT_EQ(ReadAll(std::filesystem::path(R931_FACTORY_DIR) / FactoryProfileFileName(i)),
+              generated)
         << "regenerate with: r931-make-factory-profiles factory";
     EXPECT_EQ(ReadAll(std::filesystem::path(R931_BIN_DIR) / FactoryProfileFileName(i)), generated);
   }
@@ -29,7 +30,8 @@ TEST(FactoryProfiles, ReadAsSensibleProfiles) {
   for (int i = 0; i < kFactoryProfileCount; ++i) {
     SCOPED_TRACE(i);
     ProfilePayload payload{};
-    ASSERT_EQ(ReadProfileFile(std::filesystem::path(R931_FACTORY_DIR) / FactoryProfileFileName(i), payload),
+    ASSERT_EQ(ReadProfileFile(std::filesystem::path(R931_FACTORY_DIR) / FactoryProfileFileName(i),
+                              payload),
               ProfileReadResult::Read);
     DeviceRegions regions;
     EXPECT_FALSE(ProfileStore::ApplyPayload(payload, regions));
@@ -66,7 +68,9 @@ TEST(FactoryProfiles, FirstRunCopiesThemIntoTheProfileFolder) {
   ProfileStore writable = store;
   ASSERT_EQ(writable.RunFirstRunSetup().outcome, FirstRunOutcome::Created);
   for (int i = 0; i < kFactoryProfileCount; ++i)
-    EXPECT_EQ(ReadAll(profiles / ("profile" + std::to_string(i) + ".config")), FactoryProfileFile(i)) << i;
+    EXPECT_EQ(ReadAll(profiles / ("profile" + std::to_string(i) + ".config")),
+              FactoryProfileFile(i))
+        << i;
 }
 
 }  // namespace

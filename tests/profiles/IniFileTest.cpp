@@ -48,8 +48,14 @@ TEST(IniRead, FollowsTheProfileStringRules) {
       {"CRLF line ends", "[A]\r\nk=v\r\n", "A", "k", "v"},
       {"byte-order mark", "\xEF\xBB\xBF[A]\nk=v\n", "A", "k", "v"},
       {"no final newline", "[A]\nk=v", "A", "k", "v"},
-      {"invalid UTF-8 kept byte for byte", "[A]\nk=\xFF\xFE" "abc\xC3\n", "A", "k", "\xFF\xFE" "abc\xC3"},
-      {"NUL byte in a value kept", std::string("[A]\nk=a\0b\n", 9), "A", "k", std::string("a\0b", 3)},
+      {"invalid UTF-8 kept byte for byte",
+       "[A]\nk=\xFF\xFE"
+       "abc\xC3\n",
+       "A", "k",
+       "\xFF\xFE"
+       "abc\xC3"},
+      {"NUL byte in a value kept", std::string("[A]\nk=a\0b\n", 9), "A", "k",
+       std::string("a\0b", 3)},
       {"multibyte value", "[A]\nk=配置文件\n", "A", "k", "配置文件"},
   };
   for (const auto& row : rows) {
@@ -69,7 +75,8 @@ TEST(IniRead, ValuesAreCutTo259UnitsAfterRemovingQuotes) {
   EXPECT_EQ(file.GetString("A", "k", ""), std::string(259, 'x'));
   EXPECT_EQ(file.Value("A", "k"), long_value);
   const auto cut = file.GetString("A", "h", "");
-  EXPECT_EQ(cut, std::string(100, 'y') + "中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中" +
+  EXPECT_EQ(cut, std::string(100, 'y') +
+                     "中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中" +
                      std::string(259 - 130, 'z'));
 }
 
@@ -95,7 +102,8 @@ TEST(IniRead, IntegersUseTheDefaultOnlyForAMissingKey) {
 }
 
 TEST(IniRead, KeyNamesAreListedInFileOrderOnce) {
-  const auto file = IniFile::Parse("[M]\n2=b\n0=a\n; c\nname=x\n0=again\nNAME=y\n[N]\nz=1\n[m]\nlate=1\n");
+  const auto file =
+      IniFile::Parse("[M]\n2=b\n0=a\n; c\nname=x\n0=again\nNAME=y\n[N]\nz=1\n[m]\nlate=1\n");
   EXPECT_EQ(file.KeyNames("m"), (std::vector<std::string>{"2", "0", "name"}));
   EXPECT_TRUE(file.KeyNames("none").empty());
   EXPECT_TRUE(file.HasSection("n"));
@@ -139,25 +147,45 @@ TEST(IniEdit, ChangesOnlyTheLinesItConcerns) {
       {"append after an unterminated line", "[A]\nx=1", set("A", "y", "3"), "[A]\nx=1\ny=3\n"},
       {"append section after unterminated CRLF line", "[A]\r\nx=1", set("B", "k", "v"),
        "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
-      {"first duplicate key is the one written", "[A]\nk=1\nk=2\n", set("A", "k", "9"), "[A]\nk=9\nk=2\n"},
+      {"first duplicate key is the one written", "[A]\nk=1\nk=2\n", set("A", "k", "9"),
+       "[A]\nk=9\nk=2\n"},
       {"invalid UTF-8 and stray lines survive", "[A]\n\xFF\xFE junk\nx=1\n", set("A", "x", "2"),
        "[A]\n\xFF\xFE junk\nx=2\n"},
       {"value written as given", "[A]\n", set("A", "k", " \"q\" "), "[A]\nk= \"q\" \n"},
       {"delete every line of a key in the first section", "[A]\nk=1\nx=2\nK=3\n[B]\nk=4\n",
-       [](IniFile& f) { f.DeleteKey("a", "k"); return FileWriteResult{}; }, "[A]\nx=2\n[B]\nk=4\n"},
+       [](IniFile& f) {
+         f.DeleteKey("a", "k");
+         return FileWriteResult{};
+       },
+       "[A]\nx=2\n[B]\nk=4\n"},
       {"delete every section of a name", "[A]\nk=1\n[B]\nx=2\n[a]\ny=3\n",
-       [](IniFile& f) { f.DeleteSection("A"); return FileWriteResult{}; }, "[B]\nx=2\n"},
+       [](IniFile& f) {
+         f.DeleteSection("A");
+         return FileWriteResult{};
+       },
+       "[B]\nx=2\n"},
       {"replace a section's keys keeping comments", "[M]\n; note\nold0=a\nold1=b\n\n[N]\nz=1\n",
-       [](IniFile& f) { return f.ReplaceSection("m", {{"0", "x"}, {"1", "y"}}); },
+       [](IniFile& f) {
+         return f.ReplaceSection("m", {{"0", "x"}, {"1", "y"}});
+       },
        "[M]\n; note\n0=x\n1=y\n\n[N]\nz=1\n"},
       {"replace keys of a section that had none", "[M]\n\n[N]\n",
-       [](IniFile& f) { return f.ReplaceSection("M", {{"a", "1"}}); }, "[M]\na=1\n\n[N]\n"},
+       [](IniFile& f) {
+         return f.ReplaceSection("M", {{"a", "1"}});
+       },
+       "[M]\na=1\n\n[N]\n"},
       {"replace with nothing empties the section", "[M]\na=1\nb=2\n[N]\n",
        [](IniFile& f) { return f.ReplaceSection("M", {}); }, "[M]\n[N]\n"},
       {"replace a missing section appends it", "[A]\n",
-       [](IniFile& f) { return f.ReplaceSection("M", {{"a", "1"}}); }, "[A]\n[M]\na=1\n"},
+       [](IniFile& f) {
+         return f.ReplaceSection("M", {{"a", "1"}});
+       },
+       "[A]\n[M]\na=1\n"},
       {"replace at an unterminated CRLF end", "[M]\r\nk=1",
-       [](IniFile& f) { return f.ReplaceSection("M", {{"a", "1"}, {"b", "2"}}); }, "[M]\r\na=1\r\nb=2\r\n"},
+       [](IniFile& f) {
+         return f.ReplaceSection("M", {{"a", "1"}, {"b", "2"}});
+       },
+       "[M]\r\na=1\r\nb=2\r\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -42,7 +42,8 @@ TEST(ProfileFileReader, GivesTheResultForEachKindOfFile) {
       {"folder reads as missing", std::nullopt, ProfileReadResult::Missing, 0},
       {"empty file", "", ProfileReadResult::FormatError, 0},
       {"one byte", Bytes({0xAA}), ProfileReadResult::FormatError, 0},
-      {"big-endian magic", PatternFile(592, Bytes({0x55, 0xAA})), ProfileReadResult::FormatError, 0},
+      {"big-endian magic", PatternFile(592, Bytes({0x55, 0xAA})), ProfileReadResult::FormatError,
+       0},
       {"zero magic", PatternFile(592, Bytes({0, 0})), ProfileReadResult::FormatError, 0},
       {"magic only", Bytes({0xAA, 0x55}), ProfileReadResult::Read, 0},
       {"short header", PatternFile(10), ProfileReadResult::Read, 0},
@@ -57,14 +58,17 @@ TEST(ProfileFileReader, GivesTheResultForEachKindOfFile) {
     SCOPED_TRACE(row.name);
     TempFolder folder;
     const auto path = folder / "profile0.config";
-    if (row.content) WriteAll(path, *row.content);
-    else std::filesystem::create_directory(path);
+    if (row.content)
+      WriteAll(path, *row.content);
+    else
+      std::filesystem::create_directory(path);
 
     ProfilePayload payload;
     payload.fill(kUntouched);
     EXPECT_EQ(ReadProfileFile(path, payload), row.expected);
     for (std::size_t i = 0; i < payload.size(); ++i) {
-      const auto expected = i < row.payloadBytes ? static_cast<std::uint8_t>((*row.content)[16 + i]) : kUntouched;
+      const auto expected =
+          i < row.payloadBytes ? static_cast<std::uint8_t>((*row.content)[16 + i]) : kUntouched;
       ASSERT_EQ(payload[i], expected) << "payload byte " << i;
     }
   }
@@ -83,7 +87,8 @@ TEST(ProfileFileReader, MissingFileLeavesTheBufferAlone) {
 
 TEST(ProfileFileWriter, WritesHeaderVersionAndPayloadByteForByte) {
   ProfilePayload payload;
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 3 + 1);
+  for (std::size_t i = 0; i < payload.size(); ++i)
+    payload[i] = static_cast<std::uint8_t>(i * 3 + 1);
   const auto bytes = EncodeProfileFile(payload);
   ASSERT_EQ(bytes.size(), 592u);
   EXPECT_EQ(bytes.substr(0, 16), Bytes({0xAA, 0x55, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));

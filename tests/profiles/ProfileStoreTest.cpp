@@ -17,18 +17,22 @@ constexpr std::size_t kRecord = profilefile::kPayloadRecord;
 
 ProfilePayload Pattern(std::uint8_t seed) {
   ProfilePayload payload;
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7 + seed);
+  for (std::size_t i = 0; i < payload.size(); ++i)
+    payload[i] = static_cast<std::uint8_t>(i * 7 + seed);
   return payload;
 }
 
 class ProfileStoreTest : public ::testing::Test {
  protected:
-  std::filesystem::path ProfilePath(int i) const { return profiles_ / ("profile" + std::to_string(i) + ".config"); }
+  std::filesystem::path ProfilePath(int i) const {
+    return profiles_ / ("profile" + std::to_string(i) + ".config");
+  }
   void WriteList(const std::string& text) const { WriteAll(profiles_ / "msProfile.ini", text); }
   std::string List() const { return ReadAll(profiles_ / "msProfile.ini"); }
   void SetUpThreeProfiles() const {
-    WriteList("[PROFILEDEVICECOUNT]\ncount=3\n[PROFILEDEVICESELECT]\nselect=0\n"
-              "[PROFILENAME]\n0=profile0\n1=profile1\n2=profile2\n");
+    WriteList(
+        "[PROFILEDEVICECOUNT]\ncount=3\n[PROFILEDEVICESELECT]\nselect=0\n"
+        "[PROFILENAME]\n0=profile0\n1=profile1\n2=profile2\n");
   }
 
   TempFolder profiles_;
@@ -41,11 +45,13 @@ TEST_F(ProfileStoreTest, FirstRunWithoutFactoryFilesWritesZeroProfilesAndTheList
   EXPECT_EQ(result.outcome, FirstRunOutcome::Created);
   const auto zero_file = EncodeProfileFile(ProfilePayload{});
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadAll(ProfilePath(i)), zero_file) << i;
-  EXPECT_EQ(List(),
-            "[PROFILENAME]\n0=profile0\n1=profile1\n2=profile2\n"
-            "[PROFILEDEVICECOUNT]\ncount=3\n[PROFILEDEVICESELECT]\nselect=0\n[DOUBLECLICK]\ntime=2\n");
+  EXPECT_EQ(
+      List(),
+      "[PROFILENAME]\n0=profile0\n1=profile1\n2=profile2\n"
+      "[PROFILEDEVICECOUNT]\ncount=3\n[PROFILEDEVICESELECT]\nselect=0\n[DOUBLECLICK]\ntime=2\n");
   EXPECT_EQ(Listing(profiles_.path()),
-            (std::set<std::string>{"msProfile.ini", "profile0.config", "profile1.config", "profile2.config"}));
+            (std::set<std::string>{"msProfile.ini", "profile0.config", "profile1.config",
+                                   "profile2.config"}));
 }
 
 TEST_F(ProfileStoreTest, FirstRunCopiesTheFactoryPayloadsWithAFreshHeader) {
@@ -107,8 +113,10 @@ TEST_F(ProfileStoreTest, LoadFillsImageRecordStateAndPointerSettings) {
   const auto load = store_.Load(1, regions);
   EXPECT_EQ(load.result, ProfileReadResult::Read);
   EXPECT_FALSE(load.scrollCheckSelected);
-  for (std::size_t i = 0; i < 512; ++i) ASSERT_EQ(regions.currentProfileImage()[i], payload[i]) << i;
-  for (std::size_t i = 0; i < 64; ++i) ASSERT_EQ(regions.modeRecords[0][i], payload[kRecord + i]) << i;
+  for (std::size_t i = 0; i < 512; ++i)
+    ASSERT_EQ(regions.currentProfileImage()[i], payload[i]) << i;
+  for (std::size_t i = 0; i < 64; ++i)
+    ASSERT_EQ(regions.modeRecords[0][i], payload[kRecord + i]) << i;
   const auto state = regions.modeState.snapshot();
   for (std::size_t i = 0; i < 36; ++i) ASSERT_EQ(state[i], payload[kRecord + i]) << i;
   EXPECT_EQ(regions.pointer.pointerSpeed, 12);
@@ -166,7 +174,8 @@ TEST_F(ProfileStoreTest, FailedLoadLeavesTheRegionsAndSaysWhy) {
   };
   const Row rows[] = {
       {"missing", std::nullopt, ProfileReadResult::Missing, "配置文件丢失\n"},
-      {"wrong magic", std::string(592, '\x01'), ProfileReadResult::FormatError, "配置文件格式错误\n"},
+      {"wrong magic", std::string(592, '\x01'), ProfileReadResult::FormatError,
+       "配置文件格式错误\n"},
       {"empty", "", ProfileReadResult::FormatError, "配置文件格式错误\n"},
   };
   for (const auto& row : rows) {
@@ -188,7 +197,8 @@ TEST_F(ProfileStoreTest, FailedLoadLeavesTheRegionsAndSaysWhy) {
 
 TEST_F(ProfileStoreTest, ShortFileLoadsAsItsBytesFollowedByZeros) {
   SetUpThreeProfiles();
-  WriteAll(ProfilePath(0), std::string("\xAA\x55", 2) + std::string(14, '\0') + std::string("\x10\x02\x00\x13", 4));
+  WriteAll(ProfilePath(0),
+           std::string("\xAA\x55", 2) + std::string(14, '\0') + std::string("\x10\x02\x00\x13", 4));
   DeviceRegions regions;
   regions.currentProfileImage().fill(0x42);
   regions.modeRecords[0].fill(0x42);
@@ -243,16 +253,21 @@ TEST_F(ProfileStoreTest, SaveWritesTheRegionsToTheSelectedProfile) {
   ASSERT_TRUE(store_.SetSelectedIndex(2));
   EXPECT_EQ(store_.SelectedIndex(), 2);
   DeviceRegions regions;
-  for (std::size_t i = 0; i < 512; ++i) regions.currentProfileImage()[i] = static_cast<std::uint8_t>(i);
-  for (std::size_t i = 0; i < 36; ++i) regions.modeState.set(i, static_cast<std::uint8_t>(0x80 + i));
-  for (std::size_t i = 36; i < 64; ++i) regions.modeRecords[0][i] = static_cast<std::uint8_t>(0xC0 + i);
+  for (std::size_t i = 0; i < 512; ++i)
+    regions.currentProfileImage()[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < 36; ++i)
+    regions.modeState.set(i, static_cast<std::uint8_t>(0x80 + i));
+  for (std::size_t i = 36; i < 64; ++i)
+    regions.modeRecords[0][i] = static_cast<std::uint8_t>(0xC0 + i);
   regions.pointer = {16, 6, 7, 410, 1};
 
   ASSERT_TRUE(store_.SaveCurrent(regions, 99));
   EXPECT_FALSE(std::filesystem::exists(ProfilePath(0)));
   const auto file = ReadAll(ProfilePath(2));
   ASSERT_EQ(file.size(), 592u);
-  auto at = [&](std::size_t payloadOffset) { return static_cast<std::uint8_t>(file[16 + payloadOffset]); };
+  auto at = [&](std::size_t payloadOffset) {
+    return static_cast<std::uint8_t>(file[16 + payloadOffset]);
+  };
   EXPECT_EQ(at(0), 0);
   EXPECT_EQ(at(511), 0xFF);
   EXPECT_EQ(at(512), 0x80);

@@ -41,8 +41,8 @@ TEST(TextRules, IntegersAreReadAsWtoiReadsThem) {
 
 TEST(TextRules, CutCountsUtf16UnitsAndNeverSplitsACharacter) {
   const std::string ascii258(258, 'a');
-  const std::string han = "\xE4\xB8\xAD";           // U+4E2D, one unit in three bytes
-  const std::string emoji = "\xF0\x9F\x98\x80";     // U+1F600, two units in four bytes
+  const std::string han = "\xE4\xB8\xAD";        // U+4E2D, one unit in three bytes
+  const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600, two units in four bytes
   struct Row {
     const char* name;
     std::string text;
@@ -58,7 +58,8 @@ TEST(TextRules, CutCountsUtf16UnitsAndNeverSplitsACharacter) {
       {"surrogate pair ending at 259 is kept", std::string(257, 'a') + emoji + "z",
        std::string(257, 'a') + emoji},
       {"three-byte characters count one each", hans, hans.substr(0, 259 * 3)},
-      {"invalid bytes count one each and are kept", std::string(300, '\xFF'), std::string(259, '\xFF')},
+      {"invalid bytes count one each and are kept", std::string(300, '\xFF'),
+       std::string(259, '\xFF')},
       {"truncated sequence at the end is kept byte by byte", "ab\xE4\xB8", "ab\xE4\xB8"},
   };
   for (const auto& row : rows) {

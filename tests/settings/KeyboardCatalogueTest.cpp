@@ -15,7 +15,8 @@ TEST(KeyboardCatalogue, HasAllRowsWithTheirTextKeyPrefix) {
     SCOPED_TRACE(i);
     EXPECT_EQ(rows[i].textKey.substr(0, 13), "keyboard_key_");
     EXPECT_GT(rows[i].textKey.size(), 13u);
-    EXPECT_EQ(rows[i].textKey.find(','), std::string_view::npos) << "a comma cannot be stored in a record";
+    EXPECT_EQ(rows[i].textKey.find(','), std::string_view::npos)
+        << "a comma cannot be stored in a record";
   }
 }
 
@@ -98,7 +99,8 @@ TEST(KeyboardCatalogue, KeyRowsCarryEitherAModifierBitOrAUsage) {
   // Usages run without gaps except 0x32 (non-US hash) and 0x64 (non-US backslash).
   std::set<int> usages;
   for (std::size_t i = 8; i < 104; ++i) usages.insert(KeyboardRowAt(i)->entry.param2);
-  for (int u = 0x04; u <= 0x65; ++u) EXPECT_EQ(usages.count(u), (u == 0x32 || u == 0x64) ? 0u : 1u) << u;
+  for (int u = 0x04; u <= 0x65; ++u)
+    EXPECT_EQ(usages.count(u), (u == 0x32 || u == 0x64) ? 0u : 1u) << u;
 }
 
 TEST(KeyboardCatalogue, LookUpsMissCleanly) {
@@ -119,14 +121,16 @@ TEST(KeyboardCatalogue, ParamLookUpWithoutKindTakesTheFirstRow) {
 }
 
 TEST(KeyboardCatalogue, LowLevelReturnWithTheExtendedFlagIsTheKeypadEnter) {
-  struct Case { std::uint16_t vk; std::uint32_t flags; std::uint16_t code; std::string_view textKey; };
+  struct Case {
+    std::uint16_t vk;
+    std::uint32_t flags;
+    std::uint16_t code;
+    std::string_view textKey;
+  };
   const Case cases[] = {
-      {0x0D, 0x00, 0x0D, "keyboard_key_Enter"},
-      {0x0D, 0x80, 0x0D, "keyboard_key_Enter"},
-      {0x0D, 0x01, 0x101, "keyboard_key_Num Enter"},
-      {0x0D, 0x81, 0x101, "keyboard_key_Num Enter"},
-      {0x0D, 0x11, 0x0D, "keyboard_key_Enter"},
-      {0x41, 0x01, 0x41, "keyboard_key_A"},
+      {0x0D, 0x00, 0x0D, "keyboard_key_Enter"},      {0x0D, 0x80, 0x0D, "keyboard_key_Enter"},
+      {0x0D, 0x01, 0x101, "keyboard_key_Num Enter"}, {0x0D, 0x81, 0x101, "keyboard_key_Num Enter"},
+      {0x0D, 0x11, 0x0D, "keyboard_key_Enter"},      {0x41, 0x01, 0x41, "keyboard_key_A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.vk << " flags " << c.flags);

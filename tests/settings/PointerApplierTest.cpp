@@ -80,8 +80,11 @@ TEST(PointerMapping, SpeedIsKeptInsideTheDesktopRange) {
 
 TEST(PointerApplier, ApplySetsTheCallersValuesInOrderAndTheSlowOnesOnThreads) {
   FakeBackend backend;
-  PointerSettings settings{.pointerSpeed = 0, .wheelLines = 255, .doubleClickPosition = 1,
-                           .doubleClickTimeMs = 830, .enhancePrecision = 0};
+  PointerSettings settings{.pointerSpeed = 0,
+                           .wheelLines = 255,
+                           .doubleClickPosition = 1,
+                           .doubleClickTimeMs = 830,
+                           .enhancePrecision = 0};
   {
     PointerApplier applier(backend);
     applier.apply(settings);
@@ -100,8 +103,10 @@ TEST(PointerApplier, SuccessiveAppliesReachTheDesktopInOrder) {
   FakeBackend backend;
   PointerApplier applier(backend);
   for (std::uint8_t speed : {3, 7, 12}) {
-    PointerSettings settings{.pointerSpeed = speed, .wheelLines = speed,
-                             .doubleClickPosition = 4, .doubleClickTimeMs = 620,
+    PointerSettings settings{.pointerSpeed = speed,
+                             .wheelLines = speed,
+                             .doubleClickPosition = 4,
+                             .doubleClickTimeMs = 620,
                              .enhancePrecision = 1};
     applier.apply(settings);
   }

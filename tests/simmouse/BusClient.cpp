@@ -1,16 +1,20 @@
 #include "BusClient.h"
 
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstring>
 
 namespace r931::sim::test {
 
-BusClient::~BusClient() { close(); }
+BusClient::~BusClient() {
+  close();
+}
 
-BusClient::BusClient(BusClient&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+BusClient::BusClient(BusClient&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
 
 BusClient& BusClient::operator=(BusClient&& other) noexcept {
   if (this != &other) {
@@ -37,8 +41,8 @@ bool BusClient::connect(const std::string& socketPath) {
 }
 
 bool BusClient::send(std::string_view text) {
-  return fd_ >= 0 && ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) ==
-                         static_cast<ssize_t>(text.size());
+  return fd_ >= 0 &&
+         ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
 bool BusClient::send(std::span<const std::uint8_t> bytes) {

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <thread>
 
 #include "BusClient.h"
 #include "RequestFrames.h"
@@ -240,7 +240,9 @@ TEST_F(BusServer, OddReportsAreLoggedButNotAnswered) {
       if (log[i].path == path && log[i].bytes == bytes) return i;
     return log.size();
   };
-  auto bytesOf = [](const Frame& frame) { return std::vector<std::uint8_t>(frame.begin(), frame.end()); };
+  auto bytesOf = [](const Frame& frame) {
+    return std::vector<std::uint8_t>(frame.begin(), frame.end());
+  };
   const std::size_t shortAt = position("r931sim-cfg", shortReport);
   const std::size_t otherIdAt = position("r931sim-cfg", bytesOf(otherId));
   EXPECT_LT(shortAt, otherIdAt);
@@ -355,7 +357,8 @@ TEST_F(BusServer, UnplugClosesEverythingAndPlugBringsItBack) {
   EXPECT_EQ(cfg.receive(message), BusClient::Received::Closed);
   EXPECT_EQ(cc.receive(message), BusClient::Received::Closed);
   EXPECT_EQ(*Converse(socket, "LIST"), std::vector<std::string>{"END"});
-  EXPECT_EQ(*Converse(socket, "PROBE " + cfgPath()), std::vector<std::string>{"ERR no such interface"});
+  EXPECT_EQ(*Converse(socket, "PROBE " + cfgPath()),
+            std::vector<std::string>{"ERR no such interface"});
   EXPECT_FALSE(OpenInterface(socket, cfgPath()).connected());
   EXPECT_EQ(mouse.pressDpiButton(), std::nullopt);
 

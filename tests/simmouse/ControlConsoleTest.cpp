@@ -37,7 +37,8 @@ TEST_F(ControlConsoleTest, CommandsAnswerAndTakeEffect) {
       {"delay 40 2", "ok the next 2 replies 40 ms late",
        [](SimulatedMouse& m) { return m.faults().next().delay.count() == 40; }},
       {"version 0118", "ok version 0118", [](SimulatedMouse& m) { return m.version() == 0x0118; }},
-      {"version 0xABCD", "ok version abcd", [](SimulatedMouse& m) { return m.version() == 0xABCD; }},
+      {"version 0xABCD", "ok version abcd",
+       [](SimulatedMouse& m) { return m.version() == 0xABCD; }},
       {"macro-units 4", "ok macro memory 512 bytes",
        [](SimulatedMouse& m) {
          return m.firmware().macroMemory().size() == 512 && m.firmware().deviceInfo()[6] == 4;
@@ -57,11 +58,25 @@ TEST_F(ControlConsoleTest, CommandsAnswerAndTakeEffect) {
 }
 
 TEST_F(ControlConsoleTest, BadLinesAreRefusedWithoutEffect) {
-  const std::string rows[] = {"",          "   ",          "bogus",       "drop",
-                              "drop x",    "drop -1",      "drop 3 4",    "refuse 2 zz",
-                              "refuse",    "delay",        "delay 10 x",  "version",
-                              "version 12345", "version xyz", "macro-units 256",
-                              "macro-units", "dpi now",     "quit please", "DROP 3"};
+  const std::string rows[] = {"",
+                              "   ",
+                              "bogus",
+                              "drop",
+                              "drop x",
+                              "drop -1",
+                              "drop 3 4",
+                              "refuse 2 zz",
+                              "refuse",
+                              "delay",
+                              "delay 10 x",
+                              "version",
+                              "version 12345",
+                              "version xyz",
+                              "macro-units 256",
+                              "macro-units",
+                              "dpi now",
+                              "quit please",
+                              "DROP 3"};
   const auto macroSize = mouse.firmware().macroMemory().size();
   for (const auto& line : rows) {
     SCOPED_TRACE("line '" + line + "'");
@@ -92,8 +107,7 @@ TEST_F(ControlConsoleTest, QuitAsksToEnd) {
 TEST_F(ControlConsoleTest, LogPrintsReceivedReportsAndClears) {
   mouse.log().append({"r931sim-cfg", {0x04, 0x26, 0x00, 0x03}});
   mouse.log().append({"r931sim-cc", {0xAB}});
-  EXPECT_EQ(console.execute("log").text,
-            "ok 2 reports\nr931sim-cfg: 04 26 00 03\nr931sim-cc: ab");
+  EXPECT_EQ(console.execute("log").text, "ok 2 reports\nr931sim-cfg: 04 26 00 03\nr931sim-cc: ab");
   EXPECT_EQ(console.execute("clear-log").text, "ok log cleared");
   EXPECT_EQ(console.execute("log").text, "ok 0 reports");
 }
@@ -102,8 +116,10 @@ TEST_F(ControlConsoleTest, StateShowsRecordsTablesAndMacroMemory) {
   const std::string text = console.execute("state").text;
   EXPECT_TRUE(text.starts_with("ok plugged in\ndevice info: ")) << text;
   EXPECT_NE(text.find("\nmode record 4: "), std::string::npos);
-  EXPECT_NE(text.find("\ndefault buttons: 10 01 00 10 04 00 10 02 00 10 10 00 10 08 00 13 03 00 05 05 05"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "\ndefault buttons: 10 01 00 10 04 00 10 02 00 10 10 00 10 08 00 13 03 00 05 05 05"),
+      std::string::npos);
   EXPECT_NE(text.find("\nprofile 4 buttons: "), std::string::npos);
   EXPECT_NE(text.find("\nmacro memory: 4096 bytes"), std::string::npos);
 }

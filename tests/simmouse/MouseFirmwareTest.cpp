@@ -122,10 +122,10 @@ TEST(MouseFirmware, RefusedWritesChangeNothing) {
   std::uint8_t data[56];
   std::fill(std::begin(data), std::end(data), 0xEE);
   const Frame refused[] = {
-      Corrupted(Request(9, 56, 0, data), 1, 1),      // bad checksum
-      Request(9, 56, 480, data),                     // past the table: no partial write
-      Corrupted(Request(6, 36, 0, data), 2, 1),      // bad checksum
-      Request(21, 56, 4090, data),                   // past macro memory
+      Corrupted(Request(9, 56, 0, data), 1, 1),  // bad checksum
+      Request(9, 56, 480, data),                 // past the table: no partial write
+      Corrupted(Request(6, 36, 0, data), 2, 1),  // bad checksum
+      Request(21, 56, 4090, data),               // past macro memory
   };
   for (const auto& request : refused) firmware.handle(request);
   EXPECT_EQ(firmware.profileTable(0), tableBefore);
@@ -142,8 +142,8 @@ TEST(MouseFirmware, ProfileWindowsReturnEachProfilesTable) {
     SettingsImage read{};
     for (std::size_t k = 0; k < 512; k += 56) {
       const std::size_t length = std::min<std::size_t>(56, 512 - k);
-      const Report reply = firmware.handle(Request(
-          8, static_cast<std::uint8_t>(length), static_cast<std::uint16_t>(126 * p + k)));
+      const Report reply = firmware.handle(
+          Request(8, static_cast<std::uint8_t>(length), static_cast<std::uint16_t>(126 * p + k)));
       ASSERT_EQ(reply[frame::kStatus], 0x01) << "piece " << k;
       std::copy_n(reply.begin() + 8, length, read.begin() + static_cast<std::ptrdiff_t>(k));
     }
@@ -224,7 +224,8 @@ TEST(MouseFirmware, ModeStateWriteLandsInRecord0AndReadsBack) {
     EXPECT_EQ(firmware.modeRecord(0), expected);
     EXPECT_EQ(firmware.modeRecord(1), record1);
     const Report full = firmware.handle(Request(5, 56, 0));
-    EXPECT_EQ(Bytes(full, 8, 56), std::vector<std::uint8_t>(expected.begin(), expected.begin() + 56));
+    EXPECT_EQ(Bytes(full, 8, 56),
+              std::vector<std::uint8_t>(expected.begin(), expected.begin() + 56));
     const Report single = firmware.handle(Request(5, 1, 0));
     EXPECT_EQ(single[8], 1);
     EXPECT_EQ(single[9], 0);
@@ -240,7 +241,8 @@ TEST(MouseFirmware, ModeRecordReadAddressesEachProfile) {
   }
   for (std::size_t p = 0; p < 5; ++p) {
     const Report reply = firmware.handle(Request(5, 56, static_cast<std::uint16_t>(64 * p)));
-    EXPECT_EQ(Bytes(reply, 8, 56), std::vector<std::uint8_t>(56, static_cast<std::uint8_t>(0x10 * (p + 1))))
+    EXPECT_EQ(Bytes(reply, 8, 56),
+              std::vector<std::uint8_t>(56, static_cast<std::uint8_t>(0x10 * (p + 1))))
         << "profile " << p;
   }
 }
@@ -251,9 +253,9 @@ TEST(MouseFirmware, MacroBlobPiecesLandAtTheirOffsets) {
   for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i * 3 + 1);
   for (std::size_t k = 0; k < blob.size(); k += 56) {
     const std::size_t length = std::min<std::size_t>(56, blob.size() - k);
-    const Report reply = firmware.handle(
-        Request(21, static_cast<std::uint8_t>(length), static_cast<std::uint16_t>(k),
-                std::span(blob).subspan(k, length)));
+    const Report reply =
+        firmware.handle(Request(21, static_cast<std::uint8_t>(length),
+                                static_cast<std::uint16_t>(k), std::span(blob).subspan(k, length)));
     ASSERT_EQ(reply[frame::kStatus], 0x01);
   }
   const auto memory = firmware.macroMemory();

@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <string>
 #include <vector>
 
 #include "BusClient.h"
@@ -107,8 +107,8 @@ class Program {
 
 std::string SocketPath() {
   static std::atomic<int> counter{0};
-  return "/tmp/r931sim-program-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++) + ".sock";
+  return "/tmp/r931sim-program-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+         ".sock";
 }
 
 TEST(VirtualMouseProgram, ServesTheBusTakesCommandsAndOutlivesItsInput) {

@@ -101,7 +101,8 @@ Layout ReadLayout(const char* file) {
     open.push_back(tag);
   }
   if (xml.hasError()) {
-    layout.error = QStringLiteral("%1: not well-formed: %2").arg(QLatin1String(file), xml.errorString());
+    layout.error =
+        QStringLiteral("%1: not well-formed: %2").arg(QLatin1String(file), xml.errorString());
   }
   return layout;
 }
@@ -157,11 +158,14 @@ std::set<QString> MenuEntries(const char* file) {
 std::vector<QString> Expand(const InSkin& entry) {
   if (entry.name != nullptr) return {QLatin1String(entry.name)};
   std::vector<QString> out;
-  for (int n = entry.family.first; n <= entry.family.last; ++n) out.push_back(Member(entry.family, n));
+  for (int n = entry.family.first; n <= entry.family.last; ++n)
+    out.push_back(Member(entry.family, n));
   return out;
 }
 
-std::string Text(const QString& text) { return text.toStdString(); }
+std::string Text(const QString& text) {
+  return text.toStdString();
+}
 
 TEST(SkinNames, EveryControlAndMenuEntryIsInItsFile) {
   for (const InSkin& entry : kInSkin) {
@@ -173,9 +177,11 @@ TEST(SkinNames, EveryControlAndMenuEntryIsInItsFile) {
     ASSERT_FALSE(expanded.empty()) << entry.file << ": an empty family " << entry.family.prefix;
     for (const QString& name : expanded) {
       if (menu) {
-        EXPECT_TRUE(entries.count(name)) << entry.file << ": no menu entry named \"" << Text(name) << "\"";
+        EXPECT_TRUE(entries.count(name))
+            << entry.file << ": no menu entry named \"" << Text(name) << "\"";
       } else {
-        EXPECT_TRUE(layout->find(name)) << entry.file << ": no control named \"" << Text(name) << "\"";
+        EXPECT_TRUE(layout->find(name))
+            << entry.file << ": no control named \"" << Text(name) << "\"";
       }
     }
   }
@@ -295,7 +301,8 @@ TEST(SkinNames, OptionsFormTheirGroups) {
                                   << ".. must share one parent";
     const std::set<QString> members(group.names.begin(), group.names.end());
     for (const Widget& widget : layout.widgets) {
-      if (widget.parent != *parents.begin() || widget.cls != QLatin1String("QRadioButton")) continue;
+      if (widget.parent != *parents.begin() || widget.cls != QLatin1String("QRadioButton"))
+        continue;
       EXPECT_TRUE(members.count(widget.name))
           << group.file << ": option " << Text(widget.name) << " shares the group of "
           << Text(group.names.front());
@@ -319,7 +326,8 @@ TEST(SkinNames, MainLayoutHoldsThePagesByKnownTags) {
     }
   }
   for (const char* tag : kMainPageTags) {
-    EXPECT_TRUE(tags.count(QLatin1String(tag))) << "main.xml: no page placeholder with tag \"" << tag << "\"";
+    EXPECT_TRUE(tags.count(QLatin1String(tag)))
+        << "main.xml: no page placeholder with tag \"" << tag << "\"";
   }
 }
 
@@ -334,7 +342,8 @@ TEST(SkinNames, MenusHaveNamedEntriesWithTexts) {
     for (const Element& element : elements) {
       if (element.tag != QLatin1String("MenuElement")) continue;
       const QString name = Attribute(element, "name");
-      EXPECT_FALSE(Attribute(element, "textKey").isEmpty()) << file << ": entry \"" << Text(name) << "\" has no textKey";
+      EXPECT_FALSE(Attribute(element, "textKey").isEmpty())
+          << file << ": entry \"" << Text(name) << "\" has no textKey";
       EXPECT_TRUE(seen.insert(name).second) << file << ": entry \"" << Text(name) << "\" twice";
     }
   }

@@ -14,12 +14,16 @@
 
 // Readable failure messages for Qt strings (found by argument-dependent
 // lookup, hence outside any namespace).
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace r931::testing {
 
 // A path as Qt takes it.
-inline QString QtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+inline QString QtPath(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
 
 // Points the skin at `folder` and loads its resources, the language file
 // `language` (none when empty) and its styles; each must load.

@@ -5,9 +5,13 @@
 
 namespace r931::testing {
 
-ScriptedAnswerer::ScriptedAnswerer(Act act) : act_(std::move(act)) { previous_ = install(this); }
+ScriptedAnswerer::ScriptedAnswerer(Act act) : act_(std::move(act)) {
+  previous_ = install(this);
+}
 
-ScriptedAnswerer::~ScriptedAnswerer() { install(previous_); }
+ScriptedAnswerer::~ScriptedAnswerer() {
+  install(previous_);
+}
 
 void ScriptedAnswerer::modalShown(WindowBase& window) {
   ++shown;

@@ -17,7 +17,8 @@ class ControlTest : public ::testing::Test {
   void SetUp() override {
     test::useTestSkin();
     window = std::make_unique<test::RecordingWindow>();
-    ASSERT_TRUE(window->Create(nullptr, QStringLiteral("test"))) << window->lastError().toStdString();
+    ASSERT_TRUE(window->Create(nullptr, QStringLiteral("test")))
+        << window->lastError().toStdString();
     Skin::instance().takeProblems();
   }
   void TearDown() override {
@@ -133,8 +134,8 @@ TEST_F(ControlTest, UnknownKeysAreReported) {
   label.setText(QStringLiteral("no_such_key"));
   EXPECT_EQ(label.text(), QStringLiteral("no_such_key"));
   EXPECT_EQ(Skin::instance().missingKeys(window.get()), QStringList{QStringLiteral("no_such_key")});
-  EXPECT_TRUE(Skin::instance().takeProblems().contains(
-      QStringLiteral("unknown text key \"no_such_key\"")));
+  EXPECT_TRUE(
+      Skin::instance().takeProblems().contains(QStringLiteral("unknown text key \"no_such_key\"")));
 }
 
 TEST_F(ControlTest, PropertiesRoundTrip) {
@@ -166,8 +167,8 @@ TEST_F(ControlTest, BackgroundImagesResolveInTheSkinAndMissingOnesAreReported) {
   EXPECT_TRUE(c.widget()->styleSheet().contains(Skin::instance().filePath("pic/blue.png")));
   EXPECT_TRUE(Skin::instance().takeProblems().isEmpty());
   c.setBkImage(QStringLiteral("file='pic/none.png'"));
-  EXPECT_TRUE(Skin::instance().takeProblems().contains(
-      QStringLiteral("missing picture \"pic/none.png\"")));
+  EXPECT_TRUE(
+      Skin::instance().takeProblems().contains(QStringLiteral("missing picture \"pic/none.png\"")));
 }
 
 TEST_F(ControlTest, LayoutPicturesAndColoursBecomeTheControlsStyleSheet) {
@@ -227,8 +228,8 @@ TEST_F(ControlTest, ListRowsWithStyledLabels) {
   EXPECT_TRUE(Skin::instance().takeProblems().isEmpty());
 
   first.addLabel(QStringLiteral("no_such_style"));
-  EXPECT_TRUE(Skin::instance().takeProblems().contains(
-      QStringLiteral("unknown style \"no_such_style\"")));
+  EXPECT_TRUE(
+      Skin::instance().takeProblems().contains(QStringLiteral("unknown style \"no_such_style\"")));
 
   list.selectRow(1, true);
   EXPECT_EQ(list.currentIndex(), 1);

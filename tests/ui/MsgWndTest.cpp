@@ -79,9 +79,9 @@ TEST_F(MsgWndTest, TextsLiteralKeyedOrKeptFromTheLayout) {
     bool isKey;
     const char* shown;
   };
-  for (const Row& row : {Row{"message_text_8", true, "Done"},
-                         Row{"message_text_8", false, "message_text_8"},
-                         Row{"", true, "layout text"}, Row{"", false, "layout text"}}) {
+  for (const Row& row :
+       {Row{"message_text_8", true, "Done"}, Row{"message_text_8", false, "message_text_8"},
+        Row{"", true, "layout text"}, Row{"", false, "layout text"}}) {
     SCOPED_TRACE(row.text);
     ScriptedAnswerer answer([](WindowBase& w) { click(w, "cancel_btn"); });
     ShowMessageBox(nullptr, QString::fromUtf8(row.text), row.isKey);

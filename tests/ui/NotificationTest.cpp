@@ -56,9 +56,9 @@ TEST_F(NotificationTest, CheckBoxReportsBothWays) {
   QTest::mouseClick(widget("move_check"), Qt::LeftButton, {}, QPoint(6, 10));
   QTest::mouseClick(widget("move_check"), Qt::LeftButton, {}, QPoint(6, 10));
   EXPECT_EQ(window->take(),
-            (QStringList{QStringLiteral("click:move_check"), QStringLiteral("selectchanged:move_check"),
-                         QStringLiteral("click:move_check"),
-                         QStringLiteral("selectchanged:move_check")}));
+            (QStringList{
+                QStringLiteral("click:move_check"), QStringLiteral("selectchanged:move_check"),
+                QStringLiteral("click:move_check"), QStringLiteral("selectchanged:move_check")}));
 }
 
 TEST_F(NotificationTest, DirectButtonChangesAreReportedOnceLater) {
@@ -95,18 +95,24 @@ TEST_F(NotificationTest, CodeMadeChangesAreSilentUnlessAsked) {
     QStringList expected;
   };
   const Row rows[] = {
-      {"option newly selected", [&] { window->find("mode_option_2").setSelected(true, Fire::Yes); },
+      {"option newly selected",
+       [&] { window->find("mode_option_2").setSelected(true, Fire::Yes); },
        {QStringLiteral("selectchanged:mode_option_2")}},
-      {"option already selected", [&] { window->find("mode_option_2").setSelected(true, Fire::Yes); },
+      {"option already selected",
+       [&] { window->find("mode_option_2").setSelected(true, Fire::Yes); },
        {}},
-      {"check cleared", [&] { check.setSelected(false, Fire::Yes); },
+      {"check cleared",
+       [&] { check.setSelected(false, Fire::Yes); },
        {QStringLiteral("selectchanged:move_check")}},
-      {"slider", [&] { slider.setValue(3, Fire::Yes); },
+      {"slider",
+       [&] { slider.setValue(3, Fire::Yes); },
        {QStringLiteral("valuechanged:report_slider")}},
       {"combo same index", [&] { combo.selectIndex(1, Fire::Yes); }, {}},
-      {"combo new index", [&] { combo.selectIndex(0, Fire::Yes); },
+      {"combo new index",
+       [&] { combo.selectIndex(0, Fire::Yes); },
        {QStringLiteral("itemselect:combo_speed")}},
-      {"list row", [&] { list.selectRow(0, false, Fire::Yes); },
+      {"list row",
+       [&] { list.selectRow(0, false, Fire::Yes); },
        {QStringLiteral("itemselect:ms_Macro_list")}},
   };
   for (const Row& row : rows) {
@@ -139,15 +145,14 @@ TEST_F(NotificationTest, UserChangesOfValuesTextsListsAndColours) {
   QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(5, 5));
 
   QStringList seen = window->take();
-  EXPECT_EQ(seen, (QStringList{QStringLiteral("valuechanged:report_slider"),
-                               QStringLiteral("setfocus:name_edit"),
-                               QStringLiteral("textchanged:name_edit"),
-                               QStringLiteral("textchanged:name_edit"),
-                               QStringLiteral("killfocus:name_edit"),
-                               QStringLiteral("itemselect:ms_Macro_list"),
-                               QStringLiteral("itemclick:ms_macro_delay"),
-                               QStringLiteral("itemactivate:ms_macro_delay"),
-                               QStringLiteral("colorchanged:Pallet")}));
+  EXPECT_EQ(
+      seen,
+      (QStringList{
+          QStringLiteral("valuechanged:report_slider"), QStringLiteral("setfocus:name_edit"),
+          QStringLiteral("textchanged:name_edit"), QStringLiteral("textchanged:name_edit"),
+          QStringLiteral("killfocus:name_edit"), QStringLiteral("itemselect:ms_Macro_list"),
+          QStringLiteral("itemclick:ms_macro_delay"), QStringLiteral("itemactivate:ms_macro_delay"),
+          QStringLiteral("colorchanged:Pallet")}));
   EXPECT_EQ(list.currentIndex(), 1);
   EXPECT_EQ(palette->selectedColor(), palette->colorAt(QPoint(5, 5)));
   (void)second;
@@ -171,7 +176,8 @@ TEST_F(NotificationTest, ListInputCanBeTurnedOffAndContextMenusNotify) {
   EXPECT_EQ(list.currentIndex(), 1);
   window->take();
 
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, second, view->viewport()->mapToGlobal(second));
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, second,
+                              view->viewport()->mapToGlobal(second));
   QCoreApplication::sendEvent(view->viewport(), &menuEvent);
   EXPECT_EQ(window->take(), QStringList{QStringLiteral("menu:ms_Macro_list")});
   list.setContextMenuNotify(false);
@@ -185,8 +191,8 @@ TEST_F(NotificationTest, MouseEnterAndLeave) {
   QCoreApplication::sendEvent(button, &enter);
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(button, &leave);
-  EXPECT_EQ(window->take(),
-            (QStringList{QStringLiteral("msenter:plain_btn"), QStringLiteral("msleave:plain_btn")}));
+  EXPECT_EQ(window->take(), (QStringList{QStringLiteral("msenter:plain_btn"),
+                                         QStringLiteral("msleave:plain_btn")}));
 }
 
 TEST_F(NotificationTest, WindowInitArrivesOnceAfterTheFirstShow) {

@@ -38,9 +38,9 @@ TEST_F(RingTest, QuarterSweepsClockwiseFromStraightDown) {
   const QImage image = render(ring);
   // Clockwise from six o'clock a quarter reaches nine o'clock: the lower
   // left quadrant of the ring.
-  EXPECT_EQ(image.pixel(20, 80), kRed);   // lower left, in the ring
-  EXPECT_EQ(image.pixel(80, 80), kGrey);  // lower right: background
-  EXPECT_EQ(image.pixel(20, 20), kGrey);  // upper left: background
+  EXPECT_EQ(image.pixel(20, 80), kRed);    // lower left, in the ring
+  EXPECT_EQ(image.pixel(80, 80), kGrey);   // lower right: background
+  EXPECT_EQ(image.pixel(20, 20), kGrey);   // upper left: background
   EXPECT_EQ(image.pixel(50, 50), kWhite);  // the white middle
   EXPECT_EQ(image.pixel(50, 15), kWhite);  // inside the 10-pixel inset
   EXPECT_EQ(image.pixel(50, 5), kGrey);    // in the ring, not swept
@@ -51,9 +51,9 @@ TEST_F(RingTest, SweepIsCutTowardZeroAndIgnoresTheMinimum) {
   struct Row {
     int min, max, value, sweep;
   };
-  for (const Row& r : {Row{0, 100, 0, 0}, Row{0, 100, 100, 360}, Row{0, 7, 1, 51},
-                       Row{10, 20, 5, 180}, Row{0, 100, -25, -90}, Row{5, 5, 3, 0},
-                       Row{0, 1, 2147483647, 3600}}) {
+  for (const Row& r :
+       {Row{0, 100, 0, 0}, Row{0, 100, 100, 360}, Row{0, 7, 1, 51}, Row{10, 20, 5, 180},
+        Row{0, 100, -25, -90}, Row{5, 5, 3, 0}, Row{0, 1, 2147483647, 3600}}) {
     SCOPED_TRACE(::testing::Message() << r.min << ".." << r.max << " value " << r.value);
     ring.setRange(r.min, r.max);
     ring.setValue(r.value);
@@ -75,7 +75,8 @@ TEST_F(RingTest, RingIsNotSmoothed) {
   const QImage image = render(ring);
   for (int x = 0; x < 100; ++x) {
     const QRgb p = image.pixel(x, 30);
-    ASSERT_TRUE(p == kBlack || p == kRed || p == kWhite || p == kGrey) << "x " << x << " " << std::hex << p;
+    ASSERT_TRUE(p == kBlack || p == kRed || p == kWhite || p == kGrey)
+        << "x " << x << " " << std::hex << p;
   }
 }
 
@@ -135,9 +136,8 @@ TEST(ChartAttributesTest, ParsedAsTheLayoutWritesThem) {
     const char* value;
   };
   for (const Row& r : {Row{"view", "histpgram"}, Row{"shadowimageheight", "  -12px"},
-                       Row{"pillarimagewidth", "+20"}, Row{"font", "abc"},
-                       Row{"showhtml", "true"}, Row{"showtext", "TRUE"},
-                       Row{"pillarimage", "file='x.png'"}}) {
+                       Row{"pillarimagewidth", "+20"}, Row{"font", "abc"}, Row{"showhtml", "true"},
+                       Row{"showtext", "TRUE"}, Row{"pillarimage", "file='x.png'"}}) {
     SCOPED_TRACE(r.name);
     EXPECT_TRUE(chart.setSkinAttribute(QString::fromLatin1(r.name), QString::fromLatin1(r.value)));
   }

@@ -29,19 +29,18 @@ TEST_F(PreviewToolTest, RendersLayoutsByIdOrFileInBothLanguages) {
     QSize size;
   };
   for (const Row& row : {Row{"XML_MAIN", "en", {620, 360}}, Row{"XML_MSG", "cn", {300, 160}},
-                         Row{"Mouse_key.xml", "en", {200, 100}},
-                         Row{"test_menu.xml", "cn", {}}}) {
+                         Row{"Mouse_key.xml", "en", {200, 100}}, Row{"test_menu.xml", "cn", {}}}) {
     SCOPED_TRACE(row.layout);
-    const PreviewRun run = RunPreviewTool({QStringLiteral("--skin"), skin, QStringLiteral("--language"),
-                             QString::fromLatin1(row.language), QString::fromLatin1(row.layout),
-                             out("a.png")});
+    const PreviewRun run = RunPreviewTool(
+        {QStringLiteral("--skin"), skin, QStringLiteral("--language"),
+         QString::fromLatin1(row.language), QString::fromLatin1(row.layout), out("a.png")});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     QFile png(out("a.png"));
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     const QByteArray header = png.read(26);
     ASSERT_EQ(header.size(), 26);
     EXPECT_TRUE(header.startsWith("\x89PNG\r\n\x1a\n"));
-    EXPECT_EQ(static_cast<int>(header[24]), 8);  // bit depth
+    EXPECT_EQ(static_cast<int>(header[24]), 8);       // bit depth
     EXPECT_TRUE(header[25] == 6 || header[25] == 2);  // RGBA or RGB
     if (row.size.isValid()) {
       EXPECT_EQ(QImage(out("a.png")).size(), row.size);
@@ -52,8 +51,8 @@ TEST_F(PreviewToolTest, RendersLayoutsByIdOrFileInBothLanguages) {
 }
 
 TEST_F(PreviewToolTest, ProblemsAreListedAndFailTheRun) {
-  const PreviewRun problems = RunPreviewTool({QStringLiteral("--skin"), skin, QStringLiteral("problems.xml"),
-                                out("p.png")});
+  const PreviewRun problems = RunPreviewTool(
+      {QStringLiteral("--skin"), skin, QStringLiteral("problems.xml"), out("p.png")});
   EXPECT_EQ(problems.exitCode, 1);
   EXPECT_TRUE(problems.errors.contains(QStringLiteral("missing picture \"pic/lost.png\"")))
       << problems.errors.toStdString();
@@ -67,7 +66,8 @@ TEST_F(PreviewToolTest, ProblemsAreListedAndFailTheRun) {
   };
   const Row failures[] = {
       {{QStringLiteral("--skin"), skin, QStringLiteral("XML_BROKEN"), out("b.png")}, "broken.xml"},
-      {{QStringLiteral("--skin"), skin, QStringLiteral("nothing.xml"), out("b.png")}, "nothing.xml"},
+      {{QStringLiteral("--skin"), skin, QStringLiteral("nothing.xml"), out("b.png")},
+       "nothing.xml"},
       {{QStringLiteral("--skin"), skin, QStringLiteral("--language"), QStringLiteral("fr"),
         QStringLiteral("XML_MAIN"), out("b.png")},
        "unknown language"},

@@ -21,19 +21,18 @@ TEST_P(FormatIntTextTest, SubstitutesOnlyTheInteger) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FormatIntTextTest,
-    ::testing::Values(
-        FormatRow{"Plain", "At most %d macros", 50, "At most 50 macros"},
-        FormatRow{"Negative", "%d left", -3, "-3 left"},
-        FormatRow{"OnlyTheFirst", "%d of %d", 7, "7 of %d"},
-        FormatRow{"StringStaysLiteral", "%s then %d", 2, "%s then 2"},
-        FormatRow{"OnlyStrings", "%s%s%s%n", 1, "%s%s%s%n"},
-        FormatRow{"Percent", "100%% of %d", 9, "100% of 9"},
-        FormatRow{"StrayAtEnd", "done %", 1, "done %"},
-        FormatRow{"WidthNotSubstituted", "%5d", 1, "%5d"},
-        FormatRow{"IntegerSpellings", "%i/%u", 4, "4/%u"},
-        FormatRow{"NoFormat", "no number here", 4, "no number here"},
-        FormatRow{"Empty", "", 4, ""},
-        FormatRow{"Chinese", "最多 %d 个宏", 50, "最多 50 个宏"}),
+    ::testing::Values(FormatRow{"Plain", "At most %d macros", 50, "At most 50 macros"},
+                      FormatRow{"Negative", "%d left", -3, "-3 left"},
+                      FormatRow{"OnlyTheFirst", "%d of %d", 7, "7 of %d"},
+                      FormatRow{"StringStaysLiteral", "%s then %d", 2, "%s then 2"},
+                      FormatRow{"OnlyStrings", "%s%s%s%n", 1, "%s%s%s%n"},
+                      FormatRow{"Percent", "100%% of %d", 9, "100% of 9"},
+                      FormatRow{"StrayAtEnd", "done %", 1, "done %"},
+                      FormatRow{"WidthNotSubstituted", "%5d", 1, "%5d"},
+                      FormatRow{"IntegerSpellings", "%i/%u", 4, "4/%u"},
+                      FormatRow{"NoFormat", "no number here", 4, "no number here"},
+                      FormatRow{"Empty", "", 4, ""},
+                      FormatRow{"Chinese", "最多 %d 个宏", 50, "最多 50 个宏"}),
     [](const ::testing::TestParamInfo<FormatRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -129,9 +129,11 @@ TEST(PlatformTest, PrefersXcbOnlyOnWaylandWhenTheUserChoseNothing) {
 
 TEST(CustomControlsTest, DeviceKeyButtonAttributes) {
   CDeviceKeyButtonUI button;
-  EXPECT_TRUE(button.setSkinAttribute(QStringLiteral("LightImage"), QStringLiteral("file='a.png'")));
+  EXPECT_TRUE(
+      button.setSkinAttribute(QStringLiteral("LightImage"), QStringLiteral("file='a.png'")));
   EXPECT_TRUE(button.setSkinAttribute(QStringLiteral("keysetimage"), QStringLiteral("b.png")));
-  EXPECT_TRUE(button.setSkinAttribute(QStringLiteral("gmnametextcolor"), QStringLiteral("#FF00FF")));
+  EXPECT_TRUE(
+      button.setSkinAttribute(QStringLiteral("gmnametextcolor"), QStringLiteral("#FF00FF")));
   EXPECT_FALSE(button.setSkinAttribute(QStringLiteral("text"), QStringLiteral("x")));
   EXPECT_EQ(button.lightImage(), QStringLiteral("file='a.png'"));
   EXPECT_EQ(button.keySetImage(), QStringLiteral("b.png"));

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pointer/GSettingsPointerBackend.h"
-#include "platform/pointer/PointerBackend.h"
 #include "PointerTestSupport.h"
 #include "TempFolder.h"
+#include "platform/pointer/GSettingsPointerBackend.h"
+#include "platform/pointer/PointerBackend.h"
 
 namespace r931 {
 namespace {
@@ -48,10 +48,10 @@ TEST(RecordingPointerBackend, RecordsEveryCallInOrder) {
   backend->setWheelScrollLines(255);
   backend->broadcastSettingChange(kSettingWheelScrollLines);
   backend->setDoubleClickTime(830);
-  EXPECT_EQ(Lines(file), (std::vector<std::string>{
-                             "setMouseSpeed 14", "getMouse", "setMouse 6 10 0",
-                             "setWheelScrollLines 255", "broadcastSettingChange 105",
-                             "setDoubleClickTime 830"}));
+  EXPECT_EQ(Lines(file),
+            (std::vector<std::string>{"setMouseSpeed 14", "getMouse", "setMouse 6 10 0",
+                                      "setWheelScrollLines 255", "broadcastSettingChange 105",
+                                      "setDoubleClickTime 830"}));
   ASSERT_TRUE(backend->getMouse(mouse));
   EXPECT_EQ(mouse[2], 0) << "a later read sees what was set";
 }
@@ -60,8 +60,12 @@ TEST(RecordingPointerBackend, CallsFromSeveralThreadsStayWholeLines) {
   const testing::TempFolder folder{"pointer-threads"};
   const auto file = folder.path() / "calls";
   auto backend = MakePointerBackend("record:" + file.string());
-  std::thread speed([&] { for (int i = 0; i < 200; ++i) backend->setMouseSpeed(i); });
-  std::thread wheel([&] { for (int i = 0; i < 200; ++i) backend->setWheelScrollLines(i); });
+  std::thread speed([&] {
+    for (int i = 0; i < 200; ++i) backend->setMouseSpeed(i);
+  });
+  std::thread wheel([&] {
+    for (int i = 0; i < 200; ++i) backend->setWheelScrollLines(i);
+  });
   speed.join();
   wheel.join();
   const auto lines = Lines(file);
@@ -72,8 +76,10 @@ TEST(RecordingPointerBackend, CallsFromSeveralThreadsStayWholeLines) {
 }
 
 TEST(GSettingsPointerBackend, SpeedMapsOntoTheDesktopRangeWithTenInTheMiddle) {
-  const struct { int speed; double desktop; } table[] = {
-      {1, -0.9}, {10, 0.0}, {15, 0.5}, {20, 1.0}, {0, -1.0}, {40, 1.0}};
+  const struct {
+    int speed;
+    double desktop;
+  } table[] = {{1, -0.9}, {10, 0.0}, {15, 0.5}, {20, 1.0}, {0, -1.0}, {40, 1.0}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.speed);
     EXPECT_DOUBLE_EQ(GSettingsPointerBackend::DesktopSpeed(row.speed), row.desktop);
