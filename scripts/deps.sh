@@ -17,6 +17,7 @@ packages=(
   fonts-wqy-microhei
   # testing: X server, window tools, the end-to-end tests' interpreter
   xvfb xauth xdotool x11-utils python3
+  clang-format  # the layout check of scripts/test.sh
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile
 )
 case "${1:-}" in

@@ -50,6 +50,16 @@ configure_and_build() { # name dir cmake-args...
   cmake --build "$dir" -j"$jobs" || { status=1; return 1; }
 }
 
+# Every C++ file as the repository's .clang-format lays it out.
+format_status=0
+echo "=== format: clang-format --dry-run -Werror"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
+  find src tests tools bench fuzz -name '*.cpp' -o -name '*.h')
+if ! clang-format --dry-run -Werror "${sources[@]}"; then
+  echo "=== format: FAILED: run clang-format -i on the files named above"
+  format_status=1; status=1
+fi
+
 if configure_and_build plain build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR931_WERROR=ON; then
   run_suite plain build
 fi
@@ -69,5 +79,6 @@ fi
 
 echo
 [ "$deps_status" -eq 0 ] || echo "dependency check: FAILED (bash scripts/check-deps.sh build)"
+[ "$format_status" -eq 0 ] || echo "format check: FAILED (clang-format --dry-run -Werror)"
 echo "all suites: $passed passed, $failed failed"
 [ "$status" -eq 0 ] && [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
