@@ -1,6 +1,5 @@
 #include "macros/MacroStore.h"
 
-#include <functional>
 #include <system_error>
 
 #include "base/Trace.h"
@@ -38,30 +37,6 @@ int NonNegative(int count) {
   return count < 0 ? 0 : count;
 }
 
-// An INI file read through the file layer, as IniFile::Load reads it.
-IniLoadResult LoadIni(const FileLayer& files, const std::filesystem::path& path) {
-  FileReadResult read = files.Read(path);
-  switch (read.status) {
-    case FileReadStatus::Read:
-      return {IniLoadStatus::Loaded, IniFile::Parse(read.bytes), {}};
-    case FileReadStatus::Missing:
-      return {IniLoadStatus::Missing, {}, {}};
-    case FileReadStatus::Unreadable:
-      break;
-  }
-  return {IniLoadStatus::Unreadable, {}, std::move(read.message)};
-}
-
-// EditIniFile through the file layer: an unreadable file is left alone.
-FileWriteResult EditIni(const FileLayer& files, const std::filesystem::path& path,
-                        const std::function<FileWriteResult(IniFile&)>& edit) {
-  auto loaded = LoadIni(files, path);
-  if (loaded.status == IniLoadStatus::Unreadable)
-    return FileWriteResult::Failure(FileError::Unreadable, loaded.message);
-  if (auto result = edit(loaded.file); !result) return result;
-  return files.Replace(path, loaded.file.Serialize());
-}
-
 // The index's count and last name as the save of a macro writes them.
 FileWriteResult WriteCountAndLastName(IniFile& index, const MacroList& list) {
   if (auto r = index.SetString(kCountSection, kCountKey, Key(list.size())); !r) return r;
@@ -86,7 +61,7 @@ std::filesystem::path MacroStore::indexPath() const {
 
 MacroNamesResult MacroStore::LoadNames() const {
   MacroNamesResult out;
-  const auto loaded = LoadIni(*files_, indexPath());
+  const auto loaded = IniFile::Load(indexPath(), *files_);
   if (loaded.status == IniLoadStatus::Unreadable) {
     Trace(loaded.message);
     out.unreadable = true;
@@ -104,11 +79,11 @@ MacroNamesResult MacroStore::LoadNames() const {
 }
 
 int MacroStore::ReadStoredCount() const {
-  return NonNegative(LoadIni(*files_, indexPath()).file.GetInt(kCountSection, kCountKey, 0));
+  return NonNegative(IniFile::Load(indexPath(), *files_).file.GetInt(kCountSection, kCountKey, 0));
 }
 
 std::string MacroStore::ReadStoredName(std::size_t index) const {
-  return LoadIni(*files_, indexPath()).file.GetString(kNameSection, Key(index), kNameDefault);
+  return IniFile::Load(indexPath(), *files_).file.GetString(kNameSection, Key(index), kNameDefault);
 }
 
 MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {
@@ -118,7 +93,7 @@ MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {
     out.result = UnsafeName(name);
     return out;
   }
-  const auto loaded = LoadIni(*files_, *path);
+  const auto loaded = IniFile::Load(*path, *files_);
   if (loaded.status == IniLoadStatus::Unreadable) {
     out.result = Failure(MacroStoreStatus::ReadFailed, loaded.message);
     return out;
@@ -142,12 +117,12 @@ MacroStoreResult MacroStore::SaveSteps(const MacroList& list,
   if (!name) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
   const auto path = MacroFilePath(folder_, *name);
   if (!path) return UnsafeName(*name);
-  if (auto r = EditIni(*files_, indexPath(),
-                       [&](IniFile& index) { return WriteCountAndLastName(index, list); });
+  if (auto r = EditIniFile(
+          indexPath(), [&](IniFile& index) { return WriteCountAndLastName(index, list); }, *files_);
       !r)
     return FromWrite(r);
-  return FromWrite(
-      EditIni(*files_, *path, [&](IniFile& file) { return WriteSteps(file, records); }));
+  return FromWrite(EditIniFile(
+      *path, [&](IniFile& file) { return WriteSteps(file, records); }, *files_));
 }
 
 NewMacroResult MacroStore::NewMacro(MacroList& list) const {
@@ -159,10 +134,13 @@ NewMacroResult MacroStore::NewMacro(MacroList& list) const {
   }
   out.name = list.nextFreeName();
   out.index = list.size();
-  const auto write = EditIni(*files_, indexPath(), [&](IniFile& index) -> FileWriteResult {
-    if (auto r = index.SetString(kCountSection, kCountKey, Key(out.index + 1)); !r) return r;
-    return index.SetString(kNameSection, Key(out.index), out.name);
-  });
+  const auto write = EditIniFile(
+      indexPath(),
+      [&](IniFile& index) -> FileWriteResult {
+        if (auto r = index.SetString(kCountSection, kCountKey, Key(out.index + 1)); !r) return r;
+        return index.SetString(kNameSection, Key(out.index), out.name);
+      },
+      *files_);
   out.result = FromWrite(write);
   if (!out.result.ok()) return out;
   list.append(out.name);
@@ -219,13 +197,17 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
 
   // New file first, then the index, then the old file: a crash at any point
   // leaves the index naming a file that holds the steps.
-  if (auto r = EditIni(*files_, *newPath, [&](IniFile& file) { return WriteSteps(file, records); });
+  if (auto r = EditIniFile(
+          *newPath, [&](IniFile& file) { return WriteSteps(file, records); }, *files_);
       !r)
     return FromWrite(r);
-  const auto indexWrite = EditIni(*files_, indexPath(), [&](IniFile& index) -> FileWriteResult {
-    if (auto r = index.SetString(kNameSection, Key(*selected), newName); !r) return r;
-    return WriteCountAndLastName(index, renamed);
-  });
+  const auto indexWrite = EditIniFile(
+      indexPath(),
+      [&](IniFile& index) -> FileWriteResult {
+        if (auto r = index.SetString(kNameSection, Key(*selected), newName); !r) return r;
+        return WriteCountAndLastName(index, renamed);
+      },
+      *files_);
   if (!indexWrite) return FromWrite(indexWrite);
   list = std::move(renamed);
 

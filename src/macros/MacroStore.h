@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "macros/FileLayer.h"
+#include "profiles/FileLayer.h"
 #include "macros/MacroList.h"
 #include "macros/MacroName.h"
 

@@ -1,9 +1,6 @@
 #include "profiles/IniFile.h"
 
-#include <cerrno>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include "profiles/TextRules.h"
@@ -105,27 +102,17 @@ IniFile IniFile::Parse(std::string_view text) {
   return file;
 }
 
-IniLoadResult IniFile::Load(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found)
-    return {IniLoadStatus::Missing, {}, {}};
-  if (ec && status.type() == std::filesystem::file_type::none)
-    return {IniLoadStatus::Unreadable, {}, "cannot examine " + path.string() + ": " + ec.message()};
-  if (status.type() != std::filesystem::file_type::regular)
-    return {IniLoadStatus::Unreadable, {}, path.string() + " is not a regular file"};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int saved = errno;
-    return {IniLoadStatus::Unreadable,
-            {},
-            "cannot open " + path.string() + ": " +
-                std::error_code(saved, std::generic_category()).message()};
+IniLoadResult IniFile::Load(const std::filesystem::path& path, const FileLayer& files) {
+  FileReadResult read = files.Read(path);
+  switch (read.status) {
+    case FileReadStatus::Read:
+      return {IniLoadStatus::Loaded, Parse(read.bytes), {}};
+    case FileReadStatus::Missing:
+      return {IniLoadStatus::Missing, {}, {}};
+    case FileReadStatus::Unreadable:
+      break;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return {IniLoadStatus::Unreadable, {}, "cannot read " + path.string()};
-  return {IniLoadStatus::Loaded, Parse(content.str()), {}};
+  return {IniLoadStatus::Unreadable, {}, std::move(read.message)};
 }
 
 std::string IniFile::Serialize() const {
@@ -344,12 +331,13 @@ FileWriteResult IniFile::ReplaceSection(std::string_view section, const IniEntri
 }
 
 FileWriteResult EditIniFile(const std::filesystem::path& path,
-                            const std::function<FileWriteResult(IniFile&)>& edit) {
-  auto loaded = IniFile::Load(path);
+                            const std::function<FileWriteResult(IniFile&)>& edit,
+                            const FileLayer& files) {
+  auto loaded = IniFile::Load(path, files);
   if (loaded.status == IniLoadStatus::Unreadable)
     return FileWriteResult::Failure(FileError::Unreadable, loaded.message);
   if (auto result = edit(loaded.file); !result) return result;
-  return loaded.file.Save(path);
+  return files.Replace(path, loaded.file.Serialize());
 }
 
 std::string ReadIniString(const std::filesystem::path& path, std::string_view section,

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "profiles/AtomicFile.h"
+#include "profiles/FileLayer.h"
 
 namespace r931 {
 
@@ -59,7 +60,8 @@ using IniEntries = std::vector<std::pair<std::string, std::string>>;
 class IniFile {
  public:
   static IniFile Parse(std::string_view text);
-  static IniLoadResult Load(const std::filesystem::path& path);
+  static IniLoadResult Load(const std::filesystem::path& path,
+                            const FileLayer& files = RealFileLayer());
 
   std::string Serialize() const;
   FileWriteResult Save(const std::filesystem::path& path, const FileChunkWriter& writer = {}) const;
@@ -115,7 +117,8 @@ struct IniLoadResult {
 // file atomically when the edit succeeds. An unreadable file is left alone
 // and reported, so no edit ever overwrites content it could not see.
 FileWriteResult EditIniFile(const std::filesystem::path& path,
-                            const std::function<FileWriteResult(IniFile&)>& edit);
+                            const std::function<FileWriteResult(IniFile&)>& edit,
+                            const FileLayer& files = RealFileLayer());
 
 // One-call forms, as the program uses them: each read loads the file anew.
 std::string ReadIniString(const std::filesystem::path& path, std::string_view section,

@@ -1,4 +1,4 @@
-#include "macros/FileLayer.h"
+#include "profiles/FileLayer.h"
 
 #include <cerrno>
 #include <fstream>

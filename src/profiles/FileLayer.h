@@ -1,7 +1,7 @@
 #pragma once
 
-// The file operations the macro store makes, behind one small interface so
-// that tests can run the store on a file system that behaves differently
+// The file operations of the INI layer and the macro store, behind one small
+// interface so that tests can run them on a file system that behaves differently
 // from this machine's (one that folds letter case, as vfat, exFAT, CIFS,
 // casefolded ext4 folders and the Windows and macOS file systems do).
 // RealFileLayer() is the operating system's own.
