@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "profiles/FileLayer.h"
 #include "macros/MacroList.h"
 #include "macros/MacroName.h"
+#include "profiles/FileLayer.h"
 
 namespace r931 {
 
