@@ -1,7 +1,10 @@
 #include "macros/MacroBlob.h"
 
+#include <charconv>
 #include <climits>
-#include <optional>
+#include <map>
+#include <set>
+#include <system_error>
 
 #include "base/Trace.h"
 #include "macros/MacroStore.h"
@@ -51,16 +54,88 @@ void PutStep(const MacroAction& step, std::uint8_t* out) {
   out[3] = step.code;
 }
 
+// Counts come from files; sizes saturate rather than wrap.
+std::uint64_t AddCapped(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+std::uint64_t MultiplyCapped(std::uint64_t a, std::uint64_t b) {
+  return (b != 0 && a > UINT64_MAX / b) ? UINT64_MAX : a * b;
+}
+
+MacroBlobResult Unreadable(std::string message) {
+  Trace(message);
+  MacroBlobResult out;
+  out.status = MacroBlobStatus::Unreadable;
+  out.message = std::move(message);
+  return out;
+}
+
+// The indices below `count` that the index stores a name for. Keys are
+// looked up by their decimal spelling, so only that spelling ("7", not "07")
+// names a macro.
+std::set<std::uint64_t> StoredNameIndices(const IniFile& index, std::uint64_t count) {
+  std::set<std::uint64_t> indices;
+  for (const auto& key : index.KeyNames(macrofile::kNameSection)) {
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+    if (error == std::errc() && end == key.data() + key.size() && number < count &&
+        std::to_string(number) == key)
+      indices.insert(number);
+  }
+  return indices;
+}
+
+struct StoredMacro {
+  std::uint64_t steps = 0;
+  IniSectionValues records;
+};
+
+// Each macro file read once however often its name is listed, so the two
+// passes see the same counts.
+class StoredMacros {
+ public:
+  StoredMacros(const MacroStore& store, std::vector<std::string>& refusedNames)
+      : store_(store), refusedNames_(refusedNames) {}
+
+  // Nothing when the file exists but cannot be read (see message()).
+  const StoredMacro* Get(const std::string& name) {
+    using namespace macrofile;
+    const auto path = MacroFilePath(store_.folder(), name);
+    if (!path) {
+      // Refused names are counted at every index that lists them.
+      Trace("macro name \"" + name + "\" refused: " + std::string(Describe(CheckMacroName(name))));
+      refusedNames_.push_back(name);
+      return &kNoSteps;
+    }
+    if (const auto found = read_.find(name); found != read_.end()) return &found->second;
+    auto loaded = IniFile::Load(*path, store_.files());
+    if (loaded.status == IniLoadStatus::Unreadable) {
+      message_ = loaded.message;
+      return nullptr;
+    }
+    const int count = loaded.file.GetInt(kStepCountSection, kCountKey, 0);
+    StoredMacro macro{count < 0 ? 0 : static_cast<std::uint64_t>(count),
+                      loaded.file.SectionValues(kStepSection)};
+    return &read_.emplace(name, std::move(macro)).first->second;
+  }
+  const std::string& message() const { return message_; }
+
+ private:
+  inline static const StoredMacro kNoSteps{};
+  const MacroStore& store_;
+  std::vector<std::string>& refusedNames_;
+  std::map<std::string, StoredMacro> read_;
+  std::string message_;
+};
+
 }  // namespace
 
 std::uint64_t MacroBlobSize(const std::vector<std::uint64_t>& stepCounts) {
   std::uint64_t size = kHeaderSize;
-  for (const auto steps : stepCounts) {
-    // Counts come from files; saturate rather than wrap.
-    const std::uint64_t add =
-        steps > (UINT64_MAX / 8) ? UINT64_MAX / 2 : kOffsetEntrySize + RecordSize(steps);
-    size = (size > UINT64_MAX - add) ? UINT64_MAX : size + add;
-  }
+  for (const auto steps : stepCounts)
+    size = AddCapped(
+        size, AddCapped(kOffsetEntrySize + kRecordHeaderSize, MultiplyCapped(kStepSize, steps)));
   return size;
 }
 
@@ -85,33 +160,27 @@ std::vector<std::uint8_t> EncodeMacroBlob(const std::vector<std::vector<MacroAct
 MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBytes) {
   using namespace macrofile;
   MacroBlobResult out;
-  const auto index = IniFile::Load(store.indexPath());
+  const auto index = IniFile::Load(store.indexPath(), store.files());
+  if (index.status == IniLoadStatus::Unreadable) return Unreadable(index.message);
   const int storedCount = index.file.GetInt(kCountSection, kCountKey, 0);
-  const std::size_t macroCount = storedCount < 0 ? 0 : static_cast<std::size_t>(storedCount);
+  const std::uint64_t macroCount = storedCount < 0 ? 0 : static_cast<std::uint64_t>(storedCount);
 
-  // First pass: each macro's file and step count, read once. Every macro
-  // adds at least 6 bytes, so the loop ends soon after the size passes what
-  // the size field can say, however large the stored count.
-  std::vector<IniSectionValues> files;  // each macro's steps, read in one pass
-  std::vector<std::uint64_t> counts;
+  // First pass: the step count of every macro, each distinct file read once.
+  StoredMacros macros(store, out.refusedNames);
+  std::map<std::uint64_t, const StoredMacro*> named;  // indices with a stored name
   std::uint64_t size = kHeaderSize;
-  for (std::size_t i = 0; i < macroCount && size <= kMaxBlobSize; ++i) {
-    const std::string name = index.file.GetString(kNameSection, std::to_string(i), kNameDefault);
-    std::uint64_t steps = 0;
-    IniFile file = IniFile::Parse("");
-    if (const auto path = MacroFilePath(store.folder(), name)) {
-      auto loaded = IniFile::Load(*path);
-      if (loaded.status == IniLoadStatus::Unreadable) Trace(loaded.message);
-      const int count = loaded.file.GetInt(kStepCountSection, kCountKey, 0);
-      steps = count < 0 ? 0 : static_cast<std::uint64_t>(count);
-      file = std::move(loaded.file);
-    } else {
-      Trace("macro name \"" + name + "\" refused: " + std::string(Describe(CheckMacroName(name))));
-      out.refusedNames.push_back(name);
-    }
-    size += kOffsetEntrySize + RecordSize(steps);
-    counts.push_back(steps);
-    files.push_back(file.SectionValues(kStepSection));
+  for (const auto at : StoredNameIndices(index.file, macroCount)) {
+    const StoredMacro* macro =
+        macros.Get(index.file.GetString(kNameSection, std::to_string(at), kNameDefault));
+    if (!macro) return Unreadable(macros.message());
+    named.emplace(at, macro);
+    size = AddCapped(size, kOffsetEntrySize + RecordSize(macro->steps));
+  }
+  const StoredMacro* unnamed = nullptr;  // what every other index reads
+  if (const std::uint64_t others = macroCount - named.size(); others > 0) {
+    unnamed = macros.Get(std::string(kNameDefault));
+    if (!unnamed) return Unreadable(macros.message());
+    size = AddCapped(size, MultiplyCapped(others, kOffsetEntrySize + RecordSize(unnamed->steps)));
   }
   out.size = size;
   if (size > capacityBytes || size > kMaxBlobSize) {
@@ -121,10 +190,15 @@ MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBy
     return out;
   }
 
-  // Second pass, over the same files and counts.
+  // Second pass, over the same files and counts; the size bounds the count.
+  std::vector<const StoredMacro*> order(static_cast<std::size_t>(macroCount), unnamed);
+  for (const auto& [at, macro] : named) order[static_cast<std::size_t>(at)] = macro;
+  std::vector<std::uint64_t> counts;
+  counts.reserve(order.size());
+  for (const auto* macro : order) counts.push_back(macro->steps);
   out.bytes = Encode(counts, [&](std::size_t i, std::size_t k, std::uint8_t* to) {
     MacroAction step;  // zeroed: a record that does not parse keeps zeros where it stopped
-    ParseActionRecord(files[i].GetString(std::to_string(k), kStepDefault), step);
+    ParseActionRecord(order[i]->records.GetString(std::to_string(k), kStepDefault), step);
     PutStep(step, to);
   });
   return out;

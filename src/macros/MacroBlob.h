@@ -53,25 +53,30 @@ std::vector<std::uint8_t> EncodeMacroBlob(const std::vector<std::vector<MacroAct
 enum class MacroBlobStatus {
   Ok,
   TooLarge,  // larger than the capacity (or than the size field can say)
+  // "msMacro.ini" or a macro file exists but cannot be read: an image built
+  // without it would replace the mouse's macros with empty ones.
+  Unreadable,
 };
 
 struct MacroBlobResult {
   MacroBlobStatus status = MacroBlobStatus::Ok;
   std::vector<std::uint8_t> bytes;  // empty unless Ok
-  // The size the store asks for; when the counts are beyond anything the
-  // size field can say, the reading stops early and this is a lower bound.
+  // The size the store asks for, whole (saturating at UINT64_MAX).
   std::uint64_t size = 0;
   int excessNumber = 0;  // for "message_text_16" when TooLarge
   // Names refused as file names; those macros count as having no steps.
   std::vector<std::string> refusedNames;
+  std::string message;  // when Unreadable: the file and why, for the trace
 
   bool ok() const { return status == MacroBlobStatus::Ok; }
 };
 
-// Reads "msMacro.ini" and the macro files once: the counts taken for the
-// size are the counts the image is written with. A missing file, a negative
-// count or a refused name gives a macro without steps; a step record that
-// does not parse keeps what the parse filled and zero elsewhere.
+// Reads "msMacro.ini" and each named macro file once: the counts taken for
+// the size are the counts the image is written with. A missing file, a
+// negative count or a refused name gives a macro without steps; a step record
+// that does not parse keeps what the parse filled and zero elsewhere. The size
+// is always the whole one, however large the stored count: every index
+// without a stored name reads the name "0", so those share one file, read once.
 MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBytes);
 
 }  // namespace r931

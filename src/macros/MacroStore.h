@@ -80,6 +80,7 @@ class MacroStore {
                       const FileLayer& files = RealFileLayer());
 
   const std::filesystem::path& folder() const { return folder_; }
+  const FileLayer& files() const { return *files_; }
   std::filesystem::path indexPath() const;
 
   // The name list at start: "count" names (missing ones read as "100"),

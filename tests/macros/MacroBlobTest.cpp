@@ -191,5 +191,84 @@ TEST_F(MacroBlobTest, MissingFilesAndRefusedNamesCountNoSteps) {
   EXPECT_EQ(blob.bytes, expected);
 }
 
+TEST_F(MacroBlobTest, TheExcessCountsEveryMacroPastTheSizeField) {
+  // 50 macros of 400 steps: 16 + 6 × 50 + 4 × 20 000 = 80 316 bytes.
+  std::vector<std::string> names;
+  for (int i = 0; i < 50; ++i) {
+    names.push_back("m" + std::to_string(i));
+    WriteMacro(names.back(), "400", std::vector<std::string>(400, "1,0,138,4,1,keyboard_key_A"));
+  }
+  WriteIndex("50", names);
+  const auto blob = BuildMacroBlob(store_, 32640);
+  EXPECT_EQ(blob.status, MacroBlobStatus::TooLarge);
+  EXPECT_EQ(blob.size, 80316u);
+  EXPECT_EQ(blob.excessNumber, 11920) << "(80 316 - 32 640) / 4 + 1";
+  EXPECT_TRUE(blob.bytes.empty());
+}
+
+TEST_F(MacroBlobTest, IndicesWithoutAStoredNameShareTheFileNamedZero) {
+  struct Case {
+    const char* label;
+    std::string index;
+    std::uint64_t size;
+  };
+  const std::uint64_t n = 2147483647;
+  const Case cases[] = {
+      // a.mac 1 step, 0.mac 2 steps.
+      {"three unnamed of four", "[MACROCOUNT]\ncount=4\n[MACRONAME]\n1=a\n", 16 + 24 + 4 * 7},
+      {"a spelling other than the decimal one names nothing",
+       "[MACROCOUNT]\ncount=4\n[MACRONAME]\n01=a\n", 16 + 24 + 4 * 8},
+      {"billions of macros, two named far apart",
+       "[MACROCOUNT]\ncount=2147483647\n[MACRONAME]\n0=a\n1000000000=a\n9999999999=a\n",
+       16 + 6 * n + 4 * (1 + 1 + 2 * (n - 2))},
+  };
+  WriteMacro("a", "1", {"1,0,138,4,1,keyboard_key_A"});
+  WriteMacro("0", "2", {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteAll(folder_ / "msMacro.ini", c.index);
+    const auto blob = BuildMacroBlob(store_, 32640);
+    EXPECT_EQ(blob.size, c.size);
+    EXPECT_EQ(blob.ok(), c.size <= 32640);
+  }
+  // The bytes: macro 1 from a.mac, the others from 0.mac.
+  WriteAll(folder_ / "msMacro.ini", "[MACROCOUNT]\ncount=3\n[MACRONAME]\n1=a\n");
+  const Bytes expected = {
+      0xAA, 0x55, 54, 0, 3,  0, 0,   0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
+      22,   0,    34, 0, 42, 0,                                  // offsets
+      2,    0,    0,  0, 0,  0, 0,   0, 0, 0, 0, 0,              // "0": two steps reading "0"
+      1,    0,    0,  0, 1,  0, 138, 4,                          // "a"
+      2,    0,    0,  0, 0,  0, 0,   0, 0, 0, 0, 0,              // "0" again
+  };
+  const auto blob = BuildMacroBlob(store_, 32640);
+  ASSERT_TRUE(blob.ok());
+  EXPECT_EQ(blob.bytes, expected);
+}
+
+TEST_F(MacroBlobTest, AFileThatExistsButCannotBeReadSendsNothing) {
+  struct Case {
+    const char* label;
+    std::string index;
+    std::string folderInsteadOfFile;
+  };
+  const Case cases[] = {
+      {"the index", "", "msMacro.ini"},
+      {"a named macro", "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=a\n1=b\n", "b.mac"},
+      {"the file of the unnamed ones", "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=a\n", "0.mac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::TempFolder folder{"macros"};
+    if (!c.index.empty()) WriteAll(folder / "msMacro.ini", c.index);
+    WriteAll(folder / "a.mac", "[MACROACTIONCOUNT]\ncount=1\n[MACROACTION]\n0=1,0,138,4,1,x\n");
+    // A folder in the file's place cannot be read, even by root.
+    std::filesystem::create_directory(folder / c.folderInsteadOfFile);
+    const auto blob = BuildMacroBlob(MacroStore(folder.path()), 32640);
+    EXPECT_EQ(blob.status, MacroBlobStatus::Unreadable);
+    EXPECT_TRUE(blob.bytes.empty());
+    EXPECT_NE(blob.message.find(c.folderInsteadOfFile), std::string::npos) << blob.message;
+  }
+}
+
 }  // namespace
 }  // namespace r931
