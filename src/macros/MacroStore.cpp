@@ -44,6 +44,17 @@ FileWriteResult WriteCountAndLastName(IniFile& index, const MacroList& list) {
   return index.SetString(kNameSection, Key(list.size() - 1), list.name(list.size() - 1));
 }
 
+// Whether a listed name keeps its steps in `path`: the same name listed
+// twice, or one in other letters where the folder folds case.
+bool NamedInList(const MacroList& list, const std::filesystem::path& folder,
+                 const std::filesystem::path& path, const FileLayer& files) {
+  for (const auto& name : list.names()) {
+    const auto other = MacroFilePath(folder, name);
+    if (other && (*other == path || files.SameFile(*other, path))) return true;
+  }
+  return false;
+}
+
 FileWriteResult WriteSteps(IniFile& file, const std::vector<std::string>& records) {
   for (std::size_t k = 0; k < records.size(); ++k)
     if (auto r = file.SetString(kStepSection, Key(k), records[k]); !r) return r;
@@ -172,7 +183,10 @@ MacroStoreResult MacroStore::DeleteMacro(MacroList& list) const {
     out.message = "no file removed for the refused name \"" + name + "\"";
     return out;
   }
-  if (const auto error = files_->Remove(*path)) {
+  if (NamedInList(list, folder_, *path, *files_)) {
+    out.message = "kept " + path->string() + ": another listed macro has the same name";
+    Trace(out.message);
+  } else if (const auto error = files_->Remove(*path)) {
     // The macro is gone from the index; a left-over file only takes space.
     out.message = "cannot remove " + path->string() + ": " + error.message();
     Trace(out.message);
@@ -220,6 +234,8 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
       if (const auto error = files_->Rename(*oldPath, *newPath))
         Trace("cannot rename " + oldPath->string() + " to " + newPath->string() + ": " +
               error.message());
+    } else if (NamedInList(list, folder_, *oldPath, *files_)) {
+      Trace("kept " + oldPath->string() + ": another listed macro has the same name");
     } else if (const auto error = files_->Remove(*oldPath)) {
       Trace("cannot remove " + oldPath->string() + ": " + error.message());
     }
@@ -250,6 +266,15 @@ NewMacroResult MacroStore::ImportMacro(MacroList& list, const std::filesystem::p
                          "already " + Key(MacroList::kMaxMacros) + " macros");
     return out;
   }
+  // Refused before it is read: a chosen file may be of any size. The size
+  // is asked of the operating system, where the chosen file lives.
+  std::error_code error;
+  if (const auto bytes = std::filesystem::file_size(source, error);
+      !error && bytes > kMaxImportBytes) {
+    out.result = Failure(MacroStoreStatus::FileTooLarge,
+                         source.string() + " has " + std::to_string(bytes) + " bytes");
+    return out;
+  }
   // Read before anything changes: a file that cannot be read makes no macro.
   const FileReadResult read = files_->Read(source);
   if (read.status != FileReadStatus::Read) {
@@ -257,10 +282,17 @@ NewMacroResult MacroStore::ImportMacro(MacroList& list, const std::filesystem::p
                          read.message.empty() ? "no file " + source.string() : read.message);
     return out;
   }
-  out = NewMacro(list);
-  if (!out.result.ok()) return out;
+  if (read.bytes.size() > kMaxImportBytes) {  // grew after its size was asked
+    out.result = Failure(MacroStoreStatus::FileTooLarge, source.string() + " grew while read");
+    return out;
+  }
+  // The steps first, then the index: a failure lists no macro without them.
   // The name is one of ours ("name_%d"), so its path is always accepted.
-  out.result = FromWrite(files_->Replace(*MacroFilePath(folder_, out.name), read.bytes));
+  const auto path = *MacroFilePath(folder_, list.nextFreeName());
+  out.result = FromWrite(files_->Replace(path, read.bytes));
+  if (!out.result.ok()) return out;
+  out = NewMacro(list);
+  if (!out.result.ok()) files_->Remove(path);
   return out;
 }
 
@@ -278,6 +310,8 @@ std::string_view Describe(MacroStoreStatus status) {
       return "name already used by another macro";
     case MacroStoreStatus::ReadFailed:
       return "file could not be read";
+    case MacroStoreStatus::FileTooLarge:
+      return "file too large for a macro";
     case MacroStoreStatus::WriteFailed:
       return "file could not be written";
   }

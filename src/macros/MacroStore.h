@@ -7,6 +7,7 @@
 // profile folder is refused (MacroName.h).
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ inline constexpr std::string_view kStepDefault = "0";
 // Most steps one macro can hold: more can never fit the memory image,
 // whose 16-bit size field also holds a 16-byte header and a 6-byte entry.
 inline constexpr std::size_t kMaxStepsPerMacro = (0xFFFF - 16 - 6) / 4;
+// Largest file an import takes. A macro file of the most steps a macro can
+// hold is about 0.5 MiB; anything larger is not a macro and would only be
+// copied into the profile folder.
+inline constexpr std::uintmax_t kMaxImportBytes = std::uintmax_t{1} << 20;
 }  // namespace macrofile
 
 enum class MacroStoreStatus {
@@ -43,6 +48,7 @@ enum class MacroStoreStatus {
   UnsafeName,    // the name cannot be a file name (see nameProblem)
   NameTaken,     // another macro has this name (compared without case)
   ReadFailed,    // a file exists but could not be read; nothing was changed
+  FileTooLarge,  // an import source over kMaxImportBytes, refused unread
   WriteFailed,   // a file could not be written; see message
 };
 
@@ -105,13 +111,15 @@ class MacroStore {
   NewMacroResult NewMacro(MacroList& list) const;
 
   // Removes the selected macro: the index is rewritten in one replacement
-  // and then the macro's file removed; row 0 becomes selected.
+  // and then the macro's file removed, unless another listed name still
+  // names that file; row 0 becomes selected.
   MacroStoreResult DeleteMacro(MacroList& list) const;
 
   // Renames the selected macro, writing `records` under the new name. The
   // new file and the index are written before the old file goes. Where the
   // two names are one file (they differ only in case and the folder folds
-  // case) the file is renamed in place instead, keeping the steps.
+  // case) the file is renamed in place instead, keeping the steps. The old
+  // file stays when another listed name still names it.
   MacroStoreResult RenameMacro(MacroList& list, std::string_view newName,
                                const std::vector<std::string>& records) const;
 
@@ -120,8 +128,10 @@ class MacroStore {
   MacroStoreResult ExportMacro(const MacroList& list,
                                const std::filesystem::path& destination) const;
 
-  // Reads `source`, makes a new macro (as NewMacro) and gives it the file's
-  // bytes unchanged. Needs an empty list or a selected macro.
+  // Reads `source` (refused unread when over kMaxImportBytes), writes its
+  // bytes unchanged as the file of a new macro and then lists it (as
+  // NewMacro). Needs an empty list or a selected macro. On any failure the
+  // list and the index are as they were.
   NewMacroResult ImportMacro(MacroList& list, const std::filesystem::path& source) const;
 
  private:

@@ -270,5 +270,32 @@ TEST_F(MacroBlobTest, AFileThatExistsButCannotBeReadSendsNothing) {
   }
 }
 
+TEST_F(MacroBlobTest, DamagedRecordsAreSentAsFarAsTheyParse) {
+  struct Case {
+    const char* record;
+    Bytes step;  // delay low, delay high, kind byte, code
+  };
+  const Case cases[] = {
+      {"no commas at all", {0, 0, 0, 0}},
+      {"", {0, 0, 0, 0}},
+      {"1,2,3,4,5", {0, 0, 2, 3}},  // one comma short: stops before the delay
+      {"300,0,138,4,1,x", {44, 0, 138, 4}},
+      {"1,-1,999,4,1,x", {1, 255, 231, 4}},
+      {"99999999999,0,138,4,1,x", {255, 0, 138, 4}},
+  };
+  std::vector<std::string> records;
+  for (const auto& c : cases) records.push_back(c.record);
+  WriteIndex("1", {"m"});
+  WriteMacro("m", std::to_string(records.size()), records);
+  const auto blob = BuildMacroBlob(store_, 32640);
+  ASSERT_TRUE(blob.ok());
+  ASSERT_EQ(blob.bytes.size(), 22 + 4 * records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    SCOPED_TRACE(cases[k].record);
+    const auto at = blob.bytes.begin() + 22 + 4 * static_cast<std::ptrdiff_t>(k);
+    EXPECT_EQ(Bytes(at, at + 4), cases[k].step);
+  }
+}
+
 }  // namespace
 }  // namespace r931

@@ -132,6 +132,11 @@ TEST_F(MacroStoreTest, StepCountsFromTheFileAreHeldInBounds) {
        false},
       {"negative count", "[MACROACTIONCOUNT]\ncount=-7\n[MACROACTION]\n0=x\n", {}, false},
       {"no count", "[MACROACTION]\n0=x\n", {}, false},
+      {"count not a number", "[MACROACTIONCOUNT]\ncount=many\n[MACROACTION]\n0=x\n", {}, false},
+      {"records that do not parse, as stored",
+       "[MACROACTIONCOUNT]\ncount=3\n[MACROACTION]\n0=no commas\n1=300,-1,999,4,1,x\n2=\n",
+       {"no commas", "300,-1,999,4,1,x", ""},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -404,6 +409,145 @@ TEST_F(MacroStoreTest, ImportThatCannotReadItsSourceMakesNoMacro) {
             MacroStoreStatus::NoSelection);
 }
 
+// Each name as it would be joined to the folder, were it not refused.
+TEST(MacroStoreUnsafeNameTest, IsShownWithoutStepsAndReachesNoFile) {
+  const std::string names[] = {"../outside", "a/b", "a\\b", "..", "x..y"};
+  const std::string bait = "[MACROACTIONCOUNT]\ncount=1\n[MACROACTION]\n0=1,2,3,4,5,x\n";
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    testing::TempFolder root{"macros"};
+    const auto folder = root / "ms";
+    const auto baitPath = folder / (name + ".mac");
+    WriteAll(baitPath, bait);
+    WriteAll(folder / "msMacro.ini",
+             "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=keep\n1=" + name + "\n");
+    const MacroStore store(folder);
+
+    MacroList list = store.LoadNames().list;
+    ASSERT_EQ(list.names(), (std::vector<std::string>{"keep", name})) << "shown";
+    ASSERT_EQ(list.selected(), 1u);
+    const auto steps = store.LoadSteps(name);
+    EXPECT_EQ(steps.result.status, MacroStoreStatus::UnsafeName);
+    EXPECT_TRUE(steps.records.empty());
+    EXPECT_EQ(store.SaveSteps(list, kSteps).status, MacroStoreStatus::UnsafeName);
+    EXPECT_EQ(store.ExportMacro(list, root / "out.mac").status, MacroStoreStatus::UnsafeName);
+    EXPECT_FALSE(std::filesystem::exists(root / "out.mac"));
+
+    MacroList renamed = list;
+    ASSERT_TRUE(store.RenameMacro(renamed, "fixed", {}).ok());
+    EXPECT_EQ(ReadIniString(folder / "msMacro.ini", "MACRONAME", "1", ""), "fixed");
+    EXPECT_EQ(ReadAll(baitPath), bait) << "rename";
+
+    WriteAll(folder / "msMacro.ini",
+             "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=keep\n1=" + name + "\n");
+    ASSERT_TRUE(store.DeleteMacro(list).ok());
+    EXPECT_EQ(ReadAll(folder / "msMacro.ini"), "[MACROCOUNT]\ncount=1\n[MACRONAME]\n0=keep\n");
+    EXPECT_EQ(ReadAll(baitPath), bait) << "delete";
+  }
+}
+
+// The operating system's files, counting reads and failing the replacement
+// of one file name, to show what an operation reads and what a failed write leaves.
+class ObservedFiles final : public FileLayer {
+ public:
+  explicit ObservedFiles(std::string failReplacing = {})
+      : failReplacing_(std::move(failReplacing)) {}
+  FileReadResult Read(const std::filesystem::path& path) const override {
+    ++reads_;
+    return RealFileLayer().Read(path);
+  }
+  FileWriteResult Replace(const std::filesystem::path& path,
+                          std::string_view bytes) const override {
+    if (path.filename() == failReplacing_)
+      return FileWriteResult::Failure(FileError::Write, "refused by the test");
+    return RealFileLayer().Replace(path, bytes);
+  }
+  std::error_code Remove(const std::filesystem::path& path) const override {
+    return RealFileLayer().Remove(path);
+  }
+  std::error_code Rename(const std::filesystem::path& from,
+                         const std::filesystem::path& to) const override {
+    return RealFileLayer().Rename(from, to);
+  }
+  bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) const override {
+    return RealFileLayer().SameFile(a, b);
+  }
+  int reads() const { return reads_; }
+
+ private:
+  std::string failReplacing_;
+  mutable int reads_ = 0;
+};
+
+TEST_F(MacroStoreTest, ImportOverOneMebibyteIsRefusedUnread) {
+  struct Case {
+    std::uintmax_t bytes;
+    MacroStoreStatus status;
+  };
+  const Case cases[] = {{macrofile::kMaxImportBytes + 1, MacroStoreStatus::FileTooLarge},
+                        {std::uintmax_t{1} << 32, MacroStoreStatus::FileTooLarge},
+                        {macrofile::kMaxImportBytes, MacroStoreStatus::Ok}};
+  testing::TempFolder sources{"import"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    MacroList list = ThreeMacros();
+    const auto source = sources / "big.mac";
+    WriteAll(source, "");
+    std::filesystem::resize_file(source, c.bytes);  // sparse: no disk space taken
+    const std::string index = ReadAll(this->index());
+    const auto files = Listing(folder_.path());
+    const ObservedFiles observed;
+    const auto imported = MacroStore(folder_.path(), observed).ImportMacro(list, source);
+    EXPECT_EQ(imported.result.status, c.status);
+    if (c.status == MacroStoreStatus::Ok) {
+      EXPECT_EQ(std::filesystem::file_size(macro(imported.name)), c.bytes);
+      std::filesystem::remove(macro(imported.name));
+      continue;
+    }
+    EXPECT_EQ(observed.reads(), 0) << "refused before it is read";
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(ReadAll(this->index()), index);
+    EXPECT_EQ(Listing(folder_.path()), files);
+  }
+}
+
+TEST_F(MacroStoreTest, FailedImportAndExportWritesAreReportedAndChangeNothing) {
+  const auto source = folder_ / "source.import";
+  WriteAll(source, "[MACROACTIONCOUNT]\ncount=0\n");
+  struct Case {
+    const char* label;
+    std::string failReplacing;    // the file layer refuses to write this name
+    std::string folderInsteadOf;  // or a folder stands in the file's place
+    std::function<MacroStoreStatus(const MacroStore&, MacroList&)> run;
+  };
+  const auto import = [&](const MacroStore& store, MacroList& list) {
+    return store.ImportMacro(list, source).result.status;
+  };
+  const Case cases[] = {
+      {"import: the new macro's file", "name_4.mac", "", import},
+      {"import: a folder named as the new macro's file", "", "name_4.mac", import},
+      {"import: the index", "msMacro.ini", "", import},
+      {"export: the destination", "", "out.mac",
+       [&](const MacroStore& store, MacroList& list) {
+         return store.ExportMacro(list, folder_ / "out.mac").status;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MacroList list = ThreeMacros();
+    if (!c.folderInsteadOf.empty()) std::filesystem::create_directory(folder_ / c.folderInsteadOf);
+    const std::string index = ReadAll(this->index());
+    const auto files = Listing(folder_.path());
+    const ObservedFiles observed(c.failReplacing);
+    EXPECT_EQ(c.run(MacroStore(folder_.path(), observed), list), MacroStoreStatus::WriteFailed);
+    EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(list.selected(), 1u);
+    EXPECT_EQ(ReadAll(this->index()), index);
+    EXPECT_EQ(Listing(folder_.path()), files);
+    if (!c.folderInsteadOf.empty()) std::filesystem::remove(folder_ / c.folderInsteadOf);
+  }
+}
+
 // Files in memory under names that fold (ASCII) case, as a vfat or exFAT
 // stick or a casefolded folder keeps them: one file per folded path, listed
 // under the spelling it was created or last renamed with. A replacement
@@ -492,6 +636,87 @@ TEST(MacroStoreFileLayerTest, RenameByLetterCaseAloneKeepsTheSteps) {
     EXPECT_EQ(store.ReadStoredName(1), "B");
     EXPECT_EQ(store.LoadNames().list.names(), (std::vector<std::string>{"a", "B"}));
     EXPECT_EQ(store.LoadSteps("B").records, kSteps);
+  }
+}
+
+TEST(MacroStoreFileLayerTest, AFileStillNamedByAnotherMacroIsKept) {
+  testing::TempFolder disk{"macros"};
+  CaseFoldingFiles folding;
+  struct Case {
+    const char* label;
+    const FileLayer& files;
+    std::filesystem::path folder;
+    std::vector<std::string> names;
+    std::size_t selected;
+    const char* renameTo;  // nullptr: delete
+    std::set<std::string> kept;
+    std::set<std::string> gone;
+  };
+  const Case cases[] = {
+      {"delete a name listed again later",
+       RealFileLayer(),
+       disk / "1",
+       {"a", "b", "a"},
+       0,
+       nullptr,
+       {"a.mac", "b.mac"},
+       {}},
+      {"delete a name listed before",
+       RealFileLayer(),
+       disk / "2",
+       {"a", "b", "a"},
+       2,
+       nullptr,
+       {"a.mac", "b.mac"},
+       {}},
+      {"rename a name listed twice",
+       RealFileLayer(),
+       disk / "3",
+       {"a", "b", "a"},
+       0,
+       "z",
+       {"a.mac", "b.mac", "z.mac"},
+       {}},
+      {"delete one of two spellings where case is kept",
+       RealFileLayer(),
+       disk / "4",
+       {"a", "b", "A"},
+       2,
+       nullptr,
+       {"a.mac", "b.mac"},
+       {"A.mac"}},
+      {"delete one of two spellings where case folds",
+       folding,
+       "/media/stick/ms",
+       {"a", "b", "A"},
+       2,
+       nullptr,
+       {"a.mac", "b.mac"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string index = "[MACROCOUNT]\ncount=" + std::to_string(c.names.size()) + "\n[MACRONAME]\n";
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+      index += std::to_string(i) + "=" + c.names[i] + "\n";
+    std::filesystem::create_directories(disk.path());
+    if (&c.files == &RealFileLayer()) std::filesystem::create_directories(c.folder);
+    ASSERT_TRUE(c.files.Replace(c.folder / "msMacro.ini", index).ok());
+    for (const auto& name : c.names)
+      ASSERT_TRUE(c.files.Replace(c.folder / (name + ".mac"), "steps of " + name).ok());
+    const MacroStore store(c.folder, c.files);
+    MacroList list = store.LoadNames().list;
+    list.select(c.selected);
+    const std::string before = c.files.Read(c.folder / "a.mac").bytes;
+    const auto result =
+        c.renameTo ? store.RenameMacro(list, c.renameTo, {}) : store.DeleteMacro(list);
+    ASSERT_TRUE(result.ok()) << result.message;
+    for (const auto& file : c.kept)
+      EXPECT_EQ(c.files.Read(c.folder / file).status, FileReadStatus::Read) << file;
+    for (const auto& file : c.gone)
+      EXPECT_EQ(c.files.Read(c.folder / file).status, FileReadStatus::Missing) << file;
+    EXPECT_EQ(c.files.Read(c.folder / "a.mac").bytes, before)
+        << "the file the remaining name lists, byte for byte";
   }
 }
 
