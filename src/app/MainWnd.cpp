@@ -55,6 +55,9 @@ CMainWnd::CMainWnd(MainWndServices services)
   dpiPage_ = std::make_unique<DpiPage>(*pageHost_);
   lightingPage_ = std::make_unique<LightingPage>(*pageHost_);
   pointerPage_ = std::make_unique<PointerPage>(*pageHost_);
+  // The window spends most of its life hidden in the tray: pages the user
+  // has not opened cost neither start-up time nor memory.
+  SetBuildPagesOnFirstShow(true);
 }
 
 CMainWnd::~CMainWnd() {
@@ -69,8 +72,8 @@ CMainWnd::~CMainWnd() {
 
 // The base builds the page tags (compared without regard to case) and the
 // two custom controls; the window has no tags of its own.
-QWidget* CMainWnd::CreateControl(const QString& tag) {
-  return WindowBase::CreateControl(tag);
+QWidget* CMainWnd::CreateControl(const QString& tag, QWidget* parent) {
+  return WindowBase::CreateControl(tag, parent);
 }
 
 void CMainWnd::InitWindow() {
@@ -86,7 +89,7 @@ void CMainWnd::InitWindow() {
   deviceKey_ = find(QLatin1String(kDeviceKey));
   deviceKey_.setColorChanger(true);
   deviceKey_.setChangerAlpha(0);
-  find(QLatin1String(names::kLightPalette)).setSelectedColor(QColor::fromRgba(kPaletteColour));
+  ShowBuiltPages();
   const QIcon icon(Skin::instance().filePath(QLatin1String(kWindowIcon)));
   setWindowIcon(icon);
   // Without a tray the program runs on; the window is then reached by
@@ -132,9 +135,28 @@ void CMainWnd::FinishStartUp() {
 // The stored background picture is restored with the skin chooser.
 void CMainWnd::RestoreSkinBackground() {}
 
+// What the pages built so far show before anything is chosen on them; run
+// again for each page built later.
+void CMainWnd::ShowBuiltPages() {
+  if (Control palette = findBuilt(QLatin1String(names::kLightPalette))) {
+    palette.setSelectedColor(QColor::fromRgba(kPaletteColour));
+  }
+  if (macrosLoaded_ && findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
+}
+
+void CMainWnd::OnPageBuilt(QWidget*) {
+  ShowBuiltPages();
+}
+
 void CMainWnd::FillMacroNameList() {
   const MacroNamesResult loaded = MacroStore(paths_.ProfileFolder()).LoadNames();
   macros_ = loaded.list;
+  macrosLoaded_ = true;
+  // A macro page not built yet shows the names when it is.
+  if (findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
+}
+
+void CMainWnd::ShowMacroNames() {
   Control list = find(QLatin1String(kMacroNameList));
   list.removeAllRows();
   for (const std::string& name : macros_.names()) {

@@ -62,7 +62,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   ~CMainWnd() override;
 
   QString GetSkinFile() const override { return QLatin1String(names::kMainLayoutId); }
-  QWidget* CreateControl(const QString& tag) override;
+  QWidget* CreateControl(const QString& tag, QWidget* parent = nullptr) override;
   void InitWindow() override;
   void Notify(const Notification& notification) override;
   bool HandleMessage(const WindowMessage& message) override;
@@ -115,6 +115,9 @@ class CMainWnd : public WindowBase, private SyncHost {
   void ChooseLanguage();
   void RestoreSkinBackground();
   void FillMacroNameList();
+  void ShowMacroNames();
+  void ShowBuiltPages();
+  void OnPageBuilt(QWidget* page) override;
   void FinishStartUp();
   friend class MainWndRouter;              // MainWndRouter.cpp: Notify's table
   std::shared_ptr<MainWndRouter> router_;  // built by the first Notify
@@ -145,6 +148,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   DataPaths paths_;
   ProfileStore profiles_;
   MacroList macros_;
+  bool macrosLoaded_ = false;  // by FillMacroNameList
   DeviceSync sync_;
   PointerApplier pointerApplier_;
   // The workers' way to the window (WorkerEvents): timers and messages

@@ -56,26 +56,28 @@ QWidget* SkinLoader::build(const QString& layout, QWidget* parent, QString* erro
     if (error) *error = QStringLiteral("%1: %2").arg(fileName, errorString());
     return nullptr;
   }
-  expandTags(root);
+  // Pages come dressed from their own loader: dress this layout's own
+  // widgets before the pages join it, so that no widget is styled twice.
   dress(root);
+  expandTags(root);
   return root;
 }
 
-QWidget* SkinLoader::buildTag(const QString& tag, QString* error) {
+QWidget* SkinLoader::buildTag(const QString& tag, QWidget* parent, QString* error) {
   if (tag.compare(QLatin1String("CircleProgress"), Qt::CaseInsensitive) == 0) {
-    return new CCircleProgressUI;
+    return new CCircleProgressUI(parent);
   }
   if (tag.compare(QLatin1String("DeviceKeyButton"), Qt::CaseInsensitive) == 0) {
-    return new CDeviceKeyButtonUI;
+    return new CDeviceKeyButtonUI(parent);
   }
-  return buildPage(tag, error);
+  return buildPage(tag, parent, error);
 }
 
-QWidget* SkinLoader::buildPage(const QString& tag, QString* error) {
+QWidget* SkinLoader::buildPage(const QString& tag, QWidget* parent, QString* error) {
   const QString file = pageFileForTag(tag);
   if (file.isEmpty()) return nullptr;
   SkinLoader pageLoader;
-  QWidget* page = pageLoader.build(file, nullptr, error);
+  QWidget* page = pageLoader.build(file, parent, error);
   if (!page && error) Skin::instance().reportProblem(*error);
   return page;
 }
@@ -86,23 +88,25 @@ void SkinLoader::expandTags(QWidget* root) {
   for (QWidget* placeholder : all) {
     const QString tag = placeholder->property(kTagProperty).toString();
     if (tag.isEmpty()) continue;
-    QWidget* built = builder_(tag);
-    if (!built) continue;
-    QWidget* parent = placeholder->parentWidget();
-    built->setParent(parent);
-    // An element made for a tag takes the placeholder's name; a page keeps
-    // the name of its own root.
-    if (built->objectName().isEmpty()) built->setObjectName(placeholder->objectName());
-    built->setSizePolicy(placeholder->sizePolicy());
-    built->setMinimumSize(placeholder->minimumSize());
-    built->setMaximumSize(placeholder->maximumSize());
-    QLayout* layout = parent ? parent->layout() : nullptr;
-    if (!layout || !layout->replaceWidget(placeholder, built, Qt::FindDirectChildrenOnly)) {
-      built->setGeometry(placeholder->geometry());
-    }
-    built->setVisible(!placeholder->isHidden());
-    delete placeholder;
+    if (QWidget* built = builder_(tag, placeholder)) replacePlaceholder(placeholder, built);
   }
+}
+
+void SkinLoader::replacePlaceholder(QWidget* placeholder, QWidget* built) {
+  QWidget* parent = placeholder->parentWidget();
+  if (built->parentWidget() != parent) built->setParent(parent);
+  // An element made for a tag takes the placeholder's name; a page keeps
+  // the name of its own root.
+  if (built->objectName().isEmpty()) built->setObjectName(placeholder->objectName());
+  built->setSizePolicy(placeholder->sizePolicy());
+  built->setMinimumSize(placeholder->minimumSize());
+  built->setMaximumSize(placeholder->maximumSize());
+  QLayout* layout = parent ? parent->layout() : nullptr;
+  if (!layout || !layout->replaceWidget(placeholder, built, Qt::FindDirectChildrenOnly)) {
+    built->setGeometry(placeholder->geometry());
+  }
+  built->setVisible(!placeholder->isHidden());
+  delete placeholder;
 }
 
 void SkinLoader::dress(QWidget* root) {

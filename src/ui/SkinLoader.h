@@ -13,8 +13,10 @@ namespace r931 {
 class SkinLoader : public QUiLoader {
   Q_OBJECT
  public:
-  // Answers the widget for a tag, or nullptr to keep the placeholder.
-  using Builder = std::function<QWidget*(const QString& tag)>;
+  // Answers the widget for a placeholder's tag, or nullptr to keep the
+  // placeholder. A tree built straight under the placeholder's parent is
+  // styled once; one moved there afterwards is styled again, widget by widget.
+  using Builder = std::function<QWidget*(const QString& tag, QWidget* placeholder)>;
 
   explicit SkinLoader(Builder builder = {}, QObject* parent = nullptr);
 
@@ -27,14 +29,19 @@ class SkinLoader : public QUiLoader {
 
   // The widget for a tag the program knows: a page (buildPage) or the
   // layout elements "CircleProgress" and "DeviceKeyButton". nullptr else.
-  static QWidget* buildTag(const QString& tag, QString* error = nullptr);
+  static QWidget* buildTag(const QString& tag, QWidget* parent = nullptr, QString* error = nullptr);
 
   // Builds a page for a known page tag with a loader that offers no tags
   // (tags inside a page are not expanded again). nullptr for other tags.
-  static QWidget* buildPage(const QString& tag, QString* error = nullptr);
+  static QWidget* buildPage(const QString& tag, QWidget* parent = nullptr,
+                            QString* error = nullptr);
 
   // Dresses a freshly built tree: pictures, texts, list and slider defaults.
   static void dress(QWidget* root);
+
+  // Puts `built` where `placeholder` is (its parent, layout place, name when
+  // it has none, size limits and visibility) and deletes the placeholder.
+  static void replacePlaceholder(QWidget* placeholder, QWidget* built);
 
  private:
   void expandTags(QWidget* root);

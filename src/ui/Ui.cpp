@@ -45,7 +45,7 @@ void SayMissing(const QString& name) {
 
 }  // namespace
 
-Control Ui::find(const QString& name) const {
+Control Ui::find(const QString& name, Missing missing) const {
   if (!root_ || name.isEmpty()) return {};
   QWidget* found = nullptr;
   walk(root_, [&](QWidget* w) {
@@ -53,7 +53,7 @@ Control Ui::find(const QString& name) const {
     found = w;
     return true;
   });
-  if (!found) SayMissing(name);
+  if (!found && missing == Missing::Say) SayMissing(name);
   return Control(found);
 }
 

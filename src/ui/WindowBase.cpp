@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 
 #include "ui/EventWiring.h"
 #include "ui/ModalAnswerer.h"
+#include "ui/PageTags.h"
 #include "ui/SkinLoader.h"
 
 namespace r931 {
@@ -59,7 +61,8 @@ bool WindowBase::Create(QWidget* owner, const QString& title, Qt::WindowFlags fl
     lastError_ = QStringLiteral("the window is already created");
     return false;
   }
-  SkinLoader loader([this](const QString& tag) { return CreateControl(tag); });
+  SkinLoader loader(
+      [this](const QString& tag, QWidget* placeholder) { return BuildOrWait(tag, placeholder); });
   root_ = loader.build(GetSkinFile(), this, &lastError_);
   if (!root_) return false;
   auto* layout = new QVBoxLayout(this);
@@ -68,12 +71,88 @@ bool WindowBase::Create(QWidget* owner, const QString& title, Qt::WindowFlags fl
   layout->addWidget(root_);
   resize(root_->size().expandedTo(root_->minimumSizeHint()));
   EventWiring::wire(root_);
+  WatchStacks();
   InitWindow();
   return true;
 }
 
-QWidget* WindowBase::CreateControl(const QString& tag) {
-  return SkinLoader::buildTag(tag);
+namespace {
+
+// True when `widget` sits on a page of a stacked widget that is not the
+// shown one.
+bool OnHiddenStackPage(const QWidget* widget, const QWidget* root) {
+  for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+    const auto* stack = qobject_cast<const QStackedWidget*>(w->parentWidget());
+    if (stack && stack->currentWidget() != w) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QWidget* WindowBase::BuildOrWait(const QString& tag, QWidget* placeholder) {
+  if (pagesOnFirstShow_ && !pageFileForTag(tag).isEmpty() &&
+      OnHiddenStackPage(placeholder, root_ ? root_ : this)) {
+    waitingPages_.push_back(WaitingPage{placeholder, tag});
+    return nullptr;
+  }
+  return CreateControl(tag, placeholder->parentWidget());
+}
+
+void WindowBase::WatchStacks() {
+  if (waitingPages_.empty()) return;
+  for (QStackedWidget* stack : root_->findChildren<QStackedWidget*>()) {
+    connect(stack, &QStackedWidget::currentChanged, this,
+            [this, stack](int index) { BuildPages(stack->widget(index)); });
+  }
+}
+
+void WindowBase::BuildPages(const QWidget* area) {
+  std::vector<WaitingPage> due;
+  for (auto it = waitingPages_.begin(); it != waitingPages_.end();) {
+    if (!it->placeholder || !area || area == it->placeholder ||
+        area->isAncestorOf(it->placeholder)) {
+      due.push_back(*it);
+      it = waitingPages_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const WaitingPage& waiting : due) {
+    if (!waiting.placeholder) continue;
+    QWidget* page = CreateControl(waiting.tag, waiting.placeholder->parentWidget());
+    if (!page) continue;
+    SkinLoader::replacePlaceholder(waiting.placeholder, page);
+    EventWiring::wire(page);
+    OnPageBuilt(page);
+  }
+}
+
+void WindowBase::BuildAllPages() {
+  BuildPages(nullptr);
+}
+
+void WindowBase::OnPageBuilt(QWidget*) {}
+
+// Building a page adds widgets but changes nothing a caller can observe
+// through the controls it finds, so the lookups stay const.
+Ui WindowBase::ui() const {
+  if (!waitingPages_.empty()) const_cast<WindowBase*>(this)->BuildAllPages();
+  return Ui(root_);
+}
+
+Control WindowBase::find(const QString& name) const {
+  if (waitingPages_.empty()) return Ui(root_).find(name);
+  if (Control built = findBuilt(name)) return built;
+  return ui().find(name);
+}
+
+Control WindowBase::findBuilt(const QString& name) const {
+  return Ui(root_).find(name, Ui::Missing::Quiet);
+}
+
+QWidget* WindowBase::CreateControl(const QString& tag, QWidget* parent) {
+  return SkinLoader::buildTag(tag, parent);
 }
 
 void WindowBase::Notify(const Notification&) {}

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
 #include "ui/Control.h"
 #include "ui/Notification.h"
@@ -38,16 +39,20 @@ class WindowBase : public QWidget {
   // Builds the widget for a placeholder's tag; nullptr keeps the placeholder.
   // By default the known page tags are built from their layout files, and
   // "CircleProgress" and "DeviceKeyButton" become those custom controls.
-  virtual QWidget* CreateControl(const QString& tag);
+  virtual QWidget* CreateControl(const QString& tag, QWidget* parent = nullptr);
   virtual void InitWindow() {}
   virtual void Notify(const Notification& notification);
   // Returns true when the message was handled.
   virtual bool HandleMessage(const WindowMessage& message);
   virtual void OnTimer(int id);
 
-  // Controls of this window, found by name without regard to case.
-  Ui ui() const { return Ui(root_); }
-  Control find(const QString& name) const { return ui().find(name); }
+  // Controls of this window, found by name without regard to case. A name
+  // that lies on a page not built yet builds the pages first, so callers
+  // never see the difference; ui() builds them all.
+  Ui ui() const;
+  Control find(const QString& name) const;
+  // The control when it is built already; never builds a page.
+  Control findBuilt(const QString& name) const;
   Control root() const { return Control(root_); }
 
   // Periodic timers by id, like the platform's window timers: arming a
@@ -74,14 +79,34 @@ class WindowBase : public QWidget {
   // Hands a notification to Notify (used by the event wiring).
   void deliver(const Notification& notification);
 
+  // Builds every page still waiting for its first showing.
+  void BuildAllPages();
+
  protected:
+  // Set before Create: pages on the hidden pages of a stacked widget are
+  // built when first shown (or first looked into), not with the window.
+  void SetBuildPagesOnFirstShow(bool later) { pagesOnFirstShow_ = later; }
+  // A page was built after the window: show what it shows from the start.
+  virtual void OnPageBuilt(QWidget* page);
+
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  struct WaitingPage {
+    QPointer<QWidget> placeholder;
+    QString tag;
+  };
+  QWidget* BuildOrWait(const QString& tag, QWidget* placeholder);
+  void WatchStacks();
+  // Builds the waiting pages inside `area` (all of them for nullptr).
+  void BuildPages(const QWidget* area);
+
   QWidget* root_ = nullptr;
+  bool pagesOnFirstShow_ = false;
+  std::vector<WaitingPage> waitingPages_;
   QString lastError_;
   std::map<int, QTimer*> timers_;
   QEventLoop* loop_ = nullptr;

@@ -125,6 +125,40 @@ TEST_F(MainWndTest, StartUpWorkFillsTheMacroListSetsTheIdentityAndHides) {
   EXPECT_EQ(ReadIniString(paths().MainIni(), "SKINIMAGE", "LANGUAGE", "missing"), "1");
 }
 
+// Pages on hidden tabs cost nothing until opened; opened, they show what
+// they would have shown from the start, and a look into one builds it.
+TEST_F(MainWndTest, BuildsEachHiddenPageWhenFirstShown) {
+  WriteAll(paths().ProfileFolder() / "msMacro.ini",
+           "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=Alpha\n1=Beta\n");
+  CMainWnd& window = build();
+  EXPECT_TRUE(window.findBuilt(QStringLiteral("ms_key_3")));
+  for (const char* name : {"ms_DPI3_slider", "light_mode_1", "ms_MacroName_list", "move_slider"})
+    EXPECT_FALSE(window.findBuilt(QString::fromLatin1(name))) << name;
+
+  window.ShowWindow(true);
+  ASSERT_TRUE(testing::WaitFor([&] { return window.macros().size() == 2u; }));
+  EXPECT_FALSE(window.findBuilt(QStringLiteral("ms_MacroName_list")));
+
+  Control tabs = window.find(QStringLiteral("key_tab_switch"));
+  tabs.selectIndex(2);
+  const Control list = window.findBuilt(QStringLiteral("ms_MacroName_list"));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(list.row(1).userData(), QStringLiteral("Beta"));
+  EXPECT_EQ(list.currentIndex(), 1);
+  EXPECT_FALSE(window.findBuilt(QStringLiteral("ms_DPI3_slider")));
+
+  tabs.selectIndex(1);
+  EXPECT_TRUE(window.findBuilt(QStringLiteral("ms_DPI3_slider")));
+  EXPECT_EQ(window.findBuilt(QStringLiteral("ms_deng_Color_Pallet")).selectedColor().rgba(),
+            0xFF0199CBu);
+
+  // Not shown, only looked into: the lookup builds the page.
+  EXPECT_FALSE(window.findBuilt(QStringLiteral("move_slider")));
+  EXPECT_TRUE(window.find(QStringLiteral("move_slider")));
+  EXPECT_TRUE(window.findBuilt(QStringLiteral("move_check")));
+}
+
 TEST_F(MainWndTest, DestroysWithAPopupMenuOpen) {
   CMainWnd& window = build();
   window.ShowWindow(true);
