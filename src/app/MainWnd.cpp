@@ -4,16 +4,21 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <chrono>
+
 #include "app/ControlNames.h"
 #include "app/MainWndPageHost.h"
 #include "app/WindowEventSink.h"
+#include "app/WindowMacroDialogs.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
+#include "app/pages/MacroPage.h"
 #include "app/pages/PointerPage.h"
 #include "base/Trace.h"
 #include "macros/MacroStore.h"
 #include "profiles/LanguageSettings.h"
+#include "ui/QtKeyboardGrab.h"
 #include "ui/Skin.h"
 
 namespace r931 {
@@ -23,9 +28,7 @@ namespace {
 using control::kResetIdle;
 using names::kDeviceKey;
 using names::kMacroNameList;
-using names::kMacroNameRow;
 constexpr QRgb kPaletteColour = 0xFF0199CB;
-constexpr int kMacroNameRowHeight = 25;
 constexpr const char* kWindowIcon = "common/logo.png";
 
 // The device's identity on the HID bus: the configuration collection.
@@ -55,6 +58,19 @@ CMainWnd::CMainWnd(MainWndServices services)
   dpiPage_ = std::make_unique<DpiPage>(*pageHost_);
   lightingPage_ = std::make_unique<LightingPage>(*pageHost_);
   pointerPage_ = std::make_unique<PointerPage>(*pageHost_);
+  if (!services_.keyboardGrab) services_.keyboardGrab = std::make_shared<QtKeyboardGrab>(this);
+  if (!services_.clockMs) {
+    services_.clockMs = [] {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      return static_cast<std::uint32_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    };
+  }
+  if (!services_.macroDialogs)
+    services_.macroDialogs = MakeWindowMacroDialogs(*this, *services_.keyboardGrab);
+  macroPage_ = std::make_unique<MacroPage>(
+      *pageHost_, MacroPageServices{macros_, paths_.ProfileFolder(), *services_.keyboardGrab,
+                                    *services_.macroDialogs, services_.clockMs});
   // The window spends most of its life hidden in the tray: pages the user
   // has not opened cost neither start-up time nor memory.
   SetBuildPagesOnFirstShow(true);
@@ -157,16 +173,7 @@ void CMainWnd::FillMacroNameList() {
 }
 
 void CMainWnd::ShowMacroNames() {
-  Control list = find(QLatin1String(kMacroNameList));
-  list.removeAllRows();
-  for (const std::string& name : macros_.names()) {
-    const QString text = QString::fromStdString(name);
-    Control row = list.appendRow(QLatin1String(kMacroNameRow), kMacroNameRowHeight);
-    row.setUserData(text);
-    row.addLabel(QString(), text);
-  }
-  const std::optional<std::size_t> selected = macros_.selected();
-  list.selectRow(selected ? static_cast<int>(*selected) : -1, false, Fire::Yes);
+  macroPage_->ShowNames();
 }
 
 void CMainWnd::RefreshSettings() {

@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -21,6 +23,7 @@
 #include "device/DeviceSync.h"
 #include "device/WorkerEvents.h"
 #include "macros/MacroList.h"
+#include "platform/keyboard/KeyboardGrab.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
 #include "profiles/LanguageSettings.h"
@@ -38,6 +41,8 @@ struct WorkerExits;
 class WindowEventSink;
 class DpiPage;
 class LightingPage;
+class MacroDialogs;
+class MacroPage;
 class MainWndPageHost;
 class MainWndRouter;
 class PointerPage;
@@ -49,6 +54,13 @@ struct MainWndServices {
   DataPathsEnvironment paths;
   // Where the locale is read when r931config.ini is missing.
   EnvironmentLookup environment = ProcessEnvironment;
+  // The keyboard grab of the macro recorder and the key dialog; none: the
+  // window's own X11 grab.
+  std::shared_ptr<KeyboardGrab> keyboardGrab;
+  // A monotonic clock in milliseconds; none: the system's.
+  std::function<std::uint32_t()> clockMs;
+  // The macro page's dialogs; none: the window's modal dialogs.
+  std::shared_ptr<MacroDialogs> macroDialogs;
 };
 
 class CMainWnd : public WindowBase, private SyncHost {
@@ -106,6 +118,7 @@ class CMainWnd : public WindowBase, private SyncHost {
 
   // The buttons page: the menu handler hands key-menu entries to it.
   ButtonsPage& buttonsPage() { return *buttonsPage_; }
+  MacroPage& macroPage() { return *macroPage_; }
   // The popup menu open now.
   PopupMenu* currentMenu() const { return menu_.data(); }
 
@@ -162,6 +175,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   std::unique_ptr<DpiPage> dpiPage_;
   std::unique_ptr<LightingPage> lightingPage_;
   std::unique_ptr<PointerPage> pointerPage_;
+  std::unique_ptr<MacroPage> macroPage_;
 
   std::thread monitorThread_;
   std::thread listenerThread_;

@@ -14,6 +14,7 @@
 #include "app/WindowIds.h"
 #include "app/WorkerExits.h"
 #include "app/pages/ButtonsPage.h"
+#include "app/pages/MacroPage.h"
 #include "app/pages/PointerPage.h"
 #include "base/Trace.h"
 #include "device/InputListener.h"
@@ -190,6 +191,7 @@ void CMainWnd::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
     Trace("退出测试");
+    macroPage_->StopRecording();  // the recorded rows go to their file
     tray_.remove();
     StopWorkers();
     sync_.closingWrite();
@@ -257,6 +259,8 @@ void CMainWnd::showEvent(QShowEvent* event) {
 void CMainWnd::hideEvent(QHideEvent* event) {
   WindowBase::hideEvent(event);
   core_->windowShown = false;
+  // A hidden window loses the keyboard: the recording ends as its stop.
+  macroPage_->StopRecording();
 }
 
 void CMainWnd::StopWorkers() {
@@ -325,11 +329,11 @@ void CMainWnd::OnTrayClick(std::intptr_t which) {
 }
 
 void CMainWnd::OnMenuCommand(const MenuCommand& command) {
-  // The macro editor's entries ("insert_key_", "macro_name_",
-  // "macro_action_") are not acted on here yet; like every entry they go
-  // on to the key menu, which ignores names that are not its own and takes
-  // the button from the menu's data.
+  // Like every entry, the macro editor's go on to the key menu, which
+  // ignores names that are not its own and takes the button from the
+  // menu's data.
   if (command.name == QLatin1String(kExitEntry)) Close(0);
+  macroPage_->OnMenuCommand(command.name);
   buttonsPage_->OnKeyMenu(command);
 }
 

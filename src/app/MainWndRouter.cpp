@@ -14,6 +14,7 @@
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/LightingPage.h"
+#include "app/pages/MacroPage.h"
 #include "app/pages/PointerPage.h"
 #include "base/Trace.h"
 #include "ui/MsgWnd.h"
@@ -52,6 +53,7 @@ class MainWndRouter {
     w_.dpiPage_->AddRoutes(table_);
     w_.lightingPage_->AddRoutes(table_);
     w_.pointerPage_->AddRoutes(table_);
+    w_.macroPage_->AddRoutes(table_);
     AddFunctionTabRows();
     AddDeviceRows();
   }
@@ -116,26 +118,9 @@ class MainWndRouter {
                      });
   }
 
-  // The macro list, the macro steps and their editor, recording.
+  // The macro page's neighbours: the bindings release, the download and the
+  // edit panel (the macro page routes its own controls).
   void AddMacroRows() {
-    // The step buttons do nothing while the step list is empty.
-    table_.add(notify::kClick, Name(kEditStepButton), [this](const Notification&, int) {
-      if (MacroStepsEmpty()) return Handling::Done;
-      OnEditMacroStep();
-      return Handling::Continue;
-    });
-    table_.add(notify::kClick, Name(kDeleteStepButton), [this](const Notification&, int) {
-      if (MacroStepsEmpty()) return Handling::Done;
-      OnDeleteMacroStep();
-      return Handling::Continue;
-    });
-    table_.add(notify::kClick, Name(kInsertStepButton), [this](const Notification& n, int) {
-      if (!MacroStepsEmpty()) OpenMenuBelow(kInsertKeyMenu, n);
-      return Handling::Done;
-    });
-    OnClick(kNewMacroButton, &MainWndRouter::OnNewMacro);
-    OnClick(kDeleteMacroButton, &MainWndRouter::OnDeleteMacro);
-    OnClick(kRecordCheck, &MainWndRouter::OnRecordCheck);
     OnClick(kReleaseMacroButton, &MainWndRouter::OnReleaseMacroBindings);
     OnClick(kDownloadMacros, &MainWndRouter::OnDownloadMacros);
     for (const char* name : kMacroEditPanel) {
@@ -144,20 +129,6 @@ class MainWndRouter {
         return Handling::Continue;
       });
     }
-    table_.add(notify::kItemSelect, Name(kMacroNameList), [this](const Notification&, int) {
-      OnMacroChosen();
-      return Handling::Continue;
-    });
-    for (const char* name : {kMacroActionRow, kMacroDelayRow}) {
-      table_.add(notify::kItemActivate, Name(name), [this](const Notification&, int) {
-        OnEditMacroStep();
-        return Handling::Continue;
-      });
-    }
-    table_.addAny(notify::kMenu, [this](const Notification& n, int) {
-      OnListContextMenu(n);
-      return Handling::Continue;
-    });
   }
 
   // The web address, the main menu, the UI scale and the tab options.
@@ -219,15 +190,6 @@ class MainWndRouter {
     return Handling::Continue;
   }
 
-  bool MacroStepsEmpty() const { return w_.find(Name(kMacroStepList)).count() <= 0; }
-
-  // The insert menu opens at the control's lower-left corner.
-  void OpenMenuBelow(const char* file, const Notification& n) {
-    if (!n.sender) return;
-    w_.pageHost_->openMenu(Name(file), n.sender->mapToGlobal(QPoint(0, n.sender->height())),
-                           QString());
-  }
-
   void OpenWebsite() {
     const std::optional<std::string> address = ReadWebsite(w_.paths().MainIni());
     if (!address) return;
@@ -247,19 +209,12 @@ class MainWndRouter {
   }
 
   // Operations that come with later work: the skin chooser, profile import,
-  // export and reset, the macro list and editor, recording, the macro
-  // download and the function tab.
+  // export and reset, the macro download, the bindings release, the edit
+  // panel and the function tab.
   void OnSkinChooser() {}
   void OnExport() {}
   void OnImport() {}
   void OnReset() {}
-  void OnMacroChosen() {}
-  void OnListContextMenu(const Notification&) {}
-  void OnEditMacroStep() {}
-  void OnDeleteMacroStep() {}
-  void OnNewMacro() {}
-  void OnDeleteMacro() {}
-  void OnRecordCheck() {}
   void OnFunctionTabSave() {}
   void OnFunctionTabDefault() {}
   void OnReleaseMacroBindings() {}

@@ -345,6 +345,16 @@ Control Control::addLabel(const QString& styleName, const QString& text) const {
   return result;
 }
 
+void Control::scrollToEnd() const {
+  if (auto* list = as<QListWidget>()) list->scrollToBottom();
+}
+
+Control Control::label(int index) const {
+  if (!widget_ || index < 0) return {};
+  const QList<QLabel*> labels = widget_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  return index < labels.size() ? Control(labels[index]) : Control();
+}
+
 bool Control::applyStyle(const QString& styleName) const {
   if (!widget_) return false;
   const std::optional<SkinStyle> style = Skin::instance().style(styleName);

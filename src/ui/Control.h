@@ -90,6 +90,10 @@ class Control {
   void selectRow(int index, bool takeFocus = false, Fire fire = Fire::No) const;
   // A label added to a row with a named style of styles.xml.
   Control addLabel(const QString& styleName, const QString& text = QString()) const;
+  // The row's `index`-th label, in the order addLabel added them.
+  Control label(int index) const;
+  // Shows a list's last row.
+  void scrollToEnd() const;
   void setContextMenuNotify(bool on) const;
   void setInputEnabled(bool on) const;
   bool isInputEnabled() const;

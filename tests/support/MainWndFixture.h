@@ -26,6 +26,7 @@
 #include "QtTestSupport.h"
 #include "TempFolder.h"
 #include "app/MainWnd.h"
+#include "app/pages/MacroPage.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
@@ -78,6 +79,10 @@ struct MainWndOptions {
   std::filesystem::path programFolder;
   // The window's HID backend (none given: the system's).
   std::function<std::unique_ptr<hid::Backend>()> hid;
+  // The macro page's keyboard grab, clock and dialogs (none: the window's).
+  std::shared_ptr<KeyboardGrab> keyboardGrab;
+  std::function<std::uint32_t()> clockMs;
+  std::shared_ptr<MacroDialogs> macroDialogs;
 };
 
 class MainWndFixture : public ::testing::Test {
@@ -107,6 +112,9 @@ class MainWndFixture : public ::testing::Test {
     services.hid = options.hid ? options.hid() : hid::MakeDefaultBackend();
     services.pointer = MakePointerBackend("null");
     services.paths = environment_;
+    services.keyboardGrab = options.keyboardGrab;
+    services.clockMs = options.clockMs;
+    services.macroDialogs = options.macroDialogs;
     services.environment = [this](const char* name) -> const char* {
       return name == std::string("LANG") ? locale_ : nullptr;
     };

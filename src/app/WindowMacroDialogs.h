@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "app/pages/MacroPage.h"
+
+namespace r931 {
+
+class CMainWnd;
+
+// The macro page's questions as the main window's own modal dialogs; the
+// key dialog takes `grab` while it is open.
+std::shared_ptr<MacroDialogs> MakeWindowMacroDialogs(CMainWnd& window, KeyboardGrab& grab);
+
+}  // namespace r931

@@ -1,0 +1,458 @@
+#include "app/pages/MacroPage.h"
+
+#include <QCursor>
+
+#include "app/ControlNames.h"
+#include "app/pages/MacroStepRows.h"
+#include "base/Trace.h"
+#include "macros/MacroKeyMapping.h"
+#include "macros/MacroStore.h"
+#include "settings/KeyboardCatalogue.h"
+#include "ui/MsgWnd.h"
+
+namespace r931 {
+
+namespace {
+
+using namespace names;
+
+QString Name(const char* name) {
+  return QLatin1String(name);
+}
+
+constexpr char kRecordingImage[] = "file='r931/record_check_hot.png'";
+constexpr char kIdleImage[] = "file='r931/model_select_normal.png'";
+constexpr char kStopText[] = "Stop_text";
+constexpr char kRecordText[] = "Record_text";
+constexpr char kStrTest[] = "str_test";
+// Only the catalogue's plain keys can be recorded.
+constexpr std::size_t kRecordableRows = 104;
+
+// The number after a menu entry's last underscore, for `family` entries.
+std::optional<int> EntryNumber(const QString& entry, const Family& family) {
+  if (!entry.startsWith(QLatin1String(family.prefix), Qt::CaseInsensitive)) return std::nullopt;
+  bool ok = false;
+  const int number = entry.mid(entry.lastIndexOf(QLatin1Char('_')) + 1).toInt(&ok);
+  if (!ok || number < family.first || number > family.last) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+MacroPage::MacroPage(PageHost& host, MacroPageServices services)
+    : host_(host), services_(std::move(services)) {}
+
+MacroPage::~MacroPage() {
+  services_.grab.stop(*this);
+}
+
+MacroStepRows MacroPage::Steps() const {
+  return MacroStepRows(host_.find(Name(kMacroStepList)));
+}
+
+Control MacroPage::NameList() const {
+  return host_.find(Name(kMacroNameList));
+}
+
+void MacroPage::Say(const char* textKey) {
+  ShowMessageBox(host_.dialogOwner(), Name(textKey), true);
+}
+
+bool MacroPage::Notify(const Notification&) {
+  return false;
+}
+
+void MacroPage::AddRoutes(RouteTable& table) {
+  const auto click = [&table](const char* name, std::function<void()> act) {
+    table.add(notify::kClick, Name(name), [act = std::move(act)](const Notification&, int) {
+      act();
+      return Handling::Continue;
+    });
+  };
+  // The step buttons do nothing while the step list is empty.
+  table.add(notify::kClick, Name(kEditStepButton), [this](const Notification&, int) {
+    if (Steps().count() <= 0) return Handling::Done;
+    EditStep();
+    return Handling::Continue;
+  });
+  table.add(notify::kClick, Name(kDeleteStepButton), [this](const Notification&, int) {
+    if (Steps().count() <= 0) return Handling::Done;
+    DeleteStep();
+    return Handling::Continue;
+  });
+  table.add(notify::kClick, Name(kInsertStepButton), [this](const Notification& n, int) {
+    if (Steps().count() > 0 && n.sender) {
+      host_.openMenu(Name(kInsertKeyMenu), n.sender->mapToGlobal(QPoint(0, n.sender->height())),
+                     QString());
+    }
+    return Handling::Done;
+  });
+  click(kNewMacroButton, [this] { NewMacro(); });
+  click(kDeleteMacroButton, [this] { DeleteMacro(); });
+  click(kRecordCheck, [this] { ToggleRecording(); });
+  table.add(notify::kItemSelect, Name(kMacroNameList), [this](const Notification&, int) {
+    OnMacroChosen();
+    return Handling::Continue;
+  });
+  for (const char* name : {kMacroActionRow, kMacroDelayRow}) {
+    table.add(notify::kItemActivate, Name(name), [this](const Notification&, int) {
+      EditStep();
+      return Handling::Continue;
+    });
+  }
+  for (const char* name : {kMacroNameList, kMacroStepList}) {
+    table.add(notify::kMenu, Name(name), [this](const Notification& n, int) {
+      OpenListMenu(n);
+      return Handling::Continue;
+    });
+  }
+}
+
+void MacroPage::OpenListMenu(const Notification& n) {
+  if (n.from(QLatin1String(kMacroNameList))) {
+    host_.openMenu(Name(kMacroNameMenu), QCursor::pos(), QString());
+    return;
+  }
+  const MacroStepRows steps = Steps();
+  if (steps.count() > 0 && steps.selected() >= 0)
+    host_.openMenu(Name(kMacroActionMenu), QCursor::pos(), QString());
+}
+
+bool MacroPage::OnMenuCommand(const QString& entry) {
+  if (const std::optional<int> n = EntryNumber(entry, kInsertKeyEntries)) {
+    switch (*n) {
+      case 0:
+        InsertKey();
+        break;
+      case 1:
+        AddDelay();
+        break;
+      case 2:
+        InsertClick(mousemessage::kLeftDown, mousemessage::kLeftUp);
+        break;
+      case 3:
+        InsertClick(mousemessage::kMiddleDown, mousemessage::kMiddleUp);
+        break;
+      default:
+        InsertClick(mousemessage::kRightDown, mousemessage::kRightUp);
+        break;
+    }
+    return true;
+  }
+  if (const std::optional<int> n = EntryNumber(entry, kMacroNameEntries)) {
+    switch (*n) {
+      case 0:
+        NewMacro();
+        break;
+      case 3:
+        RenameMacro();
+        break;
+      case 4:
+        DeleteMacro();
+        break;
+      default:
+        break;  // import and export come with the file dialogs
+    }
+    return true;
+  }
+  if (const std::optional<int> n = EntryNumber(entry, kMacroActionEntries)) {
+    if (*n == 0)
+      EditStep();
+    else
+      DeleteStep();
+    return true;
+  }
+  return false;
+}
+
+// ---- the name list -------------------------------------------------------------
+
+void MacroPage::ShowNames() {
+  Control list = NameList();
+  list.removeAllRows();
+  for (const std::string& name : services_.macros.names()) {
+    const QString text = QString::fromStdString(name);
+    Control row = list.appendRow(Name(kMacroNameRow), kNameRowHeight);
+    row.setUserData(text);
+    row.addLabel(QString(), text);
+  }
+  const std::optional<std::size_t> selected = services_.macros.selected();
+  list.selectRow(selected ? static_cast<int>(*selected) : -1, false, Fire::No);
+  LoadSelectedMacro();
+}
+
+void MacroPage::OnMacroChosen() {
+  // Rows recorded into the macro chosen before go to its file first.
+  if (recording_ && recordedUnsaved_) SaveRecorded();
+  const int row = NameList().currentIndex();
+  services_.macros.select(row < 0 ? std::nullopt : std::optional<std::size_t>(row));
+  LoadSelectedMacro();
+}
+
+void MacroPage::LoadSelectedMacro() {
+  Control stepList = host_.find(Name(kMacroStepList));
+  stepList.removeAllRows();
+  stepList.setContextMenuNotify(true);
+  const std::string* name = services_.macros.selectedName();
+  if (!name) return;
+  const MacroStepsResult loaded = MacroStore(services_.profileFolder).LoadSteps(*name);
+  MacroStepRows steps(stepList);
+  for (const std::string& record : loaded.records) steps.appendStored(record);
+  if (!loaded.records.empty()) stepList.selectRow(0, true);
+}
+
+bool MacroPage::SaveSelectedMacro() {
+  const MacroStoreResult saved =
+      MacroStore(services_.profileFolder).SaveSteps(services_.macros, Steps().records());
+  if (saved.ok()) return true;
+  Trace(saved.message);
+  // Refused names change nothing and say nothing; a failed write is said,
+  // and the rows stay for the next save.
+  if (saved.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+  return false;
+}
+
+std::optional<std::size_t> MacroPage::NewMacro() {
+  Control list = NameList();
+  list.setContextMenuNotify(true);
+  if (services_.macros.full()) {
+    const QString text =
+        FormatKeyText(host_.find(Name(kStrTest)), QStringLiteral("message_text_17"),
+                      static_cast<long long>(MacroList::kMaxMacros));
+    ShowMessageBox(host_.dialogOwner(), text, false);
+    return std::nullopt;
+  }
+  if (recording_ && recordedUnsaved_) SaveRecorded();
+  const NewMacroResult made = MacroStore(services_.profileFolder).NewMacro(services_.macros);
+  if (!made.result.ok()) {
+    Trace(made.result.message);
+    return std::nullopt;
+  }
+  const QString text = QString::fromStdString(made.name);
+  Control row = list.appendRow(Name(kMacroNameRow), kNameRowHeight);
+  row.setUserData(text);
+  row.addLabel(QString(), text);
+  list.selectRow(static_cast<int>(made.index), false, Fire::No);
+  LoadSelectedMacro();
+  return made.index;
+}
+
+void MacroPage::DeleteMacro() {
+  if (services_.macros.empty() || !services_.macros.selected()) return;
+  if (ShowMessageBox(host_.dialogOwner(), QStringLiteral("message_text_4"), true) != 1) return;
+  const std::size_t index = *services_.macros.selected();
+  const MacroStoreResult removed =
+      MacroStore(services_.profileFolder).DeleteMacro(services_.macros);
+  if (!removed.ok()) {
+    Trace(removed.message);
+    if (removed.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+    return;
+  }
+  // A macro deleted while recorded into is not written back.
+  recordedUnsaved_ = false;
+  Control list = NameList();
+  list.removeRow(static_cast<int>(index));
+  list.selectRow(services_.macros.empty() ? -1 : 0, false, Fire::No);
+  // Row 0 may have been current already: its steps are loaded either way.
+  LoadSelectedMacro();
+}
+
+void MacroPage::RenameMacro() {
+  const std::optional<std::size_t> index = services_.macros.selected();
+  if (!index) return;
+  const std::optional<QString> typed = services_.dialogs.askName();
+  if (!typed) return;
+  const MacroStoreResult renamed =
+      MacroStore(services_.profileFolder)
+          .RenameMacro(services_.macros, typed->toStdString(), Steps().records());
+  if (!renamed.ok()) {
+    Trace(renamed.message);
+    if (renamed.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+    return;
+  }
+  Control row = NameList().row(static_cast<int>(*index));
+  row.setUserData(*typed);
+  row.label(0).setText(*typed);
+  recordedUnsaved_ = false;  // the rename wrote the shown steps
+}
+
+// ---- the step editor -----------------------------------------------------------
+
+void MacroPage::InsertKey() {
+  MacroStepRows steps = Steps();
+  if (MacroStepRows::IsDelayRow(steps.selected())) return Say("message_action_text");
+  const std::optional<std::string> key = services_.dialogs.askKey();
+  if (!key || *key == "0") return;
+  for (const bool pressed : {true, false}) {
+    MacroAction action;
+    action.kindByte = macrostep::kKindByteUnknown;
+    if (const std::optional<KeyStepCodes> codes = MapKeyName(*key, pressed)) {
+      action.kindByte = codes->kindByte;
+      action.code = codes->code;
+    }
+    action.pressed = pressed ? 1 : 0;
+    action.name = *key;
+    steps.insertPairAtSelection(action);
+  }
+  SaveSelectedMacro();
+}
+
+void MacroPage::InsertClick(std::uint16_t downMessage, std::uint16_t upMessage) {
+  MacroStepRows steps = Steps();
+  if (MacroStepRows::IsDelayRow(steps.selected())) return Say("message_action_text");
+  for (const std::uint16_t message : {downMessage, upMessage}) {
+    if (const std::optional<MouseStep> step = MapMouseMessage(message))
+      steps.insertPairAtSelection(step->action);
+  }
+  SaveSelectedMacro();
+}
+
+void MacroPage::DeleteStep() {
+  MacroStepRows steps = Steps();
+  const int s = steps.selected();
+  if (!MacroStepRows::IsStepRow(s)) return Say("message_delete_text");
+  steps.removePair(s);
+  SaveSelectedMacro();
+}
+
+void MacroPage::EditStep() {
+  MacroStepRows steps = Steps();
+  const int s = steps.selected();
+  if (s < 0) return;  // nothing selected: nothing to edit
+  if (MacroStepRows::IsStepRow(s)) {
+    const std::optional<std::string> key = services_.dialogs.askKey();
+    if (!key || *key == "0") return;
+    MacroAction action = steps.action(s);
+    const bool wasMouse = action.name == "mouse_key_left" || action.name == "mouse_key_middle" ||
+                          action.name == "mouse_key_right";
+    if (const std::optional<KeyStepCodes> codes = MapKeyName(*key, action.pressed != 0)) {
+      action.kindByte = codes->kindByte;
+      action.code = codes->code;
+    }
+    action.name = *key;
+    steps.setAction(s, action);
+    const QString shown = QString::fromStdString(*key);
+    steps.showKey(s, wasMouse ? shown.mid(13) : shown);
+    SaveSelectedMacro();
+    return;
+  }
+  const std::optional<int> entered = services_.dialogs.askDelay();
+  if (!entered) return;
+  MacroAction above = steps.action(s - 1);
+  above.setDelay(static_cast<std::uint16_t>(static_cast<unsigned>(*entered) & 0xFFFF));
+  steps.showDelay(s - 1, above.delay());
+  steps.setAction(s - 1, above);
+  SaveSelectedMacro();
+}
+
+void MacroPage::AddDelay() {
+  MacroStepRows steps = Steps();
+  const int s = steps.selected();
+  if (MacroStepRows::IsStepRow(s)) return Say("message_delay_text");
+  if (s < 0) return;  // nothing selected: no step to add to
+  const std::optional<int> entered = services_.dialogs.askDelay();
+  if (!entered) return;
+  MacroAction above = steps.action(s - 1);
+  const unsigned added = static_cast<unsigned>(*entered) & 0xFFFF;
+  above.setDelay(static_cast<std::uint16_t>((above.delay() + added) & 0xFFFF));
+  steps.showDelay(s - 1, above.delay());
+  steps.setAction(s - 1, above);
+  host_.find(Name(kMacroStepList)).selectRow(s, false);
+  SaveSelectedMacro();
+}
+
+// ---- recording -----------------------------------------------------------------
+
+void MacroPage::ToggleRecording() {
+  if (!recording_) {
+    StartRecording();
+  } else {
+    StopRecording();
+  }
+}
+
+void MacroPage::StartRecording() {
+  if (!services_.macros.selected()) return;
+  if (!services_.grab.start(*this, KeyboardGrab::Mode::Recording)) {
+    // Without the keys there is nothing to record: recording stays off.
+    Trace("the keyboard could not be taken; not recording");
+    host_.find(Name(kRecordCheck)).setSelected(false);
+    return;
+  }
+  lastEventMs_ = services_.nowMs();
+  recording_ = true;
+  recordedUnsaved_ = false;
+  ShowRecording(true);
+}
+
+void MacroPage::StopRecording() {
+  if (!recording_) return;
+  services_.grab.stop(*this);
+  recording_ = false;
+  ShowRecording(false);
+  SaveRecorded();
+}
+
+void MacroPage::ShowRecording(bool on) {
+  host_.find(Name(kRecordLabel)).setText(Name(on ? kStopText : kRecordText));
+  Control check = host_.find(Name(kRecordCheck));
+  check.setBkImage(Name(on ? kRecordingImage : kIdleImage));
+  check.setSelected(on);
+  host_.find(Name(kNewMacroButton)).setEnabled(!on);
+  host_.find(Name(kDeleteMacroButton)).setEnabled(!on);
+}
+
+void MacroPage::SaveRecorded() {
+  recordedUnsaved_ = !SaveSelectedMacro();
+}
+
+void MacroPage::keyEvent(const KeyEvent& event) {
+  Trace("WM_HOOK_MOU_MACRO");
+  RecordKeyEvent(event);
+}
+
+void MacroPage::grabLost() {
+  // The window was hidden or minimised: the recording ends as its stop.
+  if (!recording_) return;
+  recording_ = false;
+  ShowRecording(false);
+  SaveRecorded();
+}
+
+void MacroPage::RecordKeyEvent(const KeyEvent& event) {
+  const unsigned key = event.virtualKey;
+  if (event.pressed) {
+    if (key == lastPressedKey_) return;  // the key's own repeat
+    lastPressedKey_ = key;
+  } else if (key == lastPressedKey_) {
+    lastPressedKey_ = 0;
+  }
+  const KeyboardRow* row = FindKeyboardRowByVirtualKey(static_cast<std::uint16_t>(key));
+  const std::optional<std::size_t> rowIndex = KeyboardRowIndex(row);
+  if (!row || !rowIndex || *rowIndex >= kRecordableRows) return;  // swallowed, not recorded
+  MacroAction action;
+  action.kindByte = macrostep::kKindByteUnknown;
+  if (const std::optional<KeyStepCodes> codes = MapKeyName(row->textKey, event.pressed)) {
+    action.kindByte = codes->kindByte;
+    action.code = codes->code;
+  }
+  action.pressed = event.pressed ? 1 : 0;
+  action.name = std::string(row->textKey);
+
+  MacroStepRows steps = Steps();
+  const int at = steps.appendPair(action);
+  const std::uint32_t now = services_.nowMs();
+  std::uint32_t delay = host_.find(Name(kDelayCheck)).isSelected() ? now - lastEventMs_ : 0;
+  lastEventMs_ = now;
+  if (delay >= macrostep::kMaxDelayMs) delay = macrostep::kMaxDelayMs;
+  if (at >= 2) {
+    MacroAction before = steps.action(at - 2);
+    before.setDelay(static_cast<std::uint16_t>(delay));
+    steps.setAction(at - 2, before);
+    steps.showDelay(at - 2, static_cast<int>(delay));
+  }
+  recordedUnsaved_ = true;
+  host_.find(Name(kMacroStepList)).scrollToEnd();
+}
+
+}  // namespace r931

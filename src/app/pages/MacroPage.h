@@ -1,0 +1,98 @@
+#pragma once
+
+// The macro page: the name list (one row per stored macro), the selected
+// macro's steps in the paired layout, their editor and the recorder. Every
+// change of the steps is written to the macro's file at once, except a
+// recording's, which is written when it stops (or before anything would
+// lose it: another macro chosen, the window closing or hidden).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/pages/Page.h"
+#include "app/pages/PageHost.h"
+#include "macros/MacroList.h"
+#include "platform/keyboard/KeyboardGrab.h"
+
+namespace r931 {
+
+class MacroStepRows;
+
+// The macro page's questions to the user, each a modal dialog; nothing
+// when it was not confirmed.
+class MacroDialogs {
+ public:
+  virtual ~MacroDialogs() = default;
+  virtual std::optional<int> askDelay() = 0;
+  virtual std::optional<QString> askName() = 0;
+  // The captured key's text key ("0" when no key was taken).
+  virtual std::optional<std::string> askKey() = 0;
+};
+
+struct MacroPageServices {
+  MacroList& macros;
+  std::filesystem::path profileFolder;
+  KeyboardGrab& grab;
+  MacroDialogs& dialogs;
+  // Milliseconds of a monotonic clock; wraps as a 32-bit tick count does.
+  std::function<std::uint32_t()> nowMs;
+};
+
+class MacroPage final : public Page, private KeyboardGrabOwner {
+ public:
+  static constexpr int kNameRowHeight = 25;
+
+  MacroPage(PageHost& host, MacroPageServices services);
+  ~MacroPage() override;
+
+  bool Notify(const Notification& notification) override;
+  void AddRoutes(RouteTable& table) override;
+  // The entries of the insert, name and step menus; false for others.
+  bool OnMenuCommand(const QString& entry);
+
+  // Shows the macros' names, the selected one chosen (its steps loaded).
+  void ShowNames();
+
+  bool recording() const { return recording_; }
+  // Ends a recording as its stop does (the window closes or hides).
+  void StopRecording();
+
+  // The operations, as the page's controls and menus start them.
+  void LoadSelectedMacro();
+  bool SaveSelectedMacro();
+  std::optional<std::size_t> NewMacro();
+  void DeleteMacro();
+  void RenameMacro();
+  void InsertKey();
+  void InsertClick(std::uint16_t downMessage, std::uint16_t upMessage);
+  void DeleteStep();
+  void EditStep();
+  void AddDelay();
+  void ToggleRecording();
+
+ private:
+  void keyEvent(const KeyEvent& event) override;
+  void grabLost() override;
+  void RecordKeyEvent(const KeyEvent& event);
+  void StartRecording();
+  void ShowRecording(bool on);
+  void SaveRecorded();
+  void OnMacroChosen();
+  void OpenListMenu(const Notification& n);
+  void Say(const char* textKey);
+  MacroStepRows Steps() const;
+  Control NameList() const;
+
+  PageHost& host_;
+  MacroPageServices services_;
+  bool recording_ = false;
+  bool recordedUnsaved_ = false;
+  std::uint32_t lastEventMs_ = 0;
+  // Survives recordings: a key held across a stop loses its next press.
+  unsigned lastPressedKey_ = 0;
+};
+
+}  // namespace r931
