@@ -70,7 +70,7 @@ CMainWnd::CMainWnd(MainWndServices services)
     services_.macroDialogs = MakeWindowMacroDialogs(*this, *services_.keyboardGrab);
   macroPage_ = std::make_unique<MacroPage>(
       *pageHost_, MacroPageServices{macros_, paths_.ProfileFolder(), *services_.keyboardGrab,
-                                    *services_.macroDialogs, services_.clockMs});
+                                    *services_.macroDialogs, core_->link, services_.clockMs});
   // The window spends most of its life hidden in the tray: pages the user
   // has not opened cost neither start-up time nor memory.
   SetBuildPagesOnFirstShow(true);

@@ -1,7 +1,9 @@
 #include "app/MainWndPageHost.h"
 
 #include "app/MainWnd.h"
+#include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
+#include "app/pages/MacroPage.h"
 #include "base/Trace.h"
 #include "macros/MacroStore.h"
 
@@ -81,6 +83,21 @@ void MainWndPageHost::sendCommand13() {
 
 LightingPage* MainWndPageHost::lightingPage() {
   return window_.lightingPage_.get();
+}
+
+MacroDialogs* MainWndPageHost::macroDialogs() {
+  return window_.services_.macroDialogs.get();
+}
+
+bool MainWndPageHost::downloadMacros() {
+  window_.SendMessage(message::kShowProgress);
+  const bool sent = window_.macroPage_->DownloadMacros();
+  window_.SendMessage(message::kHideProgressLater);
+  return sent;
+}
+
+void MainWndPageHost::refreshButtonLabels() {
+  window_.buttonsPage_->RefreshLabels(window_.regions().modeState.slotIndex());
 }
 
 }  // namespace r931

@@ -27,6 +27,9 @@ class MainWndPageHost final : public PageHost {
   PointerApplier& pointerApplier() override;
   void sendCommand13() override;
   LightingPage* lightingPage() override;
+  MacroDialogs* macroDialogs() override;
+  bool downloadMacros() override;
+  void refreshButtonLabels() override;
 
  private:
   CMainWnd& window_;

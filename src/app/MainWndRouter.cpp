@@ -118,11 +118,8 @@ class MainWndRouter {
                      });
   }
 
-  // The macro page's neighbours: the bindings release, the download and the
-  // edit panel (the macro page routes its own controls).
+  // The macro page's edit panel (the page routes its other controls).
   void AddMacroRows() {
-    OnClick(kReleaseMacroButton, &MainWndRouter::OnReleaseMacroBindings);
-    OnClick(kDownloadMacros, &MainWndRouter::OnDownloadMacros);
     for (const char* name : kMacroEditPanel) {
       table_.add(notify::kClick, Name(name), [this](const Notification& n, int) {
         OnMacroEditPanel(n.senderName);
@@ -209,16 +206,13 @@ class MainWndRouter {
   }
 
   // Operations that come with later work: the skin chooser, profile import,
-  // export and reset, the macro download, the bindings release, the edit
-  // panel and the function tab.
+  // export and reset, the macro edit panel and the function tab.
   void OnSkinChooser() {}
   void OnExport() {}
   void OnImport() {}
   void OnReset() {}
   void OnFunctionTabSave() {}
   void OnFunctionTabDefault() {}
-  void OnReleaseMacroBindings() {}
-  void OnDownloadMacros() {}
   void OnMacroEditPanel(const QString&) {}
 
   CMainWnd& w_;

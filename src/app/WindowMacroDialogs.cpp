@@ -3,6 +3,7 @@
 #include "app/MainWnd.h"
 #include "app/dialogs/CKbkey.h"
 #include "app/dialogs/Cdelay.h"
+#include "app/dialogs/Cmacro.h"
 #include "app/dialogs/Cname.h"
 
 namespace r931 {
@@ -30,6 +31,17 @@ class WindowMacroDialogs final : public MacroDialogs {
     CKbkey dialog(grab_);
     if (!dialog.Run(&window_) || window_.closing()) return std::nullopt;
     return dialog.keyName().toStdString();
+  }
+  std::optional<KeyFunction> askKeyFunction() override {
+    CKbkey dialog(grab_);
+    if (!dialog.Run(&window_) || window_.closing() || !dialog.row()) return std::nullopt;
+    const KeyFunctionEntry& entry = dialog.row()->entry;
+    return KeyFunction{entry.kind, entry.param1, entry.param2};
+  }
+  std::optional<KeyFunction> askMacroBinding(std::vector<std::string> macroNames) override {
+    Cmacro dialog(std::move(macroNames));
+    if (!dialog.Run(&window_) || window_.closing()) return std::nullopt;
+    return dialog.function();
   }
 
  private:

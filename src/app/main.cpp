@@ -20,6 +20,7 @@
 #include "base/Trace.h"
 #include "platform/instance/SingleInstance.h"
 #include "ui/ModalAnswerer.h"
+#include "ui/MsgWnd.h"
 #include "ui/Notification.h"
 #include "ui/Platform.h"
 #include "ui/Skin.h"
@@ -37,6 +38,9 @@ class TestBoxAnswerer final : public r931::ModalAnswerer {
  public:
   explicit TestBoxAnswerer(QString button) : button_(std::move(button)) {}
   void modalShown(r931::WindowBase& window) override {
+    // Only message boxes: the macro dialogs are left to the user (or to
+    // the test driving them), never confirmed unread.
+    if (!qobject_cast<r931::CMsgWnd*>(&window)) return;
     const QString text = window.find(QLatin1String(r931::names::kMessageText)).text();
     std::fprintf(stderr, "test: box: %s\n", text.toUtf8().constData());
     std::fflush(stderr);

@@ -1,4 +1,6 @@
 #include "MainWndFixture.h"
+#include "ScriptedAnswerer.h"
+#include "ScriptedMacroDialogs.h"
 #include "app/pages/ButtonsPage.h"
 
 namespace r931 {
@@ -55,6 +57,8 @@ struct EntryRow {
   int openKeyIndex;
   bool counts;  // sets the unsaved-changes flag
   std::optional<KeyFunction> stored;
+  // The key or macro dialog's answer (none: cancelled).
+  std::optional<KeyFunction> answer = std::nullopt;
 };
 
 const EntryRow kEntryRows[] = {
@@ -65,8 +69,12 @@ const EntryRow kEntryRows[] = {
     {"combo_beyond_table", "ms_combo_14", 3, true, std::nullopt},
     {"media_beyond_table", "ms_media_99", 3, true, std::nullopt},
     {"normal_negative", "ms_normal_-1", 3, true, std::nullopt},
-    {"keyboard_dialog_later", "ms_keyboard_btn", 3, true, std::nullopt},
-    {"macro_dialog_later", "ms_macro_btn", 3, true, std::nullopt},
+    {"keyboard_dialog_cancelled", "ms_keyboard_btn", 3, true, std::nullopt},
+    {"keyboard_dialog_keypad_enter", "ms_keyboard_btn", 3, true, KeyFunction{0x20, 0x00, 0x58},
+     KeyFunction{0x20, 0x00, 0x58}},
+    {"macro_dialog_cancelled", "ms_macro_btn", 3, true, std::nullopt},
+    {"macro_dialog_three_times_ten", "ms_macro_btn", 3, true, KeyFunction{0x71, 0x03, 0x0A},
+     KeyFunction{0x71, 0x03, 0x0A}},
     {"button_index_beyond", "ms_combo_4", 7, true, std::nullopt},
     {"button_index_negative", "ms_combo_4", -1, true, std::nullopt},
     {"tray_exit", "exit", 3, false, std::nullopt},
@@ -77,13 +85,24 @@ class KeyMenuEntryTest : public ButtonsPageTest, public ::testing::WithParamInte
 
 TEST_P(KeyMenuEntryTest, StoresOnlyTableRowsIntoTheButtonTable) {
   const EntryRow& row = GetParam();
+  auto dialogs = std::make_shared<testing::ScriptedMacroDialogs>();
+  if (row.answer) {
+    dialogs->functions = {*row.answer};
+    dialogs->bindings = {*row.answer};
+  }
+  options.macroDialogs = dialogs;
   CMainWnd& window = build();
   SettingsImage& image = window.regions().currentProfileImage();
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(0xA5 ^ i);
   const SettingsImage before = image;
 
+  testing::ScriptedAnswerer answerer(testing::ScriptedAnswerer::CloseWith(1));
   window.buttonsPage().OnKeyMenu(MenuCommand{QString::fromLatin1(row.entry), {}, {}},
                                  row.openKeyIndex);
+  // A confirmed binding first sends the macros: with no mouse read yet the
+  // memory is 0 bytes, which the download says.
+  const bool binds = row.answer && QLatin1String(row.entry) == QLatin1String("ms_macro_btn");
+  EXPECT_EQ(answerer.shown, binds ? 1 : 0);
 
   EXPECT_EQ(window.sync().unsavedChanges, row.counts);
   SettingsImage expected = before;

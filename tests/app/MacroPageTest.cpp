@@ -6,6 +6,7 @@
 
 #include "MainWndFixture.h"
 #include "ScriptedAnswerer.h"
+#include "ScriptedMacroDialogs.h"
 #include "macros/MacroStore.h"
 #include "platform/keyboard/FakeKeyboardGrab.h"
 
@@ -15,28 +16,8 @@ namespace {
 using testing::MainWndFixture;
 using testing::ReadAll;
 using testing::ScriptedAnswerer;
+using testing::ScriptedMacroDialogs;
 using testing::WriteAll;
-
-// Answers each dialog from the test's queues; an empty queue cancels.
-class ScriptedMacroDialogs final : public MacroDialogs {
- public:
-  std::optional<int> askDelay() override { return Take(delays); }
-  std::optional<QString> askName() override { return Take(names); }
-  std::optional<std::string> askKey() override { return Take(keys); }
-
-  std::deque<int> delays;
-  std::deque<QString> names;
-  std::deque<std::string> keys;
-
- private:
-  template <typename T>
-  static std::optional<T> Take(std::deque<T>& queue) {
-    if (queue.empty()) return std::nullopt;
-    T value = queue.front();
-    queue.pop_front();
-    return value;
-  }
-};
 
 constexpr unsigned kKeyA = 0x41;
 constexpr unsigned kKeyB = 0x42;

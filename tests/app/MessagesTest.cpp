@@ -20,6 +20,7 @@
 #include "app/MainWnd.h"
 #include "app/WindowIds.h"
 #include "app/WorkerExits.h"
+#include "device/DeviceResult.h"
 #include "device/PresenceMonitor.h"
 #include "device/ReportFrame.h"
 #include "platform/hid/VirtualHidBackend.h"
@@ -308,6 +309,125 @@ TEST_F(MessagesTest, HiddenWindowLetsItsTimersRestAfterThePendingWrite) {
   EXPECT_TRUE(window->IsTimerActive(timer::kWriteBack));
   EXPECT_TRUE(window->IsTimerActive(timer::kRepaint));
   window->StopWorkers();
+}
+
+}  // namespace
+}  // namespace r931
+
+namespace r931 {
+namespace {
+
+const std::vector<std::uint8_t> kTwoMacrosImage = {
+    0xAA, 0x55, 48, 0, 2,   0, 0,    0, 0,   0, 0,  0, 0, 0, 0, 0,  // header
+    20,   0,    32, 0,                                              // offsets
+    2,    0,    0,  0, 150, 0, 138,  4, 232, 3, 10, 4,              // macro 0
+    3,    0,    0,  0, 0,   0, 0x81, 1, 0,   0, 2,  3, 0, 0, 0, 0,  // macro 1
+};
+
+// The real window, built from the skin (its texts resolved), against the
+// simulated mouse; no start-up work, no workers.
+class MacroDownloadTest : public testing::MainWndFixture {
+ protected:
+  MacroDownloadTest() : socketPath(testing::UniqueSocketPath("download")), mouse({socketPath}) {
+    options.language = QStringLiteral("lan_en.xml");
+    options.programFolder = R931_FACTORY_DIR;
+    options.hid = [this] { return std::make_unique<hid::VirtualHidBackend>(socketPath); };
+  }
+
+  void SetUp() override {
+    MainWndFixture::SetUp();
+    if (HasFatalFailure()) return;
+    std::string error;
+    ASSERT_TRUE(mouse.start(&error)) << error;
+    window = &build();
+    DeviceLink& link = window->link();
+    link.expectedVendorId = 0x0C45;
+    link.expectedProductId = 0x6654;
+    link.expectedUsagePage = 0xFF1C;
+    link.expectedUsage = 0x0092;
+    std::filesystem::create_directories(paths().ProfileFolder());
+  }
+
+  void TearDown() override {
+    MainWndFixture::TearDown();
+    mouse.stop();
+  }
+
+  // Connected, with the mouse's memory size read as the window reads it.
+  void Connect() {
+    struct Ignored : WorkerEvents {
+      void armTimer(int, std::chrono::milliseconds) override {}
+      void postMessage(int) override {}
+      void trace(const char*) override {}
+    } ignored;
+    PresenceMonitor(window->link(), ignored).cycle();
+    ASSERT_TRUE(window->link().connected);
+    ASSERT_EQ(window->link().ReadDeviceInfo(window->regions().deviceInfo), kDeviceOk);
+  }
+
+  void WriteTwoMacros() {
+    const std::filesystem::path folder = paths().ProfileFolder();
+    testing::WriteAll(folder / "msMacro.ini", "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=m0\n1=m1\n");
+    testing::WriteAll(folder / "m0.mac",
+                      "[MACROACTIONCOUNT]\ncount=2\n[MACROACTION]\n0=150,0,138,4,1,keyboard_key_A\n"
+                      "1=232,3,10,4,0,keyboard_key_A\n");
+    testing::WriteAll(folder / "m1.mac",
+                      "[MACROACTIONCOUNT]\ncount=3\n[MACROACTION]\n0=0,0,129,1,1,mouse_key_left\n"
+                      "1=1,2,3,4,5\n");
+  }
+
+  std::string socketPath;
+  sim::SimulatedMouse mouse;
+  CMainWnd* window = nullptr;
+};
+
+TEST_F(MacroDownloadTest, SendsTheWholeImageBetweenBeginAndEnd) {
+  WriteTwoMacros();
+  Connect();
+  mouse.log().clear();
+  EXPECT_TRUE(window->macroPage().DownloadMacros());
+  const std::vector<std::uint8_t> commands = Commands(mouse);
+  ASSERT_GE(commands.size(), 3u);
+  EXPECT_EQ(commands.front(), 1);
+  EXPECT_EQ(commands.back(), 2);
+  for (std::size_t i = 1; i + 1 < commands.size(); ++i) EXPECT_EQ(commands[i], 21);
+  const std::vector<std::uint8_t> memory = mouse.firmware().macroMemory();
+  ASSERT_GE(memory.size(), kTwoMacrosImage.size());
+  EXPECT_TRUE(std::equal(kTwoMacrosImage.begin(), kTwoMacrosImage.end(), memory.begin()));
+}
+
+struct RefusedDownloadCase {
+  const char* label;
+  std::uint8_t macroUnits;  // the mouse's memory in 128-byte units
+  bool indexUnreadable;
+  QString message;
+};
+
+TEST_F(MacroDownloadTest, RefusedDownloadsSayWhyAndSendNothing) {
+  const RefusedDownloadCase cases[] = {
+      // 48 bytes against none: 48 / 4 + 1.
+      {"no_memory", 0, false, QStringLiteral("13")},
+      {"index_unreadable", 32, true,
+       QStringLiteral("The file could not be written. Your changes are still shown and will "
+                      "be written with the next save.")},
+  };
+  for (const RefusedDownloadCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteTwoMacros();
+    if (c.indexUnreadable) {
+      std::filesystem::remove(paths().ProfileFolder() / "msMacro.ini");
+      std::filesystem::create_directory(paths().ProfileFolder() / "msMacro.ini");
+    }
+    mouse.firmware().setMacroUnits(c.macroUnits);
+    Connect();
+    mouse.log().clear();
+    ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+    EXPECT_FALSE(window->macroPage().DownloadMacros());
+    EXPECT_EQ(answerer.shown, 1);
+    EXPECT_TRUE(answerer.text().contains(c.message)) << answerer.text().toStdString();
+    EXPECT_TRUE(Commands(mouse).empty());
+    std::filesystem::remove_all(paths().ProfileFolder() / "msMacro.ini");
+  }
 }
 
 }  // namespace

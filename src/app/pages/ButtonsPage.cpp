@@ -7,6 +7,8 @@
 
 #include "app/ControlNames.h"
 #include "app/SplitIndexedName.h"
+#include "app/dialogs/Cmacro.h"
+#include "app/pages/MacroPage.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 
@@ -145,15 +147,36 @@ void ButtonsPage::OnKeyMenu(const MenuCommand& command, int button) {
   const std::optional<KeyFunction> function =
       KeyMenuFunction(prefix.toStdString(), number, command.name.toStdString());
   if (!function) return;
-  editedKey_ = EntryFor(*function, static_cast<std::uint16_t>(button));
-  WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
-                   *function);
-  RefreshLabels(0);
+  Assign(button, *function);
 }
 
-void ButtonsPage::OnKeyboardKeyEntry(int) {}
+// The captured key's function; a dialog closed without a key stores
+// nothing.
+void ButtonsPage::OnKeyboardKeyEntry(int button) {
+  MacroDialogs* dialogs = host_.macroDialogs();
+  if (!dialogs) return;
+  if (const std::optional<KeyFunction> function = dialogs->askKeyFunction())
+    Assign(button, *function);
+}
 
-void ButtonsPage::OnMacroEntry(int) {}
+// The chosen binding; the macros go to the mouse before the button plays
+// one of them.
+void ButtonsPage::OnMacroEntry(int button) {
+  MacroDialogs* dialogs = host_.macroDialogs();
+  if (!dialogs) return;
+  const std::optional<KeyFunction> function =
+      dialogs->askMacroBinding(Cmacro::StoredNames(host_.storedMacroNames()));
+  if (!function) return;
+  host_.downloadMacros();
+  Assign(button, *function);
+}
+
+void ButtonsPage::Assign(int button, const KeyFunction& function) {
+  editedKey_ = EntryFor(function, static_cast<std::uint16_t>(button));
+  WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
+                   function);
+  RefreshLabels(0);
+}
 
 void ButtonsPage::RefreshLabels(std::size_t block) {
   if (block >= layout::kProfileCount) block = 0;

@@ -58,10 +58,11 @@ class ButtonsPage final : public Page {
  private:
   void ShowPicture(int button, bool hot);
   void OpenKeyMenu(const Notification& click, int button);
-  // The dialogs of these two entries come with the macro dialogs; until
-  // then choosing them stores nothing.
+  // The key capture and macro binding dialogs of these two entries; a
+  // dialog cancelled (or a key dialog left without a key) stores nothing.
   void OnKeyboardKeyEntry(int button);
   void OnMacroEntry(int button);
+  void Assign(int button, const KeyFunction& function);
 
   PageHost& host_;
   KeyFunctionEntry editedKey_{};

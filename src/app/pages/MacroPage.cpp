@@ -5,7 +5,10 @@
 #include "app/ControlNames.h"
 #include "app/pages/MacroStepRows.h"
 #include "base/Trace.h"
+#include "device/DeviceLink.h"
+#include "macros/MacroBlob.h"
 #include "macros/MacroKeyMapping.h"
+#include "macros/MacroReferences.h"
 #include "macros/MacroStore.h"
 #include "settings/KeyboardCatalogue.h"
 #include "ui/MsgWnd.h"
@@ -90,6 +93,8 @@ void MacroPage::AddRoutes(RouteTable& table) {
   click(kNewMacroButton, [this] { NewMacro(); });
   click(kDeleteMacroButton, [this] { DeleteMacro(); });
   click(kRecordCheck, [this] { ToggleRecording(); });
+  click(kReleaseMacroButton, [this] { ReleaseMacroBindings(); });
+  click(kDownloadMacros, [this] { host_.downloadMacros(); });
   table.add(notify::kItemSelect, Name(kMacroNameList), [this](const Notification&, int) {
     OnMacroChosen();
     return Handling::Continue;
@@ -359,6 +364,47 @@ void MacroPage::AddDelay() {
   steps.setAction(s - 1, above);
   host_.find(Name(kMacroStepList)).selectRow(s, false);
   SaveSelectedMacro();
+}
+
+// ---- the mouse's copy -----------------------------------------------------------
+
+bool MacroPage::DownloadMacros() {
+  const MacroBlobResult blob = BuildMacroBlob(MacroStore(services_.profileFolder),
+                                              MacroCapacityBytes(host_.regions().deviceInfo));
+  switch (blob.status) {
+    case MacroBlobStatus::Ok:
+      break;
+    case MacroBlobStatus::TooLarge: {
+      const QString text = FormatKeyText(host_.find(Name(kStrTest)),
+                                         QStringLiteral("message_text_16"), blob.excessNumber);
+      ShowMessageBox(host_.dialogOwner(), text, false);
+      return false;
+    }
+    default:
+      // An image without the macros that could not be read would wipe them
+      // from the mouse: nothing is sent.
+      Trace(blob.message);
+      Say("message_write_text");
+      return false;
+  }
+  // The three results are not examined: a failed exchange is retried by
+  // the next download.
+  services_.link.BeginTransfer();
+  services_.link.WriteMacroBlob(blob.bytes);
+  services_.link.EndTransfer();
+  return true;
+}
+
+void MacroPage::ReleaseMacroBindings() {
+  const std::optional<std::size_t> selected = services_.macros.selected();
+  if (!selected || *selected > 0xFF) return;
+  const auto index = static_cast<std::uint8_t>(*selected);
+  if (!HasMacroReferences(host_.regions(), index)) return;
+  if (ShowMessageBox(host_.dialogOwner(), QStringLiteral("message_text_2"), true) != 1) return;
+  ReleaseMacroReferences(host_.regions(), index);
+  // An edit like any other: the next apply sends it.
+  host_.setUnsavedChanges();
+  host_.refreshButtonLabels();
 }
 
 // ---- recording -----------------------------------------------------------------

@@ -11,14 +11,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 #include "macros/MacroList.h"
 #include "platform/keyboard/KeyboardGrab.h"
+#include "settings/DeviceRegions.h"
 
 namespace r931 {
 
+class DeviceLink;
 class MacroStepRows;
 
 // The macro page's questions to the user, each a modal dialog; nothing
@@ -30,6 +33,10 @@ class MacroDialogs {
   virtual std::optional<QString> askName() = 0;
   // The captured key's text key ("0" when no key was taken).
   virtual std::optional<std::string> askKey() = 0;
+  // A button function: the captured key's (nothing when no key was taken),
+  // or the binding to one of `macroNames` with its end mode or count.
+  virtual std::optional<KeyFunction> askKeyFunction() = 0;
+  virtual std::optional<KeyFunction> askMacroBinding(std::vector<std::string> macroNames) = 0;
 };
 
 struct MacroPageServices {
@@ -37,6 +44,7 @@ struct MacroPageServices {
   std::filesystem::path profileFolder;
   KeyboardGrab& grab;
   MacroDialogs& dialogs;
+  DeviceLink& link;
   // Milliseconds of a monotonic clock; wraps as a 32-bit tick count does.
   std::function<std::uint32_t()> nowMs;
 };
@@ -72,6 +80,11 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   void EditStep();
   void AddDelay();
   void ToggleRecording();
+  // Sends every stored macro as one image; false when nothing was sent
+  // (too large for the mouse's memory, or a store that cannot be read).
+  bool DownloadMacros();
+  // Takes the selected macro out of every button table (asked first).
+  void ReleaseMacroBindings();
 
  private:
   void keyEvent(const KeyEvent& event) override;

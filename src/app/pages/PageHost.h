@@ -19,6 +19,7 @@ class QWidget;
 namespace r931 {
 
 class LightingPage;
+class MacroDialogs;
 class MacroNames;
 
 class PageHost {
@@ -52,6 +53,15 @@ class PageHost {
 
   // The lighting page: the settings refresh shows the lighting mode.
   virtual LightingPage* lightingPage() = 0;
+
+  // The macro dialogs the key menu's keyboard and macro entries ask; none
+  // where the host has no dialogs (the entries then change nothing).
+  virtual MacroDialogs* macroDialogs() { return nullptr; }
+  // Sends every stored macro to the mouse, with the progress shown; false
+  // when nothing was sent.
+  virtual bool downloadMacros() { return false; }
+  // The button labels of the current button table, shown again.
+  virtual void refreshButtonLabels() {}
 };
 
 }  // namespace r931
