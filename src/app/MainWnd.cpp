@@ -18,6 +18,7 @@
 #include "base/Trace.h"
 #include "macros/MacroStore.h"
 #include "profiles/LanguageSettings.h"
+#include "ui/FileDialogs.h"
 #include "ui/QtKeyboardGrab.h"
 #include "ui/Skin.h"
 
@@ -66,11 +67,13 @@ CMainWnd::CMainWnd(MainWndServices services)
           std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     };
   }
+  if (!services_.fileDialogs) services_.fileDialogs = MakeFileDialogs();
   if (!services_.macroDialogs)
     services_.macroDialogs = MakeWindowMacroDialogs(*this, *services_.keyboardGrab);
   macroPage_ = std::make_unique<MacroPage>(
       *pageHost_, MacroPageServices{macros_, paths_.ProfileFolder(), *services_.keyboardGrab,
-                                    *services_.macroDialogs, core_->link, services_.clockMs});
+                                    *services_.macroDialogs, core_->link, *services_.fileDialogs,
+                                    services_.clockMs});
   // The window spends most of its life hidden in the tray: pages the user
   // has not opened cost neither start-up time nor memory.
   SetBuildPagesOnFirstShow(true);

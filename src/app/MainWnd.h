@@ -40,6 +40,7 @@ class InputListener;
 struct WorkerExits;
 class WindowEventSink;
 class DpiPage;
+class FileDialogs;
 class LightingPage;
 class MacroDialogs;
 class MacroPage;
@@ -61,6 +62,9 @@ struct MainWndServices {
   std::function<std::uint32_t()> clockMs;
   // The macro page's dialogs; none: the window's modal dialogs.
   std::shared_ptr<MacroDialogs> macroDialogs;
+  // The open and save dialogs of the imports and exports; none: Qt's, or
+  // answers from a file for the end-to-end tests.
+  std::shared_ptr<FileDialogs> fileDialogs;
 };
 
 class CMainWnd : public WindowBase, private SyncHost {

@@ -7,8 +7,10 @@
 #include "MainWndFixture.h"
 #include "ScriptedAnswerer.h"
 #include "ScriptedMacroDialogs.h"
+#include "app/pages/ButtonsPage.h"
 #include "macros/MacroStore.h"
 #include "platform/keyboard/FakeKeyboardGrab.h"
+#include "ui/ScriptedFileDialogs.h"
 
 namespace r931 {
 namespace {
@@ -208,6 +210,52 @@ TEST_F(MacroPageTest, AFailedWriteIsSaidAndTheRowsWaitForTheNextSave) {
   std::filesystem::remove(folder() / "one.mac");
   window.macroPage().InsertClick(516, 517);
   EXPECT_EQ(stored("one").size(), 4u);
+}
+
+TEST_F(MacroPageTest, ExportCopiesTheFileAndImportMakesANewMacroOfIt) {
+  const std::filesystem::path exported = home_.path() / "out.mac";
+  auto files = std::make_shared<ScriptedFileDialogs>(
+      std::vector<std::optional<QString>>{QString::fromStdString(exported.string()),
+                                          QString::fromStdString(exported.string()), std::nullopt});
+  options.fileDialogs = files;
+  CMainWnd& window = open();
+  window.macroPage().OnMenuCommand(QStringLiteral("macro_name_2"));
+  EXPECT_EQ(ReadAll(exported), ReadAll(folder() / "one.mac"));
+
+  window.macroPage().OnMenuCommand(QStringLiteral("macro_name_1"));
+  ASSERT_EQ(names().count(), 3);
+  EXPECT_EQ(names().row(2).userData(), QStringLiteral("name_3"));
+  EXPECT_EQ(names().currentIndex(), 2);
+  EXPECT_EQ(shown(), stored("one"));
+  EXPECT_EQ(ReadAll(folder() / "name_3.mac"), ReadAll(exported));
+
+  window.macroPage().ImportMacro();  // cancelled: nothing changes
+  EXPECT_EQ(names().count(), 3);
+  ASSERT_EQ(files->calls().size(), 3u);
+  EXPECT_EQ(files->calls()[0].kind, FileDialogKind::Save);
+  EXPECT_EQ(files->calls()[1].kind, FileDialogKind::Open);
+  EXPECT_EQ(files->calls()[1].patterns, QStringList{QStringLiteral("*.mac")});
+  EXPECT_EQ(files->calls()[1].suffix, QStringLiteral("mac"));
+}
+
+// Buttons bound to the macro go back to their defaults, later macros move
+// down one, and the edit counts for the next apply.
+TEST_F(MacroPageTest, ReleasingBindingsIsAnEditAndRelabels) {
+  CMainWnd& window = open();
+  DeviceRegions& regions = window.regions();
+  WriteKeyFunction(regions.profileImages[0], 2, KeyFunction{0x70, 1, 2});
+  WriteKeyFunction(regions.profileImages[3], 4, KeyFunction{0x71, 3, 10});
+  window.buttonsPage().RefreshLabels(0);
+  names().selectRow(1, false, Fire::Yes);
+  {
+    ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+    window.macroPage().ReleaseMacroBindings();
+    EXPECT_EQ(answerer.shown, 1);
+  }
+  EXPECT_EQ(ReadKeyFunction(regions.profileImages[0], 2), ReadKeyFunction(regions.deviceImage, 2));
+  EXPECT_EQ(ReadKeyFunction(regions.profileImages[3], 4), (KeyFunction{0x71, 2, 10}));
+  EXPECT_TRUE(window.sync().unsavedChanges);
+  EXPECT_NE(find("ms_key_2").text(), QStringLiteral("two"));  // no longer the macro's name
 }
 
 // Recording: A down, 300 ms, A up, 200 ms, B down, with delays measured.

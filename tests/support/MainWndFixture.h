@@ -30,6 +30,7 @@
 #include "platform/hid/HidBackend.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
+#include "ui/FileDialogs.h"
 #include "ui/Skin.h"
 
 namespace r931::testing {
@@ -83,6 +84,7 @@ struct MainWndOptions {
   std::shared_ptr<KeyboardGrab> keyboardGrab;
   std::function<std::uint32_t()> clockMs;
   std::shared_ptr<MacroDialogs> macroDialogs;
+  std::shared_ptr<FileDialogs> fileDialogs;
 };
 
 class MainWndFixture : public ::testing::Test {
@@ -115,6 +117,7 @@ class MainWndFixture : public ::testing::Test {
     services.keyboardGrab = options.keyboardGrab;
     services.clockMs = options.clockMs;
     services.macroDialogs = options.macroDialogs;
+    services.fileDialogs = options.fileDialogs;
     services.environment = [this](const char* name) -> const char* {
       return name == std::string("LANG") ? locale_ : nullptr;
     };

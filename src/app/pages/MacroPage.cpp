@@ -11,6 +11,7 @@
 #include "macros/MacroReferences.h"
 #include "macros/MacroStore.h"
 #include "settings/KeyboardCatalogue.h"
+#include "ui/FileDialogs.h"
 #include "ui/MsgWnd.h"
 
 namespace r931 {
@@ -149,14 +150,18 @@ bool MacroPage::OnMenuCommand(const QString& entry) {
       case 0:
         NewMacro();
         break;
+      case 1:
+        ImportMacro();
+        break;
+      case 2:
+        ExportMacro();
+        break;
       case 3:
         RenameMacro();
         break;
-      case 4:
+      default:
         DeleteMacro();
         break;
-      default:
-        break;  // import and export come with the file dialogs
     }
     return true;
   }
@@ -217,29 +222,70 @@ bool MacroPage::SaveSelectedMacro() {
   return false;
 }
 
+void MacroPage::SayLimit() {
+  const QString text = FormatKeyText(host_.find(Name(kStrTest)), QStringLiteral("message_text_17"),
+                                     static_cast<long long>(MacroList::kMaxMacros));
+  ShowMessageBox(host_.dialogOwner(), text, false);
+}
+
 std::optional<std::size_t> MacroPage::NewMacro() {
-  Control list = NameList();
-  list.setContextMenuNotify(true);
+  NameList().setContextMenuNotify(true);
   if (services_.macros.full()) {
-    const QString text =
-        FormatKeyText(host_.find(Name(kStrTest)), QStringLiteral("message_text_17"),
-                      static_cast<long long>(MacroList::kMaxMacros));
-    ShowMessageBox(host_.dialogOwner(), text, false);
+    SayLimit();
     return std::nullopt;
   }
   if (recording_ && recordedUnsaved_) SaveRecorded();
   const NewMacroResult made = MacroStore(services_.profileFolder).NewMacro(services_.macros);
   if (!made.result.ok()) {
     Trace(made.result.message);
+    if (made.result.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
     return std::nullopt;
   }
-  const QString text = QString::fromStdString(made.name);
+  ShowNewMacro(made.name, made.index);
+  return made.index;
+}
+
+// The store has listed and selected the new macro: the list follows.
+void MacroPage::ShowNewMacro(const std::string& name, std::size_t index) {
+  Control list = NameList();
+  const QString text = QString::fromStdString(name);
   Control row = list.appendRow(Name(kMacroNameRow), kNameRowHeight);
   row.setUserData(text);
   row.addLabel(QString(), text);
-  list.selectRow(static_cast<int>(made.index), false, Fire::No);
+  list.selectRow(static_cast<int>(index), false, Fire::No);
   LoadSelectedMacro();
-  return made.index;
+}
+
+void MacroPage::ExportMacro() {
+  if (!services_.macros.selected()) return;
+  const std::optional<QString> path =
+      services_.files.save(nullptr, {QStringLiteral("*.mac")}, QStringLiteral("mac"));
+  if (!path) return;
+  const MacroStoreResult exported =
+      MacroStore(services_.profileFolder).ExportMacro(services_.macros, path->toStdString());
+  if (exported.ok()) return;
+  Trace(exported.message);
+  Say("message_write_text");
+}
+
+void MacroPage::ImportMacro() {
+  if (!services_.macros.empty() && !services_.macros.selected()) return;
+  const std::optional<QString> path =
+      services_.files.open(nullptr, {QStringLiteral("*.mac")}, QStringLiteral("mac"));
+  if (!path) return;
+  NameList().setContextMenuNotify(true);
+  if (services_.macros.full()) return SayLimit();
+  if (recording_ && recordedUnsaved_) SaveRecorded();
+  const NewMacroResult imported =
+      MacroStore(services_.profileFolder).ImportMacro(services_.macros, path->toStdString());
+  if (!imported.result.ok()) {
+    // A file too large to be a macro, or one that cannot be read, is only
+    // traced: nothing changed.
+    Trace(imported.result.message);
+    if (imported.result.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+    return;
+  }
+  ShowNewMacro(imported.name, imported.index);
 }
 
 void MacroPage::DeleteMacro() {

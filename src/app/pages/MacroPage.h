@@ -22,6 +22,7 @@
 namespace r931 {
 
 class DeviceLink;
+class FileDialogs;
 class MacroStepRows;
 
 // The macro page's questions to the user, each a modal dialog; nothing
@@ -45,6 +46,7 @@ struct MacroPageServices {
   KeyboardGrab& grab;
   MacroDialogs& dialogs;
   DeviceLink& link;
+  FileDialogs& files;
   // Milliseconds of a monotonic clock; wraps as a 32-bit tick count does.
   std::function<std::uint32_t()> nowMs;
 };
@@ -74,6 +76,8 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   std::optional<std::size_t> NewMacro();
   void DeleteMacro();
   void RenameMacro();
+  void ExportMacro();
+  void ImportMacro();
   void InsertKey();
   void InsertClick(std::uint16_t downMessage, std::uint16_t upMessage);
   void DeleteStep();
@@ -95,6 +99,8 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   void SaveRecorded();
   void OnMacroChosen();
   void OpenListMenu(const Notification& n);
+  void ShowNewMacro(const std::string& name, std::size_t index);
+  void SayLimit();
   void Say(const char* textKey);
   MacroStepRows Steps() const;
   Control NameList() const;
