@@ -183,6 +183,8 @@ inline constexpr char kMacroSaveOrCancelTab[] = "ms_macro_tab_saveorcancel";
 inline constexpr char kMacroNameSubmit[] = "ms_macro_btn_name_sub";
 inline constexpr char kMacroNameEdit[] = "ms_MacroName";
 inline constexpr char kMacroMouseEvent[] = "ms_MacroMouseEvent";
+// Ours: opens the edit panel.
+inline constexpr char kMacroPanelButton[] = "ms_macro_btn_panel";
 inline constexpr std::array<const char*, 8> kMacroEditPanel{
     "ms_macro_btn_down",       "ms_macro_btn_up",     "ms_macro_btn_uptop",
     "ms_macro_btn_downbottom", "ms_macro_btn_delete", "ms_macro_btn_deleteall",
@@ -349,6 +351,7 @@ inline constexpr auto kInSkin =
 
                      {kMacroLayout, kMacroNameList},
                      {kMacroLayout, kMacroStepList},
+                     {kMacroLayout, kMacroPanelButton},
                      {kMacroLayout, kNewMacroButton},
                      {kMacroLayout, kDeleteMacroButton},
                      {kMacroLayout, kReleaseMacroButton},

@@ -47,7 +47,6 @@ class MainWndRouter {
     });
     AddCaptionRows();
     AddProfileRows();
-    AddMacroRows();
     AddWindowRows();
     w_.buttonsPage_->AddRoutes(table_);
     w_.dpiPage_->AddRoutes(table_);
@@ -116,16 +115,6 @@ class MainWndRouter {
                        OnProfileOption(n, profile);
                        return Handling::Continue;
                      });
-  }
-
-  // The macro page's edit panel (the page routes its other controls).
-  void AddMacroRows() {
-    for (const char* name : kMacroEditPanel) {
-      table_.add(notify::kClick, Name(name), [this](const Notification& n, int) {
-        OnMacroEditPanel(n.senderName);
-        return Handling::Continue;
-      });
-    }
   }
 
   // The web address, the main menu, the UI scale and the tab options.
@@ -206,14 +195,13 @@ class MainWndRouter {
   }
 
   // Operations that come with later work: the skin chooser, profile import,
-  // export and reset, the macro edit panel and the function tab.
+  // export and reset, and the function tab.
   void OnSkinChooser() {}
   void OnExport() {}
   void OnImport() {}
   void OnReset() {}
   void OnFunctionTabSave() {}
   void OnFunctionTabDefault() {}
-  void OnMacroEditPanel(const QString&) {}
 
   CMainWnd& w_;
   RouteTable table_;

@@ -123,7 +123,8 @@ MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {
 }
 
 MacroStoreResult MacroStore::SaveSteps(const MacroList& list,
-                                       const std::vector<std::string>& records) const {
+                                       const std::vector<std::string>& records,
+                                       const std::string* selectName) const {
   const std::string* name = list.selectedName();
   if (!name) return Failure(MacroStoreStatus::NoSelection, "no macro selected");
   const auto path = MacroFilePath(folder_, *name);
@@ -133,7 +134,14 @@ MacroStoreResult MacroStore::SaveSteps(const MacroList& list,
       !r)
     return FromWrite(r);
   return FromWrite(EditIniFile(
-      *path, [&](IniFile& file) { return WriteSteps(file, records); }, *files_));
+      *path,
+      [&](IniFile& file) {
+        FileWriteResult written = WriteSteps(file, records);
+        if (written && selectName)
+          written = file.SetString(kSelectNameSection, kSelectNameKey, *selectName);
+        return written;
+      },
+      *files_));
 }
 
 NewMacroResult MacroStore::NewMacro(MacroList& list) const {

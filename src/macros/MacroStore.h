@@ -26,6 +26,8 @@ inline constexpr std::string_view kCountSection = "MACROCOUNT";
 inline constexpr std::string_view kNameSection = "MACRONAME";
 inline constexpr std::string_view kStepCountSection = "MACROACTIONCOUNT";
 inline constexpr std::string_view kStepSection = "MACROACTION";
+inline constexpr std::string_view kSelectNameSection = "MACROSELECTNAME";
+inline constexpr std::string_view kSelectNameKey = "name";
 inline constexpr std::string_view kCountKey = "count";
 // Default of a missing name when the list is filled at start, and
 // everywhere else (download, dialogs, button labels).
@@ -103,8 +105,11 @@ class MacroStore {
   MacroStepsResult LoadSteps(std::string_view name) const;
 
   // Writes the index's count and last name, then the selected macro's file
-  // with `records` as its steps (keys beyond them stay, unread).
-  MacroStoreResult SaveSteps(const MacroList& list, const std::vector<std::string>& records) const;
+  // with `records` as its steps (keys beyond them stay, unread) and, when
+  // given, `selectName` as its "MACROSELECTNAME" (read by nothing; the
+  // edit panel's save keeps it as it always has).
+  MacroStoreResult SaveSteps(const MacroList& list, const std::vector<std::string>& records,
+                             const std::string* selectName = nullptr) const;
 
   // Appends the first free "name_%d" to list and index and selects it; its
   // file is created by the first save.

@@ -258,6 +258,55 @@ TEST_F(MacroPageTest, ReleasingBindingsIsAnEditAndRelabels) {
   EXPECT_NE(find("ms_key_2").text(), QStringLiteral("two"));  // no longer the macro's name
 }
 
+// The panel works on single rows from the file; leaving it shows the
+// paired rows again, saved or not.
+TEST_F(MacroPageTest, EditPanelMovesSingleRowsAndLeavesPairedRows) {
+  CMainWnd& window = open(
+      "count=3\n0=0,0,138,4,1,keyboard_key_A\n1=0,0,10,4,0,keyboard_key_A\n2=7,0,138,5,1,"
+      "keyboard_key_B\n");
+  MacroPage& page = window.macroPage();
+  const std::vector<std::string> before = stored("one");
+  page.EnterPanel();
+  ASSERT_TRUE(page.panelOpen());
+  EXPECT_EQ(steps().count(), 3);
+  EXPECT_EQ(steps().row(2).label(2).text(), QStringLiteral("7"));  // the delay label
+  EXPECT_FALSE(names().isEnabled());
+
+  // While the panel is open the main editor and the recorder do nothing.
+  page.ToggleRecording();
+  page.OnMenuCommand(QStringLiteral("insert_key_2"));
+  EXPECT_FALSE(page.recording());
+  EXPECT_EQ(steps().count(), 3);
+
+  steps().selectRow(2);
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_uptop"));
+  EXPECT_EQ(steps().currentIndex(), 0);
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_cancel"));
+  EXPECT_FALSE(page.panelOpen());
+  EXPECT_EQ(stored("one"), before);
+  EXPECT_EQ(shown(), before);
+  EXPECT_EQ(steps().count(), 6);  // paired again
+  EXPECT_TRUE(names().isEnabled());
+
+  page.EnterPanel();
+  steps().selectRow(2);
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_uptop"));
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_down"));  // B, A down, A up -> A down, B, A up
+  steps().selectRow(2);
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_delete"));
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_save"));
+  const std::vector<std::string> saved{"0,0,138,4,1,keyboard_key_A", "7,0,138,5,1,keyboard_key_B"};
+  EXPECT_EQ(stored("one"), saved);
+  EXPECT_EQ(shown(), saved);
+  EXPECT_EQ(steps().count(), 4);
+  EXPECT_NE(ReadAll(folder() / "one.mac").find("[MACROSELECTNAME]\nname=one"), std::string::npos);
+
+  // A paired edit after the panel keeps every step.
+  steps().selectRow(0);
+  page.InsertClick(513, 514);
+  EXPECT_EQ(stored("one").size(), 4u);
+}
+
 // Recording: A down, 300 ms, A up, 200 ms, B down, with delays measured.
 TEST_F(MacroPageTest, RecordsKeysWithTheirDelays) {
   CMainWnd& window = open("count=0\n");

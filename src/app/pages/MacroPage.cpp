@@ -96,13 +96,20 @@ void MacroPage::AddRoutes(RouteTable& table) {
   click(kRecordCheck, [this] { ToggleRecording(); });
   click(kReleaseMacroButton, [this] { ReleaseMacroBindings(); });
   click(kDownloadMacros, [this] { host_.downloadMacros(); });
+  click(kMacroPanelButton, [this] { EnterPanel(); });
+  for (const char* name : kMacroEditPanel) {
+    table.add(notify::kClick, Name(name), [this](const Notification& n, int) {
+      OnPanelCommand(n.senderName);
+      return Handling::Continue;
+    });
+  }
   table.add(notify::kItemSelect, Name(kMacroNameList), [this](const Notification&, int) {
     OnMacroChosen();
     return Handling::Continue;
   });
   for (const char* name : {kMacroActionRow, kMacroDelayRow}) {
     table.add(notify::kItemActivate, Name(name), [this](const Notification&, int) {
-      EditStep();
+      if (!panelOpen_) EditStep();
       return Handling::Continue;
     });
   }
@@ -120,11 +127,15 @@ void MacroPage::OpenListMenu(const Notification& n) {
     return;
   }
   const MacroStepRows steps = Steps();
-  if (steps.count() > 0 && steps.selected() >= 0)
+  if (!panelOpen_ && steps.count() > 0 && steps.selected() >= 0)
     host_.openMenu(Name(kMacroActionMenu), QCursor::pos(), QString());
 }
 
 bool MacroPage::OnMenuCommand(const QString& entry) {
+  // The panel's rows are single rows: the main editor leaves them alone.
+  if (panelOpen_ &&
+      (EntryNumber(entry, kInsertKeyEntries) || EntryNumber(entry, kMacroActionEntries)))
+    return true;
   if (const std::optional<int> n = EntryNumber(entry, kInsertKeyEntries)) {
     switch (*n) {
       case 0:
@@ -330,6 +341,7 @@ void MacroPage::RenameMacro() {
 // ---- the step editor -----------------------------------------------------------
 
 void MacroPage::InsertKey() {
+  if (panelOpen_) return;
   MacroStepRows steps = Steps();
   if (MacroStepRows::IsDelayRow(steps.selected())) return Say("message_action_text");
   const std::optional<std::string> key = services_.dialogs.askKey();
@@ -349,6 +361,7 @@ void MacroPage::InsertKey() {
 }
 
 void MacroPage::InsertClick(std::uint16_t downMessage, std::uint16_t upMessage) {
+  if (panelOpen_) return;
   MacroStepRows steps = Steps();
   if (MacroStepRows::IsDelayRow(steps.selected())) return Say("message_action_text");
   for (const std::uint16_t message : {downMessage, upMessage}) {
@@ -359,6 +372,7 @@ void MacroPage::InsertClick(std::uint16_t downMessage, std::uint16_t upMessage) 
 }
 
 void MacroPage::DeleteStep() {
+  if (panelOpen_) return;
   MacroStepRows steps = Steps();
   const int s = steps.selected();
   if (!MacroStepRows::IsStepRow(s)) return Say("message_delete_text");
@@ -367,6 +381,7 @@ void MacroPage::DeleteStep() {
 }
 
 void MacroPage::EditStep() {
+  if (panelOpen_) return;
   MacroStepRows steps = Steps();
   const int s = steps.selected();
   if (s < 0) return;  // nothing selected: nothing to edit
@@ -397,6 +412,7 @@ void MacroPage::EditStep() {
 }
 
 void MacroPage::AddDelay() {
+  if (panelOpen_) return;
   MacroStepRows steps = Steps();
   const int s = steps.selected();
   if (MacroStepRows::IsStepRow(s)) return Say("message_delay_text");
@@ -410,6 +426,91 @@ void MacroPage::AddDelay() {
   steps.setAction(s - 1, above);
   host_.find(Name(kMacroStepList)).selectRow(s, false);
   SaveSelectedMacro();
+}
+
+// ---- the edit panel ------------------------------------------------------------
+
+void MacroPage::EnterPanel() {
+  if (panelOpen_ || recording_ || !services_.macros.selected()) return;
+  panelOpen_ = true;
+  host_.find(Name(kMacroSaveOrCancelTab)).setVisible(true);
+  host_.find(Name(kMacroEditTab)).selectIndex(1);
+  host_.find(Name(kMacroNameSubmit)).setEnabled(false);
+  for (const char* name : {kReleaseMacroButton, kDownloadMacros, kMacroPanelButton})
+    host_.find(Name(name)).setVisible(false);
+  Control names = NameList();
+  names.setEnabled(false);
+  names.setInputEnabled(false);
+  // The panel starts from the file, one row per step.
+  Control stepList = host_.find(Name(kMacroStepList));
+  stepList.removeAllRows();
+  const MacroStepsResult loaded =
+      MacroStore(services_.profileFolder).LoadSteps(*services_.macros.selectedName());
+  MacroStepRows steps(stepList);
+  for (const std::string& record : loaded.records) steps.insertPanelRow(steps.count(), record);
+  if (steps.count() > 0) stepList.selectRow(0, true);
+}
+
+void MacroPage::LeavePanel() {
+  panelOpen_ = false;
+  host_.find(Name(kMacroSaveOrCancelTab)).setVisible(false);
+  host_.find(Name(kMacroEditTab)).selectIndex(0);
+  host_.find(Name(kMacroNameSubmit)).setEnabled(true);
+  for (const char* name : {kReleaseMacroButton, kDownloadMacros, kMacroPanelButton})
+    host_.find(Name(name)).setVisible(true);
+  Control names = NameList();
+  names.setEnabled(true);
+  names.setInputEnabled(true);
+  // Back to the paired rows the main editor works on: a paired save of the
+  // panel's single rows would drop every second step.
+  LoadSelectedMacro();
+}
+
+void MacroPage::MovePanelRow(int from, int to) {
+  Control stepList = host_.find(Name(kMacroStepList));
+  const std::string record = stepList.row(from).userData().toStdString();
+  stepList.removeRow(from);
+  MacroStepRows(stepList).insertPanelRow(to, record);
+  stepList.selectRow(to, false);
+}
+
+void MacroPage::OnPanelCommand(const QString& button) {
+  if (!panelOpen_) return;
+  Control stepList = host_.find(Name(kMacroStepList));
+  const int s = stepList.currentIndex();
+  const int last = stepList.count() - 1;
+  const auto is = [&button](const char* name) {
+    return button.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+  };
+  if (is("ms_macro_btn_up")) {
+    if (s > 0) MovePanelRow(s, s - 1);
+  } else if (is("ms_macro_btn_down")) {
+    if (s >= 0 && s < last) MovePanelRow(s, s + 1);
+  } else if (is("ms_macro_btn_uptop")) {
+    if (s > 0) MovePanelRow(s, 0);
+  } else if (is("ms_macro_btn_downbottom")) {
+    if (s >= 0 && s < last) MovePanelRow(s, last);
+  } else if (is("ms_macro_btn_delete")) {
+    if (s >= 0) stepList.removeRow(s);
+  } else if (is("ms_macro_btn_deleteall")) {
+    stepList.removeAllRows();
+    stepList.selectRow(-1);
+  } else if (is("ms_macro_btn_cancel")) {
+    LeavePanel();
+  } else if (is("ms_macro_btn_save")) {
+    const MacroStore store(services_.profileFolder);
+    const std::string selectName = store.ReadStoredName(*services_.macros.selected());
+    const std::vector<std::string> records = MacroStepRows(stepList).panelRecords();
+    const MacroStoreResult saved = store.SaveSteps(services_.macros, records, &selectName);
+    if (!saved.ok()) {
+      Trace(saved.message);
+      // The panel stays open with its rows: nothing is lost.
+      if (saved.status == MacroStoreStatus::WriteFailed) return Say("message_write_text");
+    }
+    host_.find(Name(kMacroNameEdit)).setVisible(true);
+    host_.find(Name(kMacroMouseEvent)).setVisible(false);
+    LeavePanel();
+  }
 }
 
 // ---- the mouse's copy -----------------------------------------------------------
@@ -464,7 +565,7 @@ void MacroPage::ToggleRecording() {
 }
 
 void MacroPage::StartRecording() {
-  if (!services_.macros.selected()) return;
+  if (!services_.macros.selected() || panelOpen_) return;
   if (!services_.grab.start(*this, KeyboardGrab::Mode::Recording)) {
     // Without the keys there is nothing to record: recording stays off.
     Trace("the keyboard could not be taken; not recording");

@@ -84,6 +84,11 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   void EditStep();
   void AddDelay();
   void ToggleRecording();
+  // The edit panel: the steps as single rows, moved and deleted there and
+  // kept until its save or cancel.
+  void EnterPanel();
+  void OnPanelCommand(const QString& button);
+  bool panelOpen() const { return panelOpen_; }
   // Sends every stored macro as one image; false when nothing was sent
   // (too large for the mouse's memory, or a store that cannot be read).
   bool DownloadMacros();
@@ -107,6 +112,10 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
 
   PageHost& host_;
   MacroPageServices services_;
+  void LeavePanel();
+  void MovePanelRow(int from, int to);
+
+  bool panelOpen_ = false;
   bool recording_ = false;
   bool recordedUnsaved_ = false;
   std::uint32_t lastEventMs_ = 0;

@@ -101,6 +101,33 @@ void MacroStepRows::showKey(int index, const QString& text) {
   list_.row(index).label(1).setText(text);
 }
 
+void MacroStepRows::insertPanelRow(int index, const std::string& record) {
+  MacroAction action;
+  ParseActionRecord(record, action);
+  Control row = list_.insertRow(index, QLatin1String(names::kMacroActionRow), kPanelRowHeight);
+  row.setUserData(QString::fromStdString(FormatActionRecord(action)));
+  Control kind = row.addLabel(QLatin1String(action.kind() < macrostep::kKindModifier
+                                                ? "macro_label_mouse_style"
+                                                : "macro_label_keyboard_style"));
+  kind.setResourceText(true);
+  kind.setText(QString::fromStdString(action.name));
+  const bool moves = action.kind() == macrostep::kKindHorizontalMove ||
+                     action.kind() == macrostep::kKindVerticalMove;
+  if (moves) {
+    row.addLabel(QStringLiteral("macro_label_text_style"), QString::number(action.code));
+  } else {
+    row.addLabel(
+        QLatin1String(action.pressed != 0 ? "macro_label_down_style" : "macro_label_up_style"));
+  }
+  row.addLabel(QStringLiteral("macro_label_text_style"), QString::number(action.delay()));
+}
+
+std::vector<std::string> MacroStepRows::panelRecords() const {
+  std::vector<std::string> records;
+  for (int i = 0; i < count(); ++i) records.push_back(list_.row(i).userData().toStdString());
+  return records;
+}
+
 std::vector<std::string> MacroStepRows::records() const {
   std::vector<std::string> records;
   for (int i = 0; i < count(); i += 2) records.push_back(list_.row(i).userData().toStdString());
