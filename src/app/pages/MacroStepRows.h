@@ -50,6 +50,13 @@ class MacroStepRows {
   // Records of the step rows, in order.
   std::vector<std::string> records() const;
 
+  // The edit panel's layout: one row per step (kind, state, delay).
+  static constexpr int kPanelRowHeight = 30;
+  // Inserts a panel row for `record`, formatted again, at `index`.
+  void insertPanelRow(int index, const std::string& record);
+  // Records of all rows (the panel's layout).
+  std::vector<std::string> panelRecords() const;
+
  private:
   void insertPair(int index, const MacroAction& action);
 
