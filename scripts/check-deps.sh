@@ -40,10 +40,11 @@ trap 'rm -rf "$tmp"' EXIT
 #   pkg-config              bench/app/run.sh
 #   Xvfb xvfb-run xauth     tests/e2e/r931_session.py, scripts/run.sh (xvfb-run runs xauth)
 #   xdotool xwininfo        tests/e2e/, bench/app/bench.py
+#   xev xset                tests/e2e/ (the macro recording test)
 #   glib-compile-schemas    tests/platform/pointer/PointerBackendTest.cpp
 #   clang-format            scripts/test.sh (the layout check)
 programs=(cmake ctest ninja c++ g++ clang clang++ pkg-config Xvfb xvfb-run xauth
-  xdotool xwininfo glib-compile-schemas clang-format)
+  xdotool xwininfo xev xset glib-compile-schemas clang-format)
 
 if ! bash scripts/deps.sh --list >"$tmp/listed" || [ ! -s "$tmp/listed" ]; then
   echo "check-deps: FAILED: scripts/deps.sh --list gave no list" >&2

@@ -16,7 +16,7 @@ packages=(
   # running: the Chinese texts need a font that has their characters
   fonts-wqy-microhei
   # testing: X server, window tools, the end-to-end tests' interpreter
-  xvfb xauth xdotool x11-utils python3
+  xvfb xauth xdotool x11-utils x11-xserver-utils python3
   clang-format  # the layout check of scripts/test.sh
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile
 )

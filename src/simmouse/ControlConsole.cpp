@@ -1,5 +1,6 @@
 #include "simmouse/ControlConsole.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -58,6 +59,7 @@ std::string ControlConsole::HelpText() {
          "  log              print the reports received so far, in hex\n"
          "  clear-log        forget the reports received so far\n"
          "  state            print the mode records and button tables\n"
+         "  macro-memory     print the whole macro memory, 32 bytes a line, in hex\n"
          "  help             this text\n"
          "  quit             stop the simulated mouse";
 }
@@ -131,6 +133,7 @@ ConsoleAnswer ControlConsole::execute(std::string_view line) {
     return Ok("log cleared");
   }
   if (verb == "state" && args == 0) return {stateText(), false};
+  if (verb == "macro-memory" && args == 0) return {macroMemoryText(), false};
   return Error("unknown command or wrong arguments: " + std::string(line) + "; try help");
 }
 
@@ -139,6 +142,15 @@ std::string ControlConsole::logText() const {
   std::string text = "ok " + std::to_string(reports.size()) + " reports";
   for (const auto& report : reports)
     text += "\n" + report.path + ": " + HexBytes(report.bytes.data(), report.bytes.size(), true);
+  return text;
+}
+
+std::string ControlConsole::macroMemoryText() const {
+  const auto memory = mouse_.firmware().macroMemory();
+  std::string text = "ok " + std::to_string(memory.size()) + " bytes";
+  for (std::size_t at = 0; at < memory.size(); at += kMacroMemoryLineBytes)
+    text += "\n" +
+            HexBytes(memory.data() + at, std::min(kMacroMemoryLineBytes, memory.size() - at), true);
   return text;
 }
 

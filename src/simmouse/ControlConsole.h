@@ -3,6 +3,7 @@
 // The simulated mouse's text control: one command a line, one answer each.
 // The program feeds it its standard input; tests call it directly.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ namespace r931::sim {
 class SimulatedMouse;
 
 struct ConsoleAnswer {
-  std::string text;  // "ok ..." or "error: ..."; several lines for log and state
+  std::string text;  // "ok ..." or "error: ..."; several lines for log, state, macro-memory
   bool quit = false;
 };
 
@@ -26,6 +27,9 @@ class ControlConsole {
  private:
   std::string logText() const;
   std::string stateText() const;
+  std::string macroMemoryText() const;
+
+  static constexpr std::size_t kMacroMemoryLineBytes = 32;
 
   SimulatedMouse& mouse_;
 };

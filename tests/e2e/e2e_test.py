@@ -6,6 +6,7 @@ Run one: R931_E2E_BINDIR=build/bin python3 tests/e2e/e2e_test.py E2E.test_first_
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -28,6 +29,35 @@ PRECISION_CHECK = (207, 204)
 APPLY_BUTTON = (730, 538)
 CANCEL_BUTTON = (608, 538)
 QUIET = 1.5  # how long nothing more may arrive after a sequence
+# The macro page and the buttons page, in window coordinates; the dialogs'
+# controls in their own windows' coordinates (their layouts' fixed sizes).
+MACRO_TAB = (80, 182)
+FIRST_MACRO_ROW = (280, 111)
+RECORD_CHECK = (422, 406)
+DOWNLOAD_MACROS_BUTTON = (679, 460)
+KEY_BUTTON_3 = (300, 302)
+REPEAT_OPTION = (80, 350)  # "check_end_3" of "MarcoSetWnd"
+REPEAT_COUNT_EDIT = (179, 350)
+MACRO_DIALOG_CONFIRM = (173, 401)
+KEY_DIALOG_CONFIRM = (153, 181)  # "kb_set_confirm" of "KbSetWnd"
+# The key menu's entries, counted from the top by the Down key (separators
+# are skipped): "ms_keyboard_btn" is the third, "ms_macro_btn" the seventh.
+KEYBOARD_ENTRY_DOWNS = 3
+MACRO_ENTRY_DOWNS = 7
+# Two macros of 2 and 3 steps and the image the mouse gets for them.
+TWO_MACROS = {
+    "m0": ["150,0,138,4,1,keyboard_key_A", "232,3,10,4,0,keyboard_key_A"],
+    "m1": ["0,0,129,1,1,mouse_key_left", "1,2,3,4,5"],
+}
+TWO_MACROS_COUNTS = {"m0": 2, "m1": 3}
+TWO_MACROS_IMAGE = bytes([
+    0xAA, 0x55, 48, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    20, 0, 32, 0,
+    2, 0, 0, 0, 150, 0, 138, 4, 232, 3, 10, 4,
+    3, 0, 0, 0, 0, 0, 0x81, 1, 0, 0, 2, 3, 0, 0, 0, 0,
+])
+MACRO_DOWNLOAD = [(1, 0), (21, 48), (2, 0)]
+BUTTON_3_IN_TABLE = 9  # three bytes a button
 
 
 class E2E(unittest.TestCase):
@@ -65,6 +95,60 @@ class E2E(unittest.TestCase):
                         str(point[0]), str(point[1]), "click", "1"],
                        env=self.s.env(), check=True, capture_output=True)
         time.sleep(0.3)  # let the program take the click before the next one
+
+    def click_in(self, wid, point):
+        """Clicks a window (a dialog) at its own coordinates."""
+        self.s.xdotool("mousemove", "--sync", "--window", wid, point[0], point[1], "click", 1)
+        time.sleep(0.3)
+
+    def write_macros(self, macros, counts=None):
+        """Writes "msMacro.ini" and one .mac file per macro into the profile
+        folder, before the program starts."""
+        folder = self.s.profile_folder
+        os.makedirs(folder, exist_ok=True)
+        names = list(macros)
+        with open(os.path.join(folder, "msMacro.ini"), "w") as f:
+            f.write("[MACROCOUNT]\ncount=%d\n[MACRONAME]\n" % len(names))
+            f.writelines("%d=%s\n" % (i, n) for i, n in enumerate(names))
+        for name, records in macros.items():
+            count = (counts or {}).get(name, len(records))
+            with open(os.path.join(folder, name + ".mac"), "w") as f:
+                f.write("[MACROACTIONCOUNT]\ncount=%d\n[MACROACTION]\n" % count)
+                f.writelines("%d=%s\n" % (k, r) for k, r in enumerate(records))
+
+    def macro_records(self, name):
+        """The step records of a macro file, in order (None without the file)."""
+        text = _read(os.path.join(self.s.profile_folder, name + ".mac"))
+        if text is None:
+            return None
+        count = int(re.search(r"\[MACROACTIONCOUNT\]\s*count=(\d+)", text).group(1))
+        section = text.split("[MACROACTION]", 1)[1] if "[MACROACTION]" in text else ""
+        records = dict(re.findall(r"^(\d+)=(.*)$", section, re.M))
+        return [records.get(str(k), "0") for k in range(count)]
+
+    def shown_program(self):
+        mouse, proc = self.connected_program(R931_TEST_MESSAGE_BOX_ANSWER="confirm")
+        self.settled_log(mouse, (5, 56))
+        wait_until("the window shown", self.s.window_viewable)
+        return mouse, proc
+
+    def choose_key_menu_entry(self, downs):
+        """Opens button 3's key menu and chooses an entry with the keyboard."""
+        self.click(KEY_BUTTON_3)
+        wait_until("the key menu", lambda: len(self.s.xdotool(
+            "search", "--onlyvisible", "--class", "r931").split()) >= 2)
+        for _ in range(downs):
+            self.s.xdotool("key", "Down")
+        self.s.xdotool("key", "Return")
+
+    def applied_button_3(self, mouse):
+        """Applies the edit; button 3's three bytes in the button table sent."""
+        mouse.command("clear-log")
+        self.click(APPLY_BUTTON)
+        log = self.settled_log(mouse, (6, 56))
+        self.assertEqual(commands(log)[:10], [(9, 56)] * 9 + [(9, 8)])
+        table = b"".join(r.payload for r in log[:10])
+        return table[BUTTON_3_IN_TABLE:BUTTON_3_IN_TABLE + 3]
 
     def stop(self, proc):
         proc.send_signal(signal.SIGTERM)
@@ -317,6 +401,136 @@ class E2E(unittest.TestCase):
                 self.assertTrue(lines[0].endswith(os.path.join(skin, named)), lines[0])
                 self.assertEqual(code, 1)
                 self.assertFalse(self.s.window_ids())
+
+    def test_macro_download_sends_the_image_or_says_it_does_not_fit(self):
+        for units, sent in ((32, True), (0, False)):
+            with self.subTest(macro_units=units):
+                self.s = Session(BINDIR)
+                try:
+                    self.check_macro_download(units, sent)
+                finally:
+                    self.s.close()
+
+    def check_macro_download(self, units, sent):
+        self.write_macros(TWO_MACROS, TWO_MACROS_COUNTS)
+        mouse = self.s.start_mouse()
+        mouse.command("macro-units %d" % units)
+        proc = self.s.start_program(R931_TEST_MESSAGE_BOX_ANSWER="confirm")
+        self.settled_log(mouse, (5, 56))
+        wait_until("the window shown", self.s.window_viewable)
+        mouse.command("clear-log")
+        self.click(MACRO_TAB)
+        self.click(DOWNLOAD_MACROS_BUTTON)
+        memory = mouse.macro_memory()
+        self.assertEqual(len(memory), units * 128)
+        if sent:
+            log = self.settled_log(mouse, 2)
+            self.assertEqual(commands(log), MACRO_DOWNLOAD)
+            self.assertEqual(log[1].offset, 0)
+            self.assertEqual(log[1].payload, TWO_MACROS_IMAGE)
+            memory = mouse.macro_memory()
+            self.assertEqual(memory[:48], TWO_MACROS_IMAGE)
+            self.assertEqual(memory[48:], bytes(len(memory) - 48))
+            self.assertNotIn("test: box:", Session.trace(proc))
+        else:
+            # 48 bytes into none: 48 / 4 + 1 steps to remove.
+            line = wait_until("the box", lambda: re.search(
+                r"^test: box: (.*)$", Session.trace(proc), re.M))
+            self.assertEqual(re.findall(r"\d+", line.group(1)), ["13"], line.group(0))
+            time.sleep(QUIET)
+            self.assertEqual(commands(mouse.config_log()), [])
+            self.assertEqual(Session.trace(proc).count("test: box:"), 1)
+        self.stop(proc)
+
+    def test_key_menu_binds_a_macro_and_a_keypad_key_to_button_3(self):
+        self.write_macros(TWO_MACROS, TWO_MACROS_COUNTS)
+        mouse, proc = self.shown_program()
+        mouse.command("clear-log")
+        # The macro entry: the dialog preselects the last macro (index 1).
+        self.choose_key_menu_entry(MACRO_ENTRY_DOWNS)
+        dialog = wait_until("MarcoSetWnd", lambda: self.s.visible_window("MarcoSetWnd"))
+        self.click_in(dialog, REPEAT_OPTION)
+        self.click_in(dialog, REPEAT_COUNT_EDIT)
+        self.s.xdotool("windowfocus", "--sync", dialog)
+        self.s.xdotool("key", "ctrl+a")
+        self.s.xdotool("type", "10")
+        self.click_in(dialog, MACRO_DIALOG_CONFIRM)
+        wait_until("the dialog closed", lambda: not self.s.visible_window("MarcoSetWnd"))
+        # The download goes first; the binding itself waits for Apply.
+        log = self.settled_log(mouse, 2)
+        self.assertEqual(commands(log), MACRO_DOWNLOAD)
+        self.assertEqual(log[1].payload, TWO_MACROS_IMAGE)
+        self.assertEqual(self.applied_button_3(mouse), bytes([0x71, 1, 10]))
+        # The keyboard entry, with the keypad Enter.
+        self.choose_key_menu_entry(KEYBOARD_ENTRY_DOWNS)
+        dialog = wait_until("KbSetWnd", lambda: self.s.visible_window("KbSetWnd"))
+        self.assertNotIn("grab was refused", Session.trace(proc))
+        self.s.xdotool("key", "KP_Enter")
+        self.click_in(dialog, KEY_DIALOG_CONFIRM)
+        wait_until("the dialog closed", lambda: not self.s.visible_window("KbSetWnd"))
+        self.assertEqual(self.applied_button_3(mouse), bytes([0x20, 0, 0x58]))
+        self.stop(proc)
+
+    def test_recording_takes_the_keys_from_the_focused_window(self):
+        # How the recording ends: the record control again, the mouse
+        # unplugged (the window hides), SIGTERM to the program.
+        for end in ("stop", "unplug", "sigterm"):
+            with self.subTest(end=end):
+                self.s = Session(BINDIR)
+                try:
+                    self.check_recording(end)
+                finally:
+                    self.s.close()
+
+    def check_recording(self, end):
+        self.write_macros({"rec": []})
+        xev = self.s.start_xev()
+        mouse, proc = self.shown_program()
+        self.click(MACRO_TAB)
+        self.click(FIRST_MACRO_ROW)
+        mark = len(xev.output())
+        self.click(RECORD_CHECK)
+        xev.wait_for_grab(mark)
+        typed = len(xev.output())
+        self.assertEqual(_xset_caps_lock(self.s), "off")
+        for key in ("a", "b", "Caps_Lock"):
+            self.s.xdotool("key", key)
+        # Six key events recorded, none of them shown to the focused window.
+        wait_until("the keys recorded",
+                   lambda: Session.trace(proc).count("WM_HOOK_MOU_MACRO") >= 6)
+        self.assertEqual(xev.key_presses(typed), [])
+        self.assertEqual(_xset_caps_lock(self.s), "on")
+        self.assertEqual(self.macro_records("rec"), [], "nothing saved before the end")
+        if end == "stop":
+            self.click(RECORD_CHECK)
+        elif end == "unplug":
+            mouse.command("unplug")
+        else:
+            proc.send_signal(signal.SIGTERM)
+        expected = [("138", "4", "1", "keyboard_key_A"), ("10", "4", "0", "keyboard_key_A"),
+                    ("138", "5", "1", "keyboard_key_B"), ("10", "5", "0", "keyboard_key_B"),
+                    ("138", "57", "1", "keyboard_key_Caplk"),
+                    ("10", "57", "0", "keyboard_key_Caplk")]
+        records = wait_until("the rows saved", lambda: self.macro_records("rec") or None)
+        self.assertEqual([tuple(r.split(",")[2:]) for r in records], expected, records)
+        # The keys reach the other window again.
+        xev.focus()
+        after = len(xev.output())
+        self.s.xdotool("key", "c")
+        wait_until("a key for the other window", lambda: xev.key_presses(after))
+        self.assertIn(xev.key_presses(after)[0], ("c", "C"))
+        if end == "sigterm":
+            self.assertEqual(proc.wait(timeout=WAIT), 0)
+        else:
+            self.assertIsNone(proc.poll())
+            self.stop(proc)
+
+
+def _xset_caps_lock(session):
+    """"on" or "off", as `xset q` shows the server's Caps Lock."""
+    out = subprocess.run(["xset", "q"], env=session.env(), capture_output=True,
+                         text=True, check=True).stdout
+    return re.search(r"Caps Lock:\s+(on|off)", out).group(1)
 
 
 def _read(path):

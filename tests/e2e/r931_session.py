@@ -88,12 +88,62 @@ class SimulatedMouse:
     def config_log(self):
         return [r for r in self.log() if r.path.endswith("-cfg")]
 
+    def macro_memory(self):
+        """The whole macro memory, as the console's macro-memory prints it."""
+        head = self.command("macro-memory")
+        size = int(head.split()[1])
+        memory = b""
+        while len(memory) < size:
+            memory += bytes.fromhex(self.proc.stdout.readline().replace(" ", "").strip())
+        return memory
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             self.proc.wait(timeout=WAIT)
         self.proc.stdin.close()
         self.proc.stdout.close()
+
+
+class XEv:
+    """xev in a corner of the screen; its output is read from a file."""
+    TITLE = "Event Tester"
+
+    def __init__(self, session):
+        self.session = session
+        self.path = os.path.join(session.root, "xev-%d.txt" % len(session.programs))
+        trace = open(self.path, "w+b")
+        self.proc = subprocess.Popen(
+            ["stdbuf", "-oL", "xev", "-geometry", "200x200+1060+10",
+             "-event", "keyboard", "-event", "focus"],
+            env=session.env(), stdout=trace, stderr=subprocess.STDOUT)
+        self.proc.trace_file = trace
+        session.programs.append(self.proc)  # ended with the session
+        self.wid = wait_until("xev's window", lambda: session.visible_window(self.TITLE))
+
+    def output(self):
+        with open(self.path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def focus(self):
+        self.session.xdotool("windowfocus", "--sync", self.wid)
+
+    def key_presses(self, since=0):
+        """The keysym names of the key presses xev reported after `since`."""
+        return re.findall(r"KeyPress event.*\n.*\n.*keysym 0x[0-9a-f]+, ([^)]*)\)",
+                          self.output()[since:])
+
+    def wait_for_grab(self, since):
+        """Waits until another client holds the keyboard: xev, given the
+        focus again and again, reports a focus change made by a grab (the
+        grab taken while it had the focus, or the focus given while the
+        grab was held)."""
+        def grabbed():
+            if re.search(r"mode Notify(Grab|WhileGrabbed)", self.output()[since:]):
+                return True
+            self.focus()
+            return False
+        wait_until("the keyboard grabbed", grabbed)
 
 
 class Session:
@@ -189,6 +239,23 @@ class Session:
 
     def window_viewable(self):
         return any(self.window_id_viewable(wid) for wid in self.window_ids())
+
+    def xdotool(self, *args):
+        """Runs xdotool against the session's X server; its standard output."""
+        return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env(),
+                              check=True, capture_output=True, text=True).stdout
+
+    def visible_window(self, title):
+        """The id of the viewable window titled exactly `title`, or None."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                              "^%s$" % re.escape(title)],
+                             env=self.env(), capture_output=True, text=True).stdout.split()
+        return out[0] if out else None
+
+    def start_xev(self):
+        """Another client's window, away from the program's, reporting its
+        keys and focus changes."""
+        return XEv(self)
 
     def send_line(self, line):
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "RequestFrames.h"
+#include "simmouse/MouseFirmware.h"
 #include "simmouse/SimulatedMouse.h"
 
 namespace r931::sim {
@@ -124,10 +127,35 @@ TEST_F(ControlConsoleTest, StateShowsRecordsTablesAndMacroMemory) {
   EXPECT_NE(text.find("\nmacro memory: 4096 bytes"), std::string::npos);
 }
 
+TEST_F(ControlConsoleTest, MacroMemoryPrintsEveryByteThirtyTwoALine) {
+  console.execute("macro-units 1");
+  // Two pieces written as the program writes them: 0xAA 0x55 at 0, 0x7F at 127.
+  const std::uint8_t head[] = {0xAA, 0x55};
+  const std::uint8_t tail[] = {0x7F};
+  ASSERT_EQ(mouse.firmware().handle(test::Request(21, 2, 0, head))[frame::kStatus], 0x01);
+  ASSERT_EQ(mouse.firmware().handle(test::Request(21, 1, 127, tail))[frame::kStatus], 0x01);
+  const std::string text = console.execute("macro-memory").text;
+  std::string expected = "ok 128 bytes";
+  for (int line = 0; line < 4; ++line) {
+    std::string row;
+    for (int i = 0; i < 32; ++i) {
+      const int at = line * 32 + i;
+      row += (i ? " " : "");
+      row += at == 0 ? "aa" : at == 1 ? "55" : at == 127 ? "7f" : "00";
+    }
+    expected += "\n" + row;
+  }
+  EXPECT_EQ(text, expected);
+  console.execute("macro-units 0");
+  EXPECT_EQ(console.execute("macro-memory").text, "ok 0 bytes");
+  EXPECT_TRUE(console.execute("macro-memory 1").text.starts_with("error: "));
+}
+
 TEST_F(ControlConsoleTest, HelpNamesEveryCommand) {
   const std::string help = console.execute("help").text;
-  for (const char* word : {"dpi", "drop N", "delay MS", "refuse N [ff|fe]", "unplug", "plug",
-                           "version HEX", "macro-units N", "log", "clear-log", "state", "quit"})
+  for (const char* word :
+       {"dpi", "drop N", "delay MS", "refuse N [ff|fe]", "unplug", "plug", "version HEX",
+        "macro-units N", "log", "clear-log", "state", "macro-memory", "quit"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
