@@ -1,24 +1,28 @@
 // Cost of one DeviceLink::Transact over the virtual HID bus next to a bare
 // request/reply on a SOCK_SEQPACKET connection of our own, both served by
 // the same in-process simulated mouse; and a full read of the mouse (68
-// exchanges). "allocs" counts heap allocations per iteration on the
-// benchmark's own thread.
+// exchanges); and a download filling the largest macro memory (one macro
+// of 8 154 steps: 32 640 bytes in cmd 21 pieces). "allocs" counts heap allocations per iteration on
+// the benchmark's own thread.
 
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "device/CommandFrames.h"
 #include "device/DeviceLink.h"
 #include "device/HidIo.h"
+#include "macros/MacroBlob.h"
 #include "platform/hid/VirtualHidBackend.h"
 #include "simmouse/SimulatedMouse.h"
 
@@ -172,10 +176,58 @@ void BM_FullRead(benchmark::State& state) {
   bench.mouse.log().clear();
 }
 
+// The image BeginTransfer, WriteMacroBlob and EndTransfer carry to the
+// mouse; "exchanges" counts the reports the mouse logged per download.
+void BM_MacroDownloadFullMemory(benchmark::State& state) {
+  Bench& bench = Shared();
+  auto link = OpenLink(bench);
+  if (!bench.started || !link->connected) {
+    state.SkipWithError("no simulated mouse");
+    return;
+  }
+  constexpr std::uint8_t kLargestUnits = 255;
+  constexpr int kSteps = 8154;
+  bench.mouse.firmware().setMacroUnits(kLargestUnits);
+  std::vector<r931::MacroAction> steps(kSteps);
+  for (int i = 0; i < kSteps; ++i) {
+    steps[i].setDelay(10);
+    steps[i].kindByte = i % 2 == 0 ? 138 : 10;
+    steps[i].code = 4;
+  }
+  const std::vector<std::uint8_t> blob = r931::EncodeMacroBlob({steps});
+  if (blob.empty() || blob.size() > std::size_t{kLargestUnits} * 128) {
+    state.SkipWithError("image does not fit");
+    return;
+  }
+  bench.mouse.log().clear();
+  std::size_t exchanges = 0;
+  for (auto _ : state) {
+    int failures = 0;
+    failures += link->BeginTransfer() != r931::kDeviceOk;
+    failures += link->WriteMacroBlob(blob) != r931::kDeviceOk;
+    failures += link->EndTransfer() != r931::kDeviceOk;  // includes its 10 ms pause
+    if (failures != 0) {
+      state.SkipWithError("download failed");
+      break;
+    }
+    exchanges = bench.mouse.log().size();
+    bench.mouse.log().clear();
+  }
+  const std::vector<std::uint8_t> memory = bench.mouse.firmware().macroMemory();
+  if (!std::equal(blob.begin(), blob.end(), memory.begin())) state.SkipWithError("memory differs");
+  state.counters["bytes"] = static_cast<double>(blob.size());
+  state.counters["exchanges"] = static_cast<double>(exchanges);
+}
+
 BENCHMARK(BM_BareRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_ConnectionRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_Transact)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_FullRead)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MacroDownloadFullMemory)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime()

@@ -14,6 +14,7 @@
 
 #include "ui/EventWiring.h"
 #include "ui/Notification.h"
+#include "ui/PaintedRows.h"
 #include "ui/Skin.h"
 #include "ui/SkinPictures.h"
 #include "ui/WidgetText.h"
@@ -28,6 +29,25 @@ constexpr char kUserIntProperty[] = "userint";
 constexpr char kColorChangerProperty[] = "colorchanger";
 constexpr char kChangerAlphaProperty[] = "changeralpha";
 
+// The item a painted row's control points at (null once it is removed).
+QListWidgetItem* itemAt(QWidget* listWidget, const QPersistentModelIndex& index) {
+  auto* list = qobject_cast<QListWidget*>(listWidget);
+  return list && index.isValid() ? list->item(index.row()) : nullptr;
+}
+
+QStringList labelData(const QListWidgetItem* item, int role) {
+  return item ? item->data(role).toStringList() : QStringList();
+}
+
+// Sets the `label`-th entry of a painted row's per-label data.
+void setLabelData(QListWidgetItem* item, int role, int label, const QString& value) {
+  if (!item || label < 0) return;
+  QStringList values = item->data(role).toStringList();
+  while (values.size() <= label) values.append(QString());
+  values[label] = value;
+  item->setData(role, values);
+}
+
 QListWidgetItem* itemOfRow(QListWidget* list, const QWidget* row) {
   for (int i = 0; i < list->count(); ++i) {
     if (list->itemWidget(list->item(i)) == row) return list->item(i);
@@ -37,19 +57,46 @@ QListWidgetItem* itemOfRow(QListWidget* list, const QWidget* row) {
 
 }  // namespace
 
+bool Control::isNull() const {
+  if (!isItem()) return widget_.isNull();
+  const QListWidgetItem* item = itemAt(list_, item_);
+  if (!item) return true;
+  return label_ >= labelData(item, paintedrows::kStylesRole).size();
+}
+
 QString Control::name() const {
+  if (isItem()) {
+    const QListWidgetItem* item = isRowItem() ? itemAt(list_, item_) : nullptr;
+    return item ? item->data(paintedrows::kNameRole).toString() : QString();
+  }
   return widget_ ? widget_->objectName() : QString();
 }
 
 QString Control::className() const {
+  if (isItem()) {
+    if (isNull()) return {};
+    return isRowItem() ? QStringLiteral("QWidget") : QStringLiteral("QLabel");
+  }
   return widget_ ? QString::fromLatin1(widget_->metaObject()->className()) : QString();
 }
 
 QString Control::text() const {
+  if (isItem()) {
+    const QListWidgetItem* item = isLabelItem() ? itemAt(list_, item_) : nullptr;
+    return item ? paintedrows::shownText(item, label_) : QString();
+  }
   return widgetText(widget_);
 }
 
 void Control::setText(const QString& text) const {
+  if (isLabelItem()) {
+    if (isNull()) return;
+    QListWidgetItem* item = itemAt(list_, item_);
+    // An unknown key is reported as a label's would be.
+    if (isResourceText()) Skin::instance().resolve(text);
+    setLabelData(item, paintedrows::kTextsRole, label_, text);
+    return;
+  }
   if (!widget_) return;
   if (r931::isResourceText(widget_)) {
     widget_->setProperty(kTextKeyProperty, text);
@@ -60,10 +107,19 @@ void Control::setText(const QString& text) const {
 }
 
 bool Control::isResourceText() const {
+  if (isItem()) {
+    if (!isLabelItem()) return false;
+    const QStringList flags = labelData(itemAt(list_, item_), paintedrows::kResourceRole);
+    return label_ < flags.size() && flags[label_] == QLatin1String("1");
+  }
   return r931::isResourceText(widget_);
 }
 
 void Control::setResourceText(bool on) const {
+  if (isLabelItem() && !isNull()) {
+    setLabelData(itemAt(list_, item_), paintedrows::kResourceRole, label_,
+                 on ? QStringLiteral("1") : QStringLiteral("0"));
+  }
   if (widget_) widget_->setProperty(kResourceTextProperty, on);
 }
 
@@ -76,6 +132,7 @@ QString Control::toolTip() const {
 }
 
 bool Control::isVisible() const {
+  if (isItem()) return !isNull();
   return widget_ && !widget_->isHidden();
 }
 
@@ -84,6 +141,7 @@ void Control::setVisible(bool visible) const {
 }
 
 bool Control::isEnabled() const {
+  if (isItem()) return !isNull();
   return widget_ && widget_->isEnabled();
 }
 
@@ -92,18 +150,34 @@ void Control::setEnabled(bool enabled) const {
 }
 
 QString Control::userData() const {
+  if (isItem()) {
+    const QListWidgetItem* item = isRowItem() ? itemAt(list_, item_) : nullptr;
+    return item ? item->data(paintedrows::kUserDataRole).toString() : QString();
+  }
   return widget_ ? widget_->property(kUserDataProperty).toString() : QString();
 }
 
 void Control::setUserData(const QString& data) const {
+  if (isRowItem()) {
+    if (QListWidgetItem* item = itemAt(list_, item_))
+      item->setData(paintedrows::kUserDataRole, data);
+  }
   if (widget_) widget_->setProperty(kUserDataProperty, data);
 }
 
 int Control::userInt() const {
+  if (isItem()) {
+    const QListWidgetItem* item = isRowItem() ? itemAt(list_, item_) : nullptr;
+    return item ? item->data(paintedrows::kUserIntRole).toInt() : 0;
+  }
   return widget_ ? widget_->property(kUserIntProperty).toInt() : 0;
 }
 
 void Control::setUserInt(int value) const {
+  if (isRowItem()) {
+    if (QListWidgetItem* item = itemAt(list_, item_))
+      item->setData(paintedrows::kUserIntRole, value);
+  }
   if (widget_) widget_->setProperty(kUserIntProperty, value);
 }
 
@@ -266,6 +340,14 @@ Control Control::insertRow(int index, const QString& name, int fixedHeight) cons
   auto* list = as<QListWidget>();
   if (!list) return {};
   index = std::clamp(index, 0, list->count());
+  if (paintedrows::enabled(list)) {
+    auto* item = new QListWidgetItem;
+    item->setData(paintedrows::kNameRole, name);
+    if (fixedHeight > 0) item->setSizeHint(QSize(0, fixedHeight));
+    const QSignalBlocker block(list);
+    list->insertItem(index, item);
+    return Control(list, QPersistentModelIndex(list->model()->index(index, 0)), -1);
+  }
   auto* row = new QWidget;
   row->setObjectName(name);
   // Clicks on a row belong to the list, which selects and reports them.
@@ -291,12 +373,14 @@ Control Control::appendRow(const QString& name, int fixedHeight) const {
 Control Control::row(int index) const {
   auto* list = as<QListWidget>();
   if (!list || index < 0 || index >= list->count()) return {};
-  return Control(list->itemWidget(list->item(index)));
+  if (QWidget* row = list->itemWidget(list->item(index))) return Control(row);
+  return Control(list, QPersistentModelIndex(list->model()->index(index, 0)), -1);
 }
 
 int Control::indexOfRow(const Control& row) const {
   auto* list = as<QListWidget>();
   if (!list || !row) return -1;
+  if (row.isItem()) return row.isRowItem() && row.list_ == list ? row.item_.row() : -1;
   QListWidgetItem* item = itemOfRow(list, row.widget());
   return item ? list->row(item) : -1;
 }
@@ -333,7 +417,31 @@ void Control::selectRow(int index, bool takeFocus, Fire fire) const {
   if (fire == Fire::Yes && list->currentRow() != before) notify(notify::kItemSelect);
 }
 
+void Control::setPaintedRows(bool on) const {
+  auto* list = as<QListWidget>();
+  if (!list || paintedrows::enabled(list) == on) return;
+  if (on) {
+    paintedrows::enable(list);
+    // Painted rows are of one height: the list lays out thousands at once.
+    list->setUniformItemSizes(true);
+  } else {
+    paintedrows::disable(list);
+  }
+}
+
 Control Control::addLabel(const QString& styleName, const QString& text) const {
+  if (isRowItem()) {
+    QListWidgetItem* item = itemAt(list_, item_);
+    if (!item) return {};
+    const int label = static_cast<int>(labelData(item, paintedrows::kStylesRole).size());
+    setLabelData(item, paintedrows::kResourceRole, label, QStringLiteral("0"));
+    setLabelData(item, paintedrows::kTextsRole, label, text);
+    setLabelData(item, paintedrows::kStylesRole, label, styleName);
+    if (!styleName.isEmpty() && !Skin::instance().style(styleName)) {
+      Skin::instance().reportProblem(QStringLiteral("unknown style \"%1\"").arg(styleName));
+    }
+    return Control(list_, item_, label);
+  }
   if (!widget_ || !widget_->layout()) return {};
   auto* label = new QLabel(text, widget_);
   label->setAlignment(Qt::AlignCenter);
@@ -350,12 +458,22 @@ void Control::scrollToEnd() const {
 }
 
 Control Control::label(int index) const {
+  if (isRowItem()) {
+    const QListWidgetItem* item = itemAt(list_, item_);
+    if (!item || index < 0 || index >= labelData(item, paintedrows::kStylesRole).size()) return {};
+    return Control(list_, item_, index);
+  }
   if (!widget_ || index < 0) return {};
   const QList<QLabel*> labels = widget_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
   return index < labels.size() ? Control(labels[index]) : Control();
 }
 
 bool Control::applyStyle(const QString& styleName) const {
+  if (isItem()) {
+    if (!isLabelItem() || isNull() || !Skin::instance().style(styleName)) return false;
+    setLabelData(itemAt(list_, item_), paintedrows::kStylesRole, label_, styleName);
+    return true;
+  }
   if (!widget_) return false;
   const std::optional<SkinStyle> style = Skin::instance().style(styleName);
   if (!style) return false;
@@ -394,6 +512,10 @@ void Control::setSelectedColor(const QColor& colour) const {
 }
 
 void Control::update() const {
+  if (isItem()) {
+    if (auto* list = qobject_cast<QListWidget*>(list_.data()); list && item_.isValid())
+      list->viewport()->update(list->visualRect(item_));
+  }
   if (widget_) widget_->update();
 }
 

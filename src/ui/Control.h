@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,19 +16,27 @@ enum class Fire { No, Yes };
 // a const handle still changes its control. A null handle
 // (control absent) answers every query with an empty value and ignores
 // every change, so that a skin lacking a control never crashes a page.
+//
+// A list's row and a row's label are controls too: widgets, or, in a list
+// with painted rows (setPaintedRows), an item of the list and one of its
+// labels, which answer name, text, user data, labels and style as the
+// widgets would and ignore what only a widget has.
 class Control {
  public:
   Control() = default;
   explicit Control(QWidget* widget) : widget_(widget) {}
 
-  explicit operator bool() const { return !widget_.isNull(); }
-  bool isNull() const { return widget_.isNull(); }
+  explicit operator bool() const { return !isNull(); }
+  bool isNull() const;
   QWidget* widget() const { return widget_.data(); }
   template <typename T>
   T* as() const {
     return qobject_cast<T*>(widget_.data());
   }
-  bool operator==(const Control& other) const { return widget_ == other.widget_; }
+  bool operator==(const Control& other) const {
+    return widget_ == other.widget_ && list_ == other.list_ && item_ == other.item_ &&
+           label_ == other.label_;
+  }
 
   QString name() const;
   QString className() const;
@@ -88,6 +97,10 @@ class Control {
   bool removeRow(int index) const;
   void removeAllRows() const;
   void selectRow(int index, bool takeFocus = false, Fire fire = Fire::No) const;
+  // New rows of this list are painted by a delegate from their data, not
+  // widgets (for lists of thousands of rows of one height); rows added
+  // before keep their widgets.
+  void setPaintedRows(bool on) const;
   // A label added to a row with a named style of styles.xml.
   Control addLabel(const QString& styleName, const QString& text = QString()) const;
   // The row's `index`-th label, in the order addLabel added them.
@@ -108,9 +121,18 @@ class Control {
   void update() const;
 
  private:
+  // A painted row of `list` (label -1) or one of its labels.
+  Control(QWidget* list, const QPersistentModelIndex& item, int label)
+      : list_(list), item_(item), label_(label) {}
+  bool isItem() const { return !list_.isNull(); }
+  bool isRowItem() const { return isItem() && label_ < 0; }
+  bool isLabelItem() const { return isItem() && label_ >= 0; }
   void notify(const QString& type) const;
 
   QPointer<QWidget> widget_;
+  QPointer<QWidget> list_;
+  QPersistentModelIndex item_;
+  int label_ = -1;
 };
 
 }  // namespace r931

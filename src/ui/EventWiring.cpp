@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "ui/Notification.h"
+#include "ui/PaintedRows.h"
 #include "ui/WindowBase.h"
 #include "ui/controls/CColorPaletteUI.h"
 
@@ -42,9 +43,14 @@ void flushSelectChange(QAbstractButton* button) {
   EventWiring::raise(button, notify::kSelectChanged);
 }
 
-QWidget* rowWidget(QListWidget* list, QListWidgetItem* item) {
-  QWidget* row = item ? list->itemWidget(item) : nullptr;
-  return row ? row : list;
+// Raises an item event from the row: its widget, or for a painted row the
+// list under the row's name.
+void raiseFromRow(QListWidget* list, QListWidgetItem* item, const QString& type) {
+  if (QWidget* row = item ? list->itemWidget(item) : nullptr) return EventWiring::raise(row, type);
+  if (item && item->data(paintedrows::kNameRole).isValid()) {
+    return EventWiring::raise(list, type, item->data(paintedrows::kNameRole).toString());
+  }
+  EventWiring::raise(list, type);
 }
 
 }  // namespace
@@ -59,10 +65,14 @@ EventWiring& EventWiring::filter() {
 }
 
 void EventWiring::raise(QWidget* sender, const QString& type) {
+  if (sender) raise(sender, type, sender->objectName());
+}
+
+void EventWiring::raise(QWidget* sender, const QString& type, const QString& senderName) {
   if (!sender) return;
   for (QWidget* w = sender; w; w = w->parentWidget()) {
     if (auto* window = qobject_cast<WindowBase*>(w)) {
-      window->deliver(Notification{type, sender->objectName(), sender});
+      window->deliver(Notification{type, senderName, sender});
       return;
     }
   }
@@ -113,10 +123,10 @@ void EventWiring::wireWidget(QWidget* widget) {
     QObject::connect(list, &QListWidget::currentRowChanged, list,
                      [list] { raise(list, notify::kItemSelect); });
     QObject::connect(list, &QListWidget::itemClicked, list, [list](QListWidgetItem* item) {
-      raise(rowWidget(list, item), notify::kItemClick);
+      raiseFromRow(list, item, notify::kItemClick);
     });
     QObject::connect(list, &QListWidget::itemDoubleClicked, list, [list](QListWidgetItem* item) {
-      raise(rowWidget(list, item), notify::kItemActivate);
+      raiseFromRow(list, item, notify::kItemActivate);
     });
     QObject::connect(list, &QWidget::customContextMenuRequested, list,
                      [list] { raise(list, notify::kMenu); });

@@ -18,6 +18,8 @@ class EventWiring : public QObject {
   static void wire(QWidget* root);
   // Raises a notification of `type` from `sender` to the window holding it.
   static void raise(QWidget* sender, const QString& type);
+  // The same under another name: a painted row's, raised by its list.
+  static void raise(QWidget* sender, const QString& type, const QString& senderName);
 
   // Property that turns a control's mouse and keyboard input off.
   static constexpr char kInputOffProperty[] = "r931InputOff";

@@ -1,5 +1,6 @@
 #include "ui/Skin.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -202,7 +203,11 @@ QStringList Skin::missingKeys(const QWidget* root) const {
 void Skin::refreshTexts() {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     applyResourceTexts(top);
-    for (QWidget* child : top->findChildren<QWidget*>()) applyResourceTexts(child);
+    for (QWidget* child : top->findChildren<QWidget*>()) {
+      applyResourceTexts(child);
+      // Painted rows show their keys' texts when they are next painted.
+      if (auto* view = qobject_cast<QAbstractItemView*>(child)) view->viewport()->update();
+    }
   }
 }
 

@@ -1,8 +1,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "UiTestSupport.h"
 #include "ui/Control.h"
@@ -240,6 +242,121 @@ TEST_F(ControlTest, ListRowsWithStyledLabels) {
   list.removeAllRows();
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(list.currentIndex(), -1);
+}
+
+// What a script of row operations sees, on widget rows and on painted rows
+// alike: the same answers, except that a painted row has no widget.
+QStringList RowScript(const Control& list) {
+  QStringList seen;
+  const auto note = [&seen](const char* what, const QString& value) {
+    seen << QString::fromLatin1(what) + QLatin1Char('=') + value;
+  };
+  Control first = list.appendRow(QStringLiteral("ms_macro_action"), 20);
+  first.setUserData(QStringLiteral("1,2,3,4,5,a"));
+  first.setUserInt(7);
+  first.addLabel(QStringLiteral("macro_down_style"));
+  Control key = first.addLabel(QStringLiteral("macro_key_style"));
+  key.setResourceText(true);
+  key.setText(QStringLiteral("apply_text"));
+  Control delay = list.appendRow(QStringLiteral("ms_macro_delay"), 20);
+  delay.addLabel(QString(), QStringLiteral("300"));
+  Control top = list.insertRow(0, QStringLiteral("top"), 20);
+  note("count", QString::number(list.count()));
+  for (int i = 0; i < list.count(); ++i) note("name", list.row(i).name());
+  note("top_is_row_0", QString::number(list.row(0) == top));
+  note("first_is_row_0", QString::number(list.row(0) == first));
+  note("index_of_delay", QString::number(list.indexOfRow(delay)));
+  note("user_data", list.row(1).userData());
+  note("user_int", QString::number(list.row(1).userInt()));
+  note("key_text", list.row(1).label(1).text());
+  note("key_is_resource", QString::number(list.row(1).label(1).isResourceText()));
+  note("state_text", list.row(1).label(0).text());
+  note("delay_text", list.row(2).label(0).text());
+  note("label_past_end", QString::number(static_cast<bool>(list.row(2).label(1))));
+  list.row(2).label(0).setText(QStringLiteral("65535"));
+  note("delay_set", delay.label(0).text());
+  note("restyled", QString::number(delay.label(0).applyStyle(QStringLiteral("macro_key_style"))));
+  note("unknown_style",
+       QString::number(delay.label(0).applyStyle(QStringLiteral("no_such_style"))));
+  list.selectRow(2, false);
+  note("current", QString::number(list.currentIndex()));
+  note("removed", QString::number(list.removeRow(0)));
+  note("index_of_delay_after", QString::number(list.indexOfRow(delay)));
+  note("delay_after", list.row(1).label(0).text());
+  note("current_after", QString::number(list.currentIndex()));
+  note("removed_past_end", QString::number(list.removeRow(5)));
+  return seen;
+}
+
+TEST_F(ControlTest, PaintedRowsAnswerAsWidgetRows) {
+  Control list = window->find(QStringLiteral("ms_macro_list"));
+  const QStringList widgets = RowScript(list);
+  list.removeAllRows();
+  list.setPaintedRows(true);
+  const QStringList painted = RowScript(list);
+  EXPECT_EQ(painted, widgets);
+  const QStringList expected{"count=3",
+                             "name=top",
+                             "name=ms_macro_action",
+                             "name=ms_macro_delay",
+                             "top_is_row_0=1",
+                             "first_is_row_0=0",
+                             "index_of_delay=2",
+                             "user_data=1,2,3,4,5,a",
+                             "user_int=7",
+                             "key_text=Apply",
+                             "key_is_resource=1",
+                             "state_text=",
+                             "delay_text=300",
+                             "label_past_end=0",
+                             "delay_set=65535",
+                             "restyled=1",
+                             "unknown_style=0",
+                             "current=2",
+                             "removed=1",
+                             "index_of_delay_after=1",
+                             "delay_after=65535",
+                             "current_after=1",
+                             "removed_past_end=0"};
+  EXPECT_EQ(painted, expected);
+  EXPECT_EQ(list.row(0).widget(), nullptr);  // painted: no widget
+  EXPECT_EQ(list.row(0).label(0).className(), QStringLiteral("QLabel"));
+  // A removed painted row is a null control at once.
+  Control delay = list.row(1);
+  ASSERT_EQ(delay.name(), QStringLiteral("ms_macro_delay"));
+  EXPECT_TRUE(list.removeRow(1));
+  EXPECT_TRUE(delay.isNull());
+  EXPECT_EQ(delay.name(), QString());
+  EXPECT_EQ(delay.label(0).text(), QString());
+}
+
+TEST_F(ControlTest, PaintedRowsDrawTheirLabelsStyles) {
+  Control list = window->find(QStringLiteral("ms_macro_list"));
+  list.setPaintedRows(true);
+  Control row = list.appendRow(QStringLiteral("ms_macro_action"), 20);
+  row.addLabel(QStringLiteral("macro_down_style"));                         // red.png, left half
+  row.addLabel(QStringLiteral("macro_key_style"), QStringLiteral("WWWW"));  // #00ff00, right half
+  auto* view = list.as<QListWidget>();
+  view->resize(200, 60);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QImage shown = view->viewport()->grab().toImage();
+  const QRect rect = view->visualRect(view->model()->index(0, 0));
+  ASSERT_EQ(rect.height(), 20);
+  const auto count = [&](QRect area, QColor colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) n += shown.pixelColor(x, y) == colour;
+    return n;
+  };
+  QRect left = rect;
+  left.setRight(rect.center().x());
+  QRect right = rect;
+  right.setLeft(rect.center().x() + 1);
+  EXPECT_EQ(count(left, QColor(255, 0, 0)), 16);  // the 4 x 4 picture, whole
+  EXPECT_EQ(count(right, QColor(255, 0, 0)), 0);
+  EXPECT_GT(count(right, QColor(0, 255, 0)), 0);  // the key's text in its colour
+  EXPECT_EQ(count(left, QColor(0, 255, 0)), 0);
 }
 
 TEST_F(ControlTest, ComboAndStackSelectionByIndex) {

@@ -158,6 +158,36 @@ TEST_F(NotificationTest, UserChangesOfValuesTextsListsAndColours) {
   (void)second;
 }
 
+// A painted row has no widget: its list reports item events under the
+// row's name.
+TEST_F(NotificationTest, PaintedRowsReportItemEventsUnderTheirNames) {
+  Control list = window->find(QStringLiteral("ms_Macro_list"));
+  list.setPaintedRows(true);
+  list.appendRow(QStringLiteral("ms_macro_action"), 20);
+  list.appendRow(QStringLiteral("ms_macro_delay"), 20);
+  ASSERT_EQ(list.row(1).widget(), nullptr);
+  auto* view = qobject_cast<QListWidget*>(list.widget());
+  const struct {
+    int row;
+    QStringList expected;
+  } rows[] = {
+      {1,
+       {QStringLiteral("itemselect:ms_Macro_list"), QStringLiteral("itemclick:ms_macro_delay"),
+        QStringLiteral("itemactivate:ms_macro_delay")}},
+      {0,
+       {QStringLiteral("itemselect:ms_Macro_list"), QStringLiteral("itemclick:ms_macro_action"),
+        QStringLiteral("itemactivate:ms_macro_action")}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.row);
+    const QPoint centre = view->visualItemRect(view->item(row.row)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(window->take(), row.expected);
+    EXPECT_EQ(list.currentIndex(), row.row);
+  }
+}
+
 TEST_F(NotificationTest, ListInputCanBeTurnedOffAndContextMenusNotify) {
   Control list = window->find(QStringLiteral("ms_Macro_list"));
   list.appendRow(QStringLiteral("a"), 20);

@@ -17,7 +17,8 @@ class MacroStepRows {
  public:
   static constexpr int kRowHeight = 20;
 
-  explicit MacroStepRows(Control list) : list_(std::move(list)) {}
+  // The list paints its rows: a macro may hold thousands of steps.
+  explicit MacroStepRows(Control list) : list_(std::move(list)) { list_.setPaintedRows(true); }
 
   // Where a row index lies: -1 (no selection) is neither.
   static bool IsStepRow(int index) { return index >= 0 && index % 2 == 0; }
