@@ -56,8 +56,10 @@ bool NamedInList(const MacroList& list, const std::filesystem::path& folder,
 }
 
 FileWriteResult WriteSteps(IniFile& file, const std::vector<std::string>& records) {
-  for (std::size_t k = 0; k < records.size(); ++k)
-    if (auto r = file.SetString(kStepSection, Key(k), records[k]); !r) return r;
+  IniEntries steps;
+  steps.reserve(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) steps.emplace_back(Key(k), records[k]);
+  if (auto r = file.SetStrings(kStepSection, steps); !r) return r;
   return file.SetString(kStepCountSection, kCountKey, Key(records.size()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <system_error>
+#include <unordered_map>
 
 #include "profiles/TextRules.h"
 
@@ -9,6 +10,14 @@ namespace r931 {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A key name as the look-ups compare it: trimmed, ASCII letters lowered.
+std::string FoldedKey(std::string_view key) {
+  std::string folded(TrimWhiteSpace(key));
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
 
 enum class LineKind { Other, Section, Key, Comment };
 
@@ -286,6 +295,54 @@ void IniFile::DeleteSection(std::string_view section) {
                  lines_.begin() + static_cast<std::ptrdiff_t>(range->end));
   }
   if (lines_.empty()) finalNewline_ = false;
+}
+
+FileWriteResult IniFile::SetStrings(std::string_view section, const IniEntries& entries) {
+  for (const auto& [key, value] : entries)
+    if (auto check = CheckEntry(section, key, value); !check) return check;
+  const auto range = FindSection(section);
+  if (!range) {
+    if (entries.empty()) return {};
+    Append("[" + std::string(section) + "]");
+  }
+  // Where each key of the section is (its first line), by name folded as
+  // the look-ups compare, and where new keys go: after the last key.
+  std::unordered_map<std::string, std::size_t> lineOfKey;
+  std::size_t insertAt = lines_.size();
+  if (range) {
+    insertAt = range->header + 1;
+    for (std::size_t i = range->header + 1; i < range->end; ++i) {
+      const auto line = ParseLine(lines_[i]);
+      if (line.kind != LineKind::Key) continue;
+      lineOfKey.emplace(FoldedKey(line.name), i);
+      insertAt = i + 1;
+    }
+  }
+  std::vector<std::string> added;
+  std::unordered_map<std::string, std::size_t> addedAt;
+  for (const auto& [key, value] : entries) {
+    const std::string folded = FoldedKey(key);
+    if (const auto it = lineOfKey.find(folded); it != lineOfKey.end()) {
+      auto& raw = lines_[it->second];
+      const bool hadReturn = raw.ends_with('\r');
+      raw = std::string(ParseLine(raw).name) + "=" + value + (hadReturn ? "\r" : "");
+    } else if (const auto at = addedAt.find(folded); at != addedAt.end()) {
+      added[at->second] = std::string(ParseLine(added[at->second]).name) + "=" + value;
+    } else {
+      addedAt.emplace(folded, added.size());
+      added.push_back(key + "=" + value);
+    }
+  }
+  if (insertAt == lines_.size()) {
+    for (const std::string& entry : added) Append(entry);
+  } else {
+    std::vector<std::string> block;
+    block.reserve(added.size());
+    for (const std::string& entry : added) block.push_back(MakeLine(entry));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), block.begin(),
+                  block.end());
+  }
+  return {};
 }
 
 FileWriteResult IniFile::ReplaceSection(std::string_view section, const IniEntries& entries) {

@@ -83,6 +83,9 @@ class IniFile {
   // last key. Refuses names and values the format cannot hold (line breaks,
   // "=" or a leading "[" or ";" in a key, "]" in a section).
   FileWriteResult SetString(std::string_view section, std::string_view key, std::string_view value);
+  // SetString for each entry in order, with the same result, in one pass
+  // over the section (thousands of keys stay fast).
+  FileWriteResult SetStrings(std::string_view section, const IniEntries& entries);
   // Removes every line of the key in the section's first occurrence.
   void DeleteKey(std::string_view section, std::string_view key);
   // Removes every section of that name with all its lines.

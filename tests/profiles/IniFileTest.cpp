@@ -297,3 +297,36 @@ TEST_F(IniFileOnDisk, InterruptedSaveKeepsTheOldFile) {
 
 }  // namespace
 }  // namespace r931
+
+namespace r931 {
+namespace {
+
+// Setting many keys at once gives exactly the file that setting them one by
+// one gives: replaced in place (first occurrence, the file's spelling and
+// line ends kept), new ones after the section's last key in order, a missing
+// section added at the end, keys beyond the new ones left alone.
+TEST(IniWrite, SettingManyKeysAtOnceEqualsSettingThemOneByOne) {
+  const std::pair<const char*, const char*> files[] = {
+      {"empty", ""},
+      {"no_section", "[OTHER]\nx=1\n"},
+      {"longer_list", "[S]\n0=a\n1=b\n2=c\n3=d\n4=e\n[T]\nz=9\n"},
+      {"comments_and_blanks", "; head\n[S]\n; note\n0=a\n\n[T]\nz=9\n"},
+      {"case_and_spaces", "[s]\r\n  0 =a\r\nK=b\r\n0=dup\r\n"},
+      {"no_final_newline", "[S]\n0=a"},
+  };
+  const IniEntries entries{{"0", "x"}, {"1", "y"}, {"k", "kk"}, {"new", "n"}, {"1", "y2"}};
+  for (const auto& [label, text] : files) {
+    SCOPED_TRACE(label);
+    IniFile oneByOne = IniFile::Parse(text);
+    for (const auto& [key, value] : entries) ASSERT_TRUE(oneByOne.SetString("S", key, value));
+    IniFile atOnce = IniFile::Parse(text);
+    ASSERT_TRUE(atOnce.SetStrings("S", entries));
+    EXPECT_EQ(atOnce.Serialize(), oneByOne.Serialize());
+  }
+  IniFile refused = IniFile::Parse("[S]\n0=a\n");
+  EXPECT_FALSE(refused.SetStrings("S", {{"1", "ok"}, {"bad=key", "v"}}));
+  EXPECT_EQ(refused.Serialize(), "[S]\n0=a\n");  // nothing set when one entry is refused
+}
+
+}  // namespace
+}  // namespace r931
