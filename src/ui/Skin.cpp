@@ -89,8 +89,10 @@ bool Skin::loadResources(QString* error) {
                        a.value(QStringLiteral("file")).toString());
       },
       error);
-  if (ok) layouts_ = layouts;
-  return ok;
+  if (!ok) return false;
+  layouts_ = layouts;
+  // The list rows' looks: without them every row would be plain text.
+  return loadStyles(error);
 }
 
 QString Skin::layoutFile(const QString& idOrFile) const {

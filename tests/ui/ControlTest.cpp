@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "TempFolder.h"
 #include "UiTestSupport.h"
 #include "ui/Control.h"
 #include "ui/Skin.h"
@@ -403,6 +404,24 @@ TEST(SkinLoaderTest, ResourceIndexMapsIdsAndPassesFileNames) {
   QString error;
   EXPECT_FALSE(Skin::instance().loadResources(&error));
   EXPECT_TRUE(error.contains(QStringLiteral("res.xml")));
+}
+
+// The program loads only the resource index at start: the row styles must
+// come with it, or every list row would be plain text.
+TEST(SkinLoaderTest, ResourceIndexBringsTheRowStyles) {
+  testing::TempFolder folder("skin");
+  testing::WriteAll(folder.path() / "res.xml",
+                    "<Res><Layout id=\"XML_MAIN\" file=\"main.xml\"/></Res>");
+  testing::WriteAll(folder.path() / "styles.xml",
+                    "<Styles><Style name=\"macro_up_style\" qss=\"color:#FFFFFF;\" "
+                    "image=\"r931/macro_up.png\"/></Styles>");
+  Skin::instance().setFolder(QString::fromStdString(folder.path().string()));
+  QString error;
+  ASSERT_TRUE(Skin::instance().loadResources(&error)) << error.toStdString();
+  const std::optional<SkinStyle> style = Skin::instance().style(QStringLiteral("macro_up_style"));
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->image, QStringLiteral("r931/macro_up.png"));
+  test::useTestSkin();
 }
 
 }  // namespace
