@@ -70,6 +70,10 @@ class MacroPageTest : public MainWndFixture {
 
 TEST_F(MacroPageTest, ShowsTheChosenMacroAsPairedRows) {
   CMainWnd& window = open();
+  // Both lists offer their menus from the start, not only after a new macro.
+  for (const Control& list : {names(), steps()})
+    EXPECT_EQ(list.widget()->contextMenuPolicy(), Qt::CustomContextMenu)
+        << list.name().toStdString();
   ASSERT_EQ(steps().count(), 4);
   EXPECT_EQ(steps().row(0).name(), QStringLiteral("ms_macro_action"));
   EXPECT_EQ(steps().row(1).name(), QStringLiteral("ms_macro_delay"));
