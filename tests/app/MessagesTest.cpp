@@ -68,6 +68,25 @@ void Click(WindowBase& box, const char* button) {
   box.deliver(Notification{notify::kClick, QString::fromLatin1(button), nullptr});
 }
 
+// The identity the window's start-up work gives the link.
+void ExpectTheMouse(DeviceLink& link) {
+  link.expectedVendorId = 0x0C45;
+  link.expectedProductId = 0x6654;
+  link.expectedUsagePage = 0xFF1C;
+  link.expectedUsage = 0x0092;
+}
+
+// One cycle of a presence monitor of the test's own: opens the
+// configuration collection into the link and sets connected.
+void OnePresenceCycle(DeviceLink& link) {
+  struct Ignored : WorkerEvents {
+    void armTimer(int, std::chrono::milliseconds) override {}
+    void postMessage(int) override {}
+    void trace(const char*) override {}
+  } ignored;
+  PresenceMonitor(link, ignored).cycle();
+}
+
 std::vector<std::uint8_t> Commands(sim::SimulatedMouse& mouse) {
   std::vector<std::uint8_t> out;
   for (const auto& report : mouse.log().snapshot())
@@ -90,11 +109,7 @@ class MessagesTest : public testing::MainWndFixture {
     std::string error;
     ASSERT_TRUE(mouse.start(&error)) << error;
     window = &construct();
-    DeviceLink& link = window->link();
-    link.expectedVendorId = 0x0C45;
-    link.expectedProductId = 0x6654;
-    link.expectedUsagePage = 0xFF1C;
-    link.expectedUsage = 0x0092;
+    ExpectTheMouse(window->link());
     // The first showing runs the start-up work (first-run setup, identity);
     // once its second step has written main.ini the workers are kept from
     // starting, so that only a test that wants them has them.
@@ -109,15 +124,8 @@ class MessagesTest : public testing::MainWndFixture {
     mouse.stop();
   }
 
-  // One cycle of a presence monitor of the test's own: opens the
-  // configuration collection into the link and sets connected.
   void Connect() {
-    struct Ignored : WorkerEvents {
-      void armTimer(int, std::chrono::milliseconds) override {}
-      void postMessage(int) override {}
-      void trace(const char*) override {}
-    } ignored;
-    PresenceMonitor(window->link(), ignored).cycle();
+    OnePresenceCycle(window->link());
     ASSERT_TRUE(window->link().connected);
   }
 
@@ -340,11 +348,7 @@ class MacroDownloadTest : public testing::MainWndFixture {
     std::string error;
     ASSERT_TRUE(mouse.start(&error)) << error;
     window = &build();
-    DeviceLink& link = window->link();
-    link.expectedVendorId = 0x0C45;
-    link.expectedProductId = 0x6654;
-    link.expectedUsagePage = 0xFF1C;
-    link.expectedUsage = 0x0092;
+    ExpectTheMouse(window->link());
     std::filesystem::create_directories(paths().ProfileFolder());
   }
 
@@ -355,12 +359,7 @@ class MacroDownloadTest : public testing::MainWndFixture {
 
   // Connected, with the mouse's memory size read as the window reads it.
   void Connect() {
-    struct Ignored : WorkerEvents {
-      void armTimer(int, std::chrono::milliseconds) override {}
-      void postMessage(int) override {}
-      void trace(const char*) override {}
-    } ignored;
-    PresenceMonitor(window->link(), ignored).cycle();
+    OnePresenceCycle(window->link());
     ASSERT_TRUE(window->link().connected);
     ASSERT_EQ(window->link().ReadDeviceInfo(window->regions().deviceInfo), kDeviceOk);
   }
