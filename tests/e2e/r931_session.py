@@ -105,21 +105,47 @@ class SimulatedMouse:
         self.proc.stdout.close()
 
 
+class XEvExited(Exception):
+    pass
+
+
 class XEv:
     """xev in a corner of the screen; its output is read from a file."""
     TITLE = "Event Tester"
 
+    ATTEMPTS = 3
+
     def __init__(self, session):
         self.session = session
-        self.path = os.path.join(session.root, "xev-%d.txt" % len(session.programs))
+        # xev now and then dies at once on a freshly started server; start it
+        # again then, and show what it said when its window never comes.
+        for attempt in range(self.ATTEMPTS):
+            self._start()
+            try:
+                self.wid = wait_until("xev's window", self._window_or_exit)
+                return
+            except XEvExited:
+                continue
+            except AssertionError as e:
+                raise AssertionError("%s; xev said: %r" % (e, self.output()[-2000:])) from None
+        raise AssertionError("xev exited %d times; last said: %r"
+                             % (self.ATTEMPTS, self.output()[-2000:]))
+
+    def _start(self):
+        self.path = os.path.join(self.session.root, "xev-%d.txt" % len(self.session.programs))
         trace = open(self.path, "w+b")
         self.proc = subprocess.Popen(
             ["stdbuf", "-oL", "xev", "-geometry", "200x200+1060+10",
              "-event", "keyboard", "-event", "focus"],
-            env=session.env(), stdout=trace, stderr=subprocess.STDOUT)
+            env=self.session.env(), stdout=trace, stderr=subprocess.STDOUT)
         self.proc.trace_file = trace
-        session.programs.append(self.proc)  # ended with the session
-        self.wid = wait_until("xev's window", lambda: session.visible_window(self.TITLE))
+        self.session.programs.append(self.proc)  # ended with the session
+
+    def _window_or_exit(self):
+        wid = self.session.visible_window(self.TITLE)
+        if not wid and self.proc.poll() is not None:
+            raise XEvExited()
+        return wid
 
     def output(self):
         with open(self.path, "rb") as f:
