@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "MainWndFixture.h"
 #include "ScriptedAnswerer.h"
@@ -23,6 +24,8 @@
 #include "device/DeviceResult.h"
 #include "device/PresenceMonitor.h"
 #include "device/ReportFrame.h"
+#include "macros/MacroBlob.h"
+#include "macros/MacroStore.h"
 #include "platform/hid/VirtualHidBackend.h"
 #include "profiles/IniFile.h"
 #include "profiles/LanguageSettings.h"
@@ -427,6 +430,55 @@ TEST_F(MacroDownloadTest, RefusedDownloadsSayWhyAndSendNothing) {
     EXPECT_TRUE(Commands(mouse).empty());
     std::filesystem::remove_all(paths().ProfileFolder() / "msMacro.ini");
   }
+}
+
+// Unplugged after a few pieces: the download ends at once, says it failed,
+// and leaves every macro file as it was; plugged in again, the next download
+// sends the whole image.
+TEST_F(MacroDownloadTest, UnpluggedMidwayFailsAndTheNextDownloadSendsItAll) {
+  std::string steps;
+  constexpr int kSteps = 400;  // 1 600 bytes: 29 pieces
+  for (int i = 0; i < kSteps; ++i)
+    steps += std::to_string(i) + "=10,0," + (i % 2 ? "10" : "138") + ",4," + std::to_string(i % 2) +
+             ",keyboard_key_A\n";
+  const std::filesystem::path folder = paths().ProfileFolder();
+  testing::WriteAll(folder / "msMacro.ini", "[MACROCOUNT]\ncount=1\n[MACRONAME]\n0=long\n");
+  testing::WriteAll(folder / "long.mac", "[MACROACTIONCOUNT]\ncount=" + std::to_string(kSteps) +
+                                             "\n[MACROACTION]\n" + steps);
+  const std::string indexBefore = testing::ReadAll(folder / "msMacro.ini");
+  const std::string macroBefore = testing::ReadAll(folder / "long.mac");
+  Connect();
+  mouse.log().clear();
+  // Slow replies keep most pieces still to come when the mouse goes.
+  mouse.faults().delayReplies(std::chrono::milliseconds(20));
+
+  std::thread unplugger([this] {
+    mouse.log().waitForSize(4, std::chrono::seconds(10));  // cmd 1 and three pieces
+    mouse.unplug();
+  });
+  const bool sent = window->macroPage().DownloadMacros();
+  unplugger.join();
+  EXPECT_FALSE(sent);
+  const std::vector<std::uint8_t> partial = Commands(mouse);
+  ASSERT_GE(partial.size(), 4u);
+  EXPECT_LT(std::count(partial.begin(), partial.end(), 21), 29) << "the mouse left midway";
+  EXPECT_EQ(testing::ReadAll(folder / "msMacro.ini"), indexBefore);
+  EXPECT_EQ(testing::ReadAll(folder / "long.mac"), macroBefore);
+
+  OnePresenceCycle(window->link());
+  EXPECT_FALSE(window->link().connected);
+  mouse.faults().clear();
+  mouse.plug();
+  Connect();
+  mouse.log().clear();
+  EXPECT_TRUE(window->macroPage().DownloadMacros());
+  const std::vector<std::uint8_t> commands = Commands(mouse);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), 21), 29);
+  const MacroBlobResult blob = BuildMacroBlob(MacroStore(folder), 1u << 16);
+  ASSERT_EQ(blob.status, MacroBlobStatus::Ok);
+  const std::vector<std::uint8_t> memory = mouse.firmware().macroMemory();
+  ASSERT_GE(memory.size(), blob.bytes.size());
+  EXPECT_TRUE(std::equal(blob.bytes.begin(), blob.bytes.end(), memory.begin()));
 }
 
 }  // namespace

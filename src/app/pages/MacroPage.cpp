@@ -534,11 +534,15 @@ bool MacroPage::DownloadMacros() {
       Say("message_write_text");
       return false;
   }
-  // The three results are not examined: a failed exchange is retried by
-  // the next download.
-  services_.link.BeginTransfer();
-  services_.link.WriteMacroBlob(blob.bytes);
-  services_.link.EndTransfer();
+  // All three go out whatever the one before answered, so the mouse is
+  // never left inside a transfer; the next download sends everything again.
+  const int begun = services_.link.BeginTransfer();
+  const int written = services_.link.WriteMacroBlob(blob.bytes);
+  const int ended = services_.link.EndTransfer();
+  if (begun != kDeviceOk || written != kDeviceOk || ended != kDeviceOk) {
+    Trace("macro download: the mouse did not take every piece");
+    return false;
+  }
   return true;
 }
 

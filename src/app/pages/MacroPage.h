@@ -90,7 +90,8 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   void OnPanelCommand(const QString& button);
   bool panelOpen() const { return panelOpen_; }
   // Sends every stored macro as one image; false when nothing was sent
-  // (too large for the mouse's memory, or a store that cannot be read).
+  // (too large for the mouse's memory, or a store that cannot be read) or
+  // the mouse did not take all of it (gone in the middle, say).
   bool DownloadMacros();
   // Takes the selected macro out of every button table (asked first).
   void ReleaseMacroBindings();
