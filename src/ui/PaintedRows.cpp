@@ -139,7 +139,12 @@ void PaintedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (look && look->bold) font.setBold(true);
     if (look && look->pixelSize > 0) font.setPixelSize(look->pixelSize);
     painter->setFont(font);
-    painter->setPen(look && look->colour ? *look->colour : option.palette.color(QPalette::Text));
+    // A row's own colours are for the list's background; on the selection
+    // panel they would fade into it.
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    painter->setPen(selected               ? option.palette.color(QPalette::HighlightedText)
+                    : look && look->colour ? *look->colour
+                                           : option.palette.color(QPalette::Text));
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width());
     painter->drawText(cell, Qt::AlignCenter, shown);
   }
