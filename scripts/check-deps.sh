@@ -43,8 +43,9 @@ trap 'rm -rf "$tmp"' EXIT
 #   xev xset                tests/e2e/ (the macro recording test)
 #   glib-compile-schemas    tests/platform/pointer/PointerBackendTest.cpp
 #   clang-format            scripts/test.sh (the layout check)
+#   dbus-daemon             tests/ui/DBusNoticesTest.cpp (a private bus)
 programs=(cmake ctest ninja c++ g++ clang clang++ pkg-config Xvfb xvfb-run xauth
-  xdotool xwininfo xev xset glib-compile-schemas clang-format)
+  xdotool xwininfo xev xset glib-compile-schemas clang-format dbus-daemon)
 
 if ! bash scripts/deps.sh --list >"$tmp/listed" || [ ! -s "$tmp/listed" ]; then
   echo "check-deps: FAILED: scripts/deps.sh --list gave no list" >&2

@@ -18,6 +18,7 @@ packages=(
   # testing: X server, window tools, the end-to-end tests' interpreter
   xvfb xauth xdotool x11-utils x11-xserver-utils python3
   clang-format  # the layout check of scripts/test.sh
+  dbus-daemon  # a private bus for the desktop-notice tests
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile
 )
 case "${1:-}" in

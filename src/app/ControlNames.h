@@ -149,6 +149,8 @@ inline constexpr Family kStageColourButtons{"ms_DPIcolor_btn_", 1, 5};
 inline constexpr Family kStageOptions{"dpi_check_", 1, 5};
 inline constexpr char kReportSlider[] = "report_slider";
 inline constexpr char kReportValue[] = "report_rate_value";
+// Ours: the desktop notice when the mouse's DPI button changes the stage.
+inline constexpr char kDpiNoticeCheck[] = "ms_dpi_notice_check";
 
 // ---- Mouse_deng.xml ------------------------------------------------------------
 
@@ -336,6 +338,7 @@ inline constexpr auto kInSkin =
                      detail::Of(kDpiLayout, kStageOptions),
                      {kDpiLayout, kReportSlider},
                      {kDpiLayout, kReportValue},
+                     {kDpiLayout, kDpiNoticeCheck},
 
                      detail::Of(kLightingLayout, kLightModes),
                      {kLightingLayout, kLightList},

@@ -8,6 +8,7 @@
 
 #include "app/ControlNames.h"
 #include "app/MainWndPageHost.h"
+#include "app/StageNotice.h"
 #include "app/WindowEventSink.h"
 #include "app/WindowMacroDialogs.h"
 #include "app/pages/ButtonsPage.h"
@@ -74,6 +75,8 @@ CMainWnd::CMainWnd(MainWndServices services)
       *pageHost_, MacroPageServices{macros_, paths_.ProfileFolder(), *services_.keyboardGrab,
                                     *services_.macroDialogs, core_->link, *services_.fileDialogs,
                                     services_.clockMs});
+  stageNotice_ = std::make_unique<StageNotice>(
+      paths_.MainIni(), services_.notices, Skin::instance().filePath(QLatin1String(kWindowIcon)));
   // The window spends most of its life hidden in the tray: pages the user
   // has not opened cost neither start-up time nor memory.
   SetBuildPagesOnFirstShow(true);
@@ -161,6 +164,8 @@ void CMainWnd::ShowBuiltPages() {
     palette.setSelectedColor(QColor::fromRgba(kPaletteColour));
   }
   if (macrosLoaded_ && findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
+  if (Control notice = findBuilt(QLatin1String(names::kDpiNoticeCheck)))
+    notice.setSelected(stageNotice_->enabled());
 }
 
 void CMainWnd::OnPageBuilt(QWidget*) {

@@ -40,12 +40,14 @@ class InputListener;
 struct WorkerExits;
 class WindowEventSink;
 class DpiPage;
+class DesktopNotices;
 class FileDialogs;
 class LightingPage;
 class MacroDialogs;
 class MacroPage;
 class MainWndPageHost;
 class MainWndRouter;
+class StageNotice;
 class PointerPage;
 
 // What the program hands the window: the services it runs on.
@@ -65,6 +67,9 @@ struct MainWndServices {
   // The open and save dialogs of the imports and exports; none: Qt's, or
   // answers from a file for the end-to-end tests.
   std::shared_ptr<FileDialogs> fileDialogs;
+  // Where the DPI stage notice goes; none: the desktop's notification
+  // service on the session bus.
+  std::shared_ptr<DesktopNotices> notices;
 };
 
 class CMainWnd : public WindowBase, private SyncHost {
@@ -123,6 +128,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   // The buttons page: the menu handler hands key-menu entries to it.
   ButtonsPage& buttonsPage() { return *buttonsPage_; }
   MacroPage& macroPage() { return *macroPage_; }
+  StageNotice& stageNotice() { return *stageNotice_; }
   // The popup menu open now.
   PopupMenu* currentMenu() const { return menu_.data(); }
 
@@ -159,6 +165,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   void saveCurrentProfile() override;
   void refreshSettingsControls() override;
   void refreshButtonControls() override;
+  void activeStageChanged(int stage) override;
 
   MainWndServices services_;
   std::shared_ptr<DeviceCore> core_;
@@ -180,6 +187,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   std::unique_ptr<LightingPage> lightingPage_;
   std::unique_ptr<PointerPage> pointerPage_;
   std::unique_ptr<MacroPage> macroPage_;
+  std::unique_ptr<StageNotice> stageNotice_;
 
   std::thread monitorThread_;
   std::thread listenerThread_;

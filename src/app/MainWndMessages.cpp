@@ -1,5 +1,7 @@
 #include "app/MainWnd.h"
 
+#include "app/StageNotice.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -382,6 +384,10 @@ void CMainWnd::refreshSettingsControls() {
 }
 void CMainWnd::refreshButtonControls() {
   buttonsPage_->RefreshLabels(0);
+}
+
+void CMainWnd::activeStageChanged(int stage) {
+  stageNotice_->OnStageChanged(regions().modeState, stage);
 }
 
 void WindowEventSink::detach() {

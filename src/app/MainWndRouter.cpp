@@ -9,6 +9,7 @@
 #include "app/MainWnd.h"
 #include "app/MainWndPageHost.h"
 #include "app/RouteTable.h"
+#include "app/StageNotice.h"
 #include "app/UiSettings.h"
 #include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
@@ -117,8 +118,13 @@ class MainWndRouter {
                      });
   }
 
-  // The web address, the main menu, the UI scale and the tab options.
+  // The web address, the main menu, the UI scale, the tab options and the
+  // DPI stage notice's option.
   void AddWindowRows() {
+    table_.add(notify::kSelectChanged, Name(kDpiNoticeCheck), [this](const Notification& n, int) {
+      w_.stageNotice().setEnabled(Control(n.sender).isSelected());
+      return Handling::Continue;
+    });
     OnClick(kWebButton, &MainWndRouter::OpenWebsite);
     OnClick(kNetButton, &MainWndRouter::OpenWebsite);
     table_.add(notify::kClick, Name(kMenuButton), [this](const Notification&, int) {

@@ -46,6 +46,7 @@ void DeviceSync::activeStageRefresh(bool fromMessage) {
     regions_.modeState.set(layout::kStateActiveStage, stage);
     host_.saveCurrentProfile();
     host_.refreshSettingsControls();
+    host_.activeStageChanged(stage);
     return;
   }
   if (fromMessage) host_.refreshSettingsControls();

@@ -25,6 +25,8 @@ class SyncHost {
   virtual void saveCurrentProfile() = 0;
   virtual void refreshSettingsControls() = 0;
   virtual void refreshButtonControls() = 0;
+  // The mouse's own DPI button moved the active stage to `stage` (1..5).
+  virtual void activeStageChanged(int /*stage*/) {}
 };
 
 class DeviceSync {

@@ -18,7 +18,9 @@
 #include "MainWndFixture.h"
 #include "ScriptedAnswerer.h"
 #include "SimulatedMouseFixture.h"
+#include "app/ControlNames.h"
 #include "app/MainWnd.h"
+#include "app/StageNotice.h"
 #include "app/WindowIds.h"
 #include "app/WorkerExits.h"
 #include "device/DeviceResult.h"
@@ -30,6 +32,7 @@
 #include "profiles/IniFile.h"
 #include "profiles/LanguageSettings.h"
 #include "simmouse/SimulatedMouse.h"
+#include "ui/DesktopNotices.h"
 #include "ui/Skin.h"
 
 namespace r931 {
@@ -98,9 +101,16 @@ std::vector<std::uint8_t> Commands(sim::SimulatedMouse& mouse) {
   return out;
 }
 
+// The desktop notices the window asked for.
+struct RecordingNotices final : DesktopNotices {
+  void show(const QString& summary) override { shown.push_back(summary.toStdString()); }
+  std::vector<std::string> shown;
+};
+
 class MessagesTest : public testing::MainWndFixture {
  protected:
   MessagesTest() : socketPath(testing::UniqueSocketPath("messages")), mouse({socketPath}) {
+    options.notices = notices;
     options.language = QStringLiteral("lan_en.xml");
     options.programFolder = R931_FACTORY_DIR;
     options.hid = [this] { return std::make_unique<hid::VirtualHidBackend>(socketPath); };
@@ -139,6 +149,7 @@ class MessagesTest : public testing::MainWndFixture {
   std::string socketPath;
   sim::SimulatedMouse mouse;
   CMainWnd* window = nullptr;  // the fixture's window_
+  std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
 };
 
 TEST_F(MessagesTest, WithoutMouseTheNoMouseBoxShowsOnceAndTheWindowHides) {
@@ -256,6 +267,37 @@ TEST_F(MessagesTest, TrayMenuExitEntryFollowsTheLanguageFlag) {
   EXPECT_FALSE(window->closing());
   window->HandleMessage(WindowMessage{kMenuMessage, 0, 0, {QStringLiteral("exit"), {}, {}}});
   EXPECT_TRUE(window->closing());
+}
+
+// The mouse's own DPI button: one notice naming the new stage and its
+// resolution; the DPI page's option turns them off, and a new window
+// remembers that.
+TEST_F(MessagesTest, DpiButtonShowsTheNewStageUntilTheOptionIsOff) {
+  window = &build();  // with its layout, as the program creates it
+  ExpectTheMouse(window->link());
+  Connect();
+  testing::SwitchToFactoryProfile(
+      *window, std::filesystem::path(R931_FACTORY_DIR) / "msdevicedefault0.config");
+  const int before = window->regions().modeState.get(layout::kStateActiveStage);
+  mouse.firmware().pressDpiButton();
+  window->sync().activeStageRefresh(false);
+  ASSERT_NE(window->regions().modeState.get(layout::kStateActiveStage), before);
+  EXPECT_EQ(notices->shown, std::vector<std::string>{"DPI 1600 (stage 3)"});
+  window->sync().activeStageRefresh(false);
+  EXPECT_EQ(notices->shown.size(), 1u) << "the same stage again is no change";
+
+  Control option = window->find(QLatin1String(names::kDpiNoticeCheck));
+  ASSERT_TRUE(option) << "the DPI page has the option";
+  ASSERT_TRUE(option.isSelected()) << "on unless turned off";
+  option.setSelected(false, Fire::Yes);
+  EXPECT_EQ(ReadIniString(paths().MainIni(), "NOTICES", "DPISTAGE", ""), "0");
+  mouse.firmware().pressDpiButton();
+  window->sync().activeStageRefresh(false);
+  EXPECT_EQ(notices->shown.size(), 1u);
+
+  CMainWnd& again = build();
+  EXPECT_FALSE(again.stageNotice().enabled());
+  EXPECT_FALSE(again.find(QLatin1String(names::kDpiNoticeCheck)).isSelected());
 }
 
 TEST_F(MessagesTest, Timer11TicksWhileTheMouseIsAwayThenRefreshesOnce) {

@@ -30,6 +30,7 @@ class RecordingHost final : public SyncHost {
   void saveCurrentProfile() override { calls.push_back("save"); }
   void refreshSettingsControls() override { calls.push_back("refresh"); }
   void refreshButtonControls() override { calls.push_back("buttons"); }
+  void activeStageChanged(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
 
   struct Profile {
     SettingsImage image{};
@@ -140,7 +141,7 @@ TEST_F(DeviceSyncTest, StageChangedOnTheMouseIsSavedAndShownOnce) {
 
   sync.activeStageRefresh(false);
   EXPECT_EQ(regions.modeState.get(layout::kStateActiveStage), 3);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"save", "refresh"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save", "refresh", "stage 3"}));
   const auto frames = sentFrames();
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0][4], 1);

@@ -30,6 +30,7 @@
 #include "platform/hid/HidBackend.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
+#include "ui/DesktopNotices.h"
 #include "ui/FileDialogs.h"
 #include "ui/Skin.h"
 
@@ -85,6 +86,8 @@ struct MainWndOptions {
   std::function<std::uint32_t()> clockMs;
   std::shared_ptr<MacroDialogs> macroDialogs;
   std::shared_ptr<FileDialogs> fileDialogs;
+  // Where the DPI stage notices go (none: the desktop's service).
+  std::shared_ptr<DesktopNotices> notices;
 };
 
 class MainWndFixture : public ::testing::Test {
@@ -118,6 +121,7 @@ class MainWndFixture : public ::testing::Test {
     services.clockMs = options.clockMs;
     services.macroDialogs = options.macroDialogs;
     services.fileDialogs = options.fileDialogs;
+    services.notices = options.notices;
     services.environment = [this](const char* name) -> const char* {
       return name == std::string("LANG") ? locale_ : nullptr;
     };

@@ -1,0 +1,138 @@
+// The desktop notices against a notification service of the test's own,
+// on a private bus that a dbus-daemon started here carries.
+
+#include "ui/DBusNotices.h"
+
+#include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace r931 {
+namespace {
+
+// Records every call as the freedesktop service would receive it; answers
+// Notify with a new id unless asked to replace one.
+class FakeNotificationService : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  struct Notice {
+    QString app;
+    uint replacesId;
+    QString summary;
+    QVariantMap hints;
+    int timeout;
+  };
+  std::vector<Notice> notices;
+  std::vector<uint> closed;
+
+ public slots:
+  uint Notify(const QString& app, uint replacesId, const QString&, const QString& summary,
+              const QString&, const QStringList&, const QVariantMap& hints, int timeout) {
+    notices.push_back({app, replacesId, summary, hints, timeout});
+    return replacesId != 0 ? replacesId : ++lastId_;
+  }
+  void CloseNotification(uint id) { closed.push_back(id); }
+
+ private:
+  uint lastId_ = 40;
+};
+
+template <typename Predicate>
+bool WaitFor(Predicate done, int limitMs = 10000) {
+  QDeadlineTimer deadline(limitMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+class DBusNoticesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(daemon_.waitForStarted(5000)) << "dbus-daemon did not start";
+    ASSERT_TRUE(WaitFor([&] { return daemon_.canReadLine(); }));
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    ASSERT_FALSE(address_.isEmpty());
+  }
+
+  void TearDown() override {
+    QDBusConnection::disconnectFromBus(QStringLiteral("service"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    daemon_.kill();
+    daemon_.waitForFinished(5000);
+  }
+
+  QDBusConnection Connect(const QString& name) {
+    return QDBusConnection::connectToBus(address_, name);
+  }
+
+  void StartService() {
+    QDBusConnection bus = Connect(QStringLiteral("service"));
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(bus.registerObject(QLatin1String(DBusNotices::kPath), &service,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QLatin1String(DBusNotices::kService)));
+  }
+
+  FakeNotificationService service;
+
+ private:
+  QProcess daemon_;
+  QString address_;
+};
+
+TEST_F(DBusNoticesTest, EachNoticeReplacesTheLastAndIsClosedAfterAMoment) {
+  StartService();
+  DBusNotices notices(Connect(QStringLiteral("client")), QStringLiteral("r931"),
+                      QStringLiteral("/icon.png"));
+  notices.show(QStringLiteral("DPI 800 (stage 1)"));
+  ASSERT_TRUE(WaitFor([&] { return notices.lastId() != 0; }));
+  notices.show(QStringLiteral("DPI 1600 (stage 2)"));
+  ASSERT_TRUE(WaitFor([&] { return service.notices.size() == 2; }));
+
+  EXPECT_EQ(service.notices[0].replacesId, 0u);
+  EXPECT_EQ(service.notices[1].replacesId, 41u) << "the second takes the first one's place";
+  for (const auto& notice : service.notices) {
+    EXPECT_EQ(notice.app, QStringLiteral("r931"));
+    EXPECT_TRUE(notice.hints.value(QStringLiteral("transient")).toBool());
+    EXPECT_EQ(notice.timeout, DBusNotices::kShownMs);
+  }
+  EXPECT_EQ(service.notices[1].summary, QStringLiteral("DPI 1600 (stage 2)"));
+  EXPECT_TRUE(service.closed.empty()) << "still shown";
+
+  // Services that ignore the expiry time are told to close it.
+  ASSERT_TRUE(WaitFor([&] { return !service.closed.empty(); }));
+  EXPECT_EQ(service.closed, std::vector<uint>{41});
+}
+
+TEST_F(DBusNoticesTest, WithoutAServiceOrABusNothingFails) {
+  DBusNotices noService(Connect(QStringLiteral("client")), QStringLiteral("r931"), QString());
+  noService.show(QStringLiteral("DPI 800 (stage 1)"));
+  QTest::qWait(200);  // the error reply arrives and is dropped
+  EXPECT_EQ(noService.lastId(), 0u);
+
+  DBusNotices noBus(QDBusConnection(QStringLiteral("never connected")), QStringLiteral("r931"),
+                    QString());
+  noBus.show(QStringLiteral("DPI 800 (stage 1)"));
+  EXPECT_EQ(noBus.lastId(), 0u);
+}
+
+}  // namespace
+}  // namespace r931
+
+#include "DBusNoticesTest.moc"
