@@ -1,0 +1,121 @@
+#include "profiles/AppRules.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "profiles/IniFile.h"
+
+namespace r931 {
+namespace {
+
+constexpr char kRulesSection[] = "RULES";
+constexpr char kSettingsSection[] = "SETTINGS";
+constexpr char kFallbackKey[] = "FALLBACK";
+constexpr int kProfileCount = 3;
+
+bool SameClass(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// "1".."3" as users count, to 0..2; anything else is nothing.
+std::optional<int> ParseProfile(std::string_view text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kProfileCount) return std::nullopt;
+  return text[0] - '1';
+}
+
+std::string ProfileText(int profile) {
+  return std::string(1, static_cast<char>('1' + profile));
+}
+
+bool ValidProfile(int profile) {
+  return profile >= 0 && profile < kProfileCount;
+}
+
+}  // namespace
+
+const AppRule* AppRules::find(std::string_view className) const {
+  auto it = std::find_if(rules.begin(), rules.end(),
+                         [&](const AppRule& r) { return SameClass(r.className, className); });
+  return it == rules.end() ? nullptr : &*it;
+}
+
+bool IsValidClassName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxClassNameBytes) return false;
+  if (name.front() == '[' || name.front() == ';') return false;
+  if (std::isspace(static_cast<unsigned char>(name.front())) ||
+      std::isspace(static_cast<unsigned char>(name.back())))
+    return false;
+  return name.find_first_of("=\r\n") == std::string_view::npos;
+}
+
+AppRulesLoad LoadAppRules(const std::filesystem::path& path) {
+  AppRulesLoad out;
+  const IniLoadResult loaded = IniFile::Load(path);
+  if (loaded.status == IniLoadStatus::Unreadable) {
+    out.problems.push_back(loaded.message);
+    return out;
+  }
+  const IniFile& file = loaded.file;
+  for (const std::string& name : file.KeyNames(kRulesSection)) {
+    const std::string value = file.Value(kRulesSection, name).value_or("");
+    const std::optional<int> profile = ParseProfile(value);
+    if (!IsValidClassName(name) || !profile) {
+      out.problems.push_back("rule \"" + name + "=" + value +
+                             "\" left out: the profile must be 1, 2 or 3");
+      continue;
+    }
+    if (out.rules.find(name)) {
+      out.problems.push_back("rule \"" + name + "\" left out: its class has a rule already");
+      continue;
+    }
+    if (out.rules.rules.size() == kMaxAppRules) {
+      out.problems.push_back("rules after the first " + std::to_string(kMaxAppRules) + " left out");
+      break;
+    }
+    out.rules.rules.push_back({name, *profile});
+  }
+  if (const std::optional<std::string> fallback = file.Value(kSettingsSection, kFallbackKey)) {
+    out.rules.fallback = ParseProfile(*fallback);
+    if (!out.rules.fallback)
+      out.problems.push_back("FALLBACK=" + *fallback + " left out: it must be 1, 2 or 3");
+  }
+  return out;
+}
+
+FileWriteResult SaveAppRules(const std::filesystem::path& path, const AppRules& rules) {
+  return EditIniFile(path, [&](IniFile& file) {
+    IniEntries entries;
+    for (const AppRule& rule : rules.rules)
+      entries.emplace_back(rule.className, ProfileText(rule.profile));
+    if (FileWriteResult set = file.ReplaceSection(kRulesSection, entries); !set) return set;
+    if (rules.fallback)
+      return file.SetString(kSettingsSection, kFallbackKey, ProfileText(*rules.fallback));
+    file.DeleteKey(kSettingsSection, kFallbackKey);
+    return FileWriteResult{};
+  });
+}
+
+AppRuleEdit SetAppRule(AppRules& rules, std::string_view className, int profile) {
+  if (!IsValidClassName(className)) return AppRuleEdit::BadClassName;
+  if (!ValidProfile(profile)) return AppRuleEdit::BadProfile;
+  for (AppRule& rule : rules.rules) {
+    if (SameClass(rule.className, className)) {
+      rule.profile = profile;
+      return AppRuleEdit::Done;
+    }
+  }
+  if (rules.rules.size() >= kMaxAppRules) return AppRuleEdit::TooMany;
+  rules.rules.push_back({std::string(className), profile});
+  return AppRuleEdit::Done;
+}
+
+AppRuleEdit RemoveAppRule(AppRules& rules, std::string_view className) {
+  const auto before = rules.rules.size();
+  std::erase_if(rules.rules, [&](const AppRule& r) { return SameClass(r.className, className); });
+  return rules.rules.size() == before ? AppRuleEdit::NoSuchRule : AppRuleEdit::Done;
+}
+
+}  // namespace r931

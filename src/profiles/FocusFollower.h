@@ -1,0 +1,45 @@
+#pragma once
+
+// Which profile the application in front asks for, decided once it has
+// stayed in front for kSettleMs: a quick alt-tab through windows switches
+// nothing. Qt-free; the caller brings the clock and asks again when the
+// settle time is over (nextCheckAt) or when unsaved edits were applied or
+// dropped.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "profiles/AppRules.h"
+
+namespace r931 {
+
+class FocusFollower {
+ public:
+  static constexpr std::uint32_t kSettleMs = 300;
+
+  // Another window came to the front; `className` is its WM_CLASS class
+  // (empty when it has none).
+  void onActiveClass(std::string className, std::uint32_t nowMs);
+
+  // The profile to switch to now, or nothing: too early, no rules, already
+  // selected, or held back by unsaved edits (ask again once they are gone).
+  // The caller switches exactly when a profile comes back.
+  std::optional<int> due(const AppRules& rules, int selected, bool unsavedEdits,
+                         std::uint32_t nowMs);
+
+  // When `due` may next give a profile; nothing when no change waits.
+  std::optional<std::uint32_t> nextCheckAt() const;
+
+  // Whether a rule's profile is in force (the hand-chosen one is then kept
+  // to return to).
+  bool ruleInForce() const { return handChosen_.has_value(); }
+
+ private:
+  std::optional<std::string> front_;  // the class in front, once one was seen
+  std::uint32_t since_ = 0;
+  bool decided_ = true;            // the window in front has had its switch
+  std::optional<int> handChosen_;  // the profile before the first rule took over
+};
+
+}  // namespace r931
