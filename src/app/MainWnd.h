@@ -40,6 +40,7 @@ class InputListener;
 struct WorkerExits;
 class WindowEventSink;
 class DpiPage;
+class FunctionPage;
 class FileDialogs;
 class LightingPage;
 class MacroDialogs;
@@ -122,6 +123,7 @@ class CMainWnd : public WindowBase, private SyncHost {
 
   // The buttons page: the menu handler hands key-menu entries to it.
   ButtonsPage& buttonsPage() { return *buttonsPage_; }
+  FunctionPage& functionPage() { return *functionPage_; }
   MacroPage& macroPage() { return *macroPage_; }
   // The popup menu open now.
   PopupMenu* currentMenu() const { return menu_.data(); }
@@ -176,6 +178,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   friend class MainWndPageHost;  // the pages' way to the window
   std::unique_ptr<MainWndPageHost> pageHost_;
   std::unique_ptr<ButtonsPage> buttonsPage_;
+  std::unique_ptr<FunctionPage> functionPage_;
   std::unique_ptr<DpiPage> dpiPage_;
   std::unique_ptr<LightingPage> lightingPage_;
   std::unique_ptr<PointerPage> pointerPage_;
