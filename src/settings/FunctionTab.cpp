@@ -33,6 +33,12 @@ std::optional<KeyFunction> Chosen(std::span<const CatalogueRow> rows, int select
   return rows[static_cast<std::size_t>(selection)].function;
 }
 
+FunctionTabView KindOnly(int item) {
+  FunctionTabView view;
+  view.kindItem = item;
+  return view;
+}
+
 // A row of `list` shown with the focus on it, under kind item `item`.
 FunctionTabView RowView(int item, FunctionList list, int index) {
   FunctionTabView view;
@@ -129,7 +135,7 @@ std::optional<KeyFunction> ComposeMacro(const FunctionTabInput& in) {
 
 FunctionTabView ViewOfFunction(const KeyFunction& function, const KeyFunction& buttonDefault,
                                std::size_t macroCount) {
-  if (function == buttonDefault) return FunctionTabView{functionitem::kDefault};
+  if (function == buttonDefault) return KindOnly(functionitem::kDefault);
   switch (function.kind) {
     case kMouse:
       return RowView(functionitem::kMouse, FunctionList::Mouse, IndexOf(MouseRows(), function));
@@ -140,7 +146,7 @@ FunctionTabView ViewOfFunction(const KeyFunction& function, const KeyFunction& b
     case kDpi:
       return RowView(functionitem::kDpi, FunctionList::Dpi, IndexOf(DpiRows(), function));
     case kDouble: {
-      FunctionTabView view{functionitem::kDouble};
+      FunctionTabView view = KindOnly(functionitem::kDouble);
       view.numbers = {{FunctionEdit::First, function.param1},
                       {FunctionEdit::Second, function.param2}};
       return view;
