@@ -198,3 +198,51 @@ TEST_F(FunctionPageTest, MacroListFollowsTheStoredMacros) {
 
 }  // namespace
 }  // namespace r931
+
+namespace r931 {
+namespace {
+
+// A loaded profile's function shown in the tab, in either language. With
+// R931_APP_RENDER_DIR set the window is also saved there for a look.
+class FunctionShownTest : public FunctionPageTest,
+                          public ::testing::WithParamInterface<const char*> {
+ protected:
+  FunctionShownTest() {
+    options.language = QLatin1String(GetParam());
+    // The window chooses its language by LANG as it starts.
+    locale_ = std::string(GetParam()) == "lan_cn.xml" ? "zh_CN.UTF-8" : "en_US.UTF-8";
+  }
+};
+
+TEST_P(FunctionShownTest, ParametrisedFunctionOfALoadedProfileSpreadsOverItsPage) {
+  const std::filesystem::path file = home_.path() / "loaded.config";
+  std::filesystem::copy_file(R931_FACTORY_DIR "/msdevicedefault0.config", file);
+  std::string bytes = testing::ReadAll(file);
+  const std::size_t at = 16 + 9;  // the file's header, then button 3
+  bytes.replace(at, 3, std::string("\x11\x35\x85", 3));
+  testing::WriteAll(file, bytes);
+  testing::SwitchToFactoryProfile(*window_, file);
+  window_->ShowWindow(true);
+
+  window_->functionPage().ShowButton(3);
+  EXPECT_EQ(find("ms_key_fct_combo").currentIndex(), 2);
+  EXPECT_EQ(find("ms_key_fct_pages").currentIndex(), 2);
+  EXPECT_EQ(find("ms_key_fct_edit_17").text(), QStringLiteral("3"));
+  EXPECT_EQ(find("ms_key_fct_edit_20").text(), QStringLiteral("5"));
+  EXPECT_EQ(find("ms_key_fct_edit_15").text(), QStringLiteral("5"));
+  EXPECT_EQ(find("ms_key_fct_combo_12").currentIndex(), 1);
+  EXPECT_EQ(window_->buttonsPage().EditedKey(), (KeyFunctionEntry{3, 0x11, 0x35, 0x85}));
+
+  const QByteArray folder = qgetenv("R931_APP_RENDER_DIR");
+  if (!folder.isEmpty()) {
+    const QString name = QStringLiteral("/fn-shown-") + QLatin1String(GetParam()).mid(4, 2);
+    EXPECT_TRUE(window_->grab().save(QString::fromLocal8Bit(folder) + name + ".png"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FunctionShownTest,
+                         ::testing::Values("lan_en.xml", "lan_cn.xml"),
+                         [](const auto& info) { return std::string(info.param).substr(4, 2); });
+
+}  // namespace
+}  // namespace r931
