@@ -132,12 +132,17 @@ inline constexpr Family kButtonPictures{"ms_key_", 0, 6, "_0"};
 inline constexpr char kDeviceKey[] = "ms_dkey_0";
 inline constexpr char kFunctionTab[] = "ms_tab_function";
 inline constexpr char kFunctionList[] = "ms_key_fct_combo";
+// One page per item of kFunctionList; a user's pick turns it (a connection
+// of the layout), code selects both.
+inline constexpr char kFunctionPages[] = "ms_key_fct_pages";
 inline constexpr Family kFunctionListsA{"ms_key_fct_combo_", 11, 14};
 inline constexpr Family kFunctionListsB{"ms_key_fct_combo_", 21, 26};
 inline constexpr char kFunctionEdit11[] = "ms_key_fct_edit_11";
 inline constexpr char kFunctionEdit12[] = "ms_key_fct_edit_12";
 inline constexpr Family kFunctionEditsA{"ms_key_fct_edit_", 15, 21};
 inline constexpr Family kFunctionEditsB{"ms_key_fct_edit_", 23, 25};
+inline constexpr char kFunctionKeyEdit[] = "ms_key_fct_edit_21";
+inline constexpr char kFunctionMacroList[] = "ms_key_fct_combo_23";
 inline constexpr char kFunctionSave[] = "ms_key_butt_keysave";
 inline constexpr char kFunctionDefault[] = "ms_key_butt_keydefalut";
 
@@ -323,6 +328,7 @@ inline constexpr auto kInSkin =
                      {kButtonsLayout, kDeviceKey},
                      {kButtonsLayout, kFunctionTab},
                      {kButtonsLayout, kFunctionList},
+                     {kButtonsLayout, kFunctionPages},
                      detail::Of(kButtonsLayout, kFunctionListsA),
                      detail::Of(kButtonsLayout, kFunctionListsB),
                      {kButtonsLayout, kFunctionEdit11},

@@ -13,6 +13,7 @@
 #include "app/WindowMacroDialogs.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
+#include "app/pages/FunctionPage.h"
 #include "app/pages/LightingPage.h"
 #include "app/pages/MacroPage.h"
 #include "app/pages/PointerPage.h"
@@ -57,6 +58,7 @@ CMainWnd::CMainWnd(MainWndServices services)
       tray_(this) {
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
   buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
+  functionPage_ = std::make_unique<FunctionPage>(*pageHost_, *buttonsPage_, macros_);
   dpiPage_ = std::make_unique<DpiPage>(*pageHost_);
   lightingPage_ = std::make_unique<LightingPage>(*pageHost_);
   pointerPage_ = std::make_unique<PointerPage>(*pageHost_);
@@ -166,6 +168,9 @@ void CMainWnd::ShowBuiltPages() {
   if (macrosLoaded_ && findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
   if (Control notice = findBuilt(QLatin1String(names::kDpiNoticeCheck)))
     notice.setSelected(stageNotice_->enabled());
+  if (findBuilt(QLatin1String(names::kFunctionKeyEdit))) functionPage_->AttachKeyCapture();
+  if (macrosLoaded_ && findBuilt(QLatin1String(names::kFunctionMacroList)))
+    functionPage_->ShowMacroNames();
 }
 
 void CMainWnd::OnPageBuilt(QWidget*) {
@@ -176,8 +181,9 @@ void CMainWnd::FillMacroNameList() {
   const MacroNamesResult loaded = MacroStore(paths_.ProfileFolder()).LoadNames();
   macros_ = loaded.list;
   macrosLoaded_ = true;
-  // A macro page not built yet shows the names when it is.
+  // Pages not built yet show the names when they are.
   if (findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
+  if (findBuilt(QLatin1String(names::kFunctionMacroList))) functionPage_->ShowMacroNames();
 }
 
 void CMainWnd::ShowMacroNames() {

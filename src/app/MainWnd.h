@@ -41,6 +41,7 @@ struct WorkerExits;
 class WindowEventSink;
 class DpiPage;
 class DesktopNotices;
+class FunctionPage;
 class FileDialogs;
 class LightingPage;
 class MacroDialogs;
@@ -127,6 +128,7 @@ class CMainWnd : public WindowBase, private SyncHost {
 
   // The buttons page: the menu handler hands key-menu entries to it.
   ButtonsPage& buttonsPage() { return *buttonsPage_; }
+  FunctionPage& functionPage() { return *functionPage_; }
   MacroPage& macroPage() { return *macroPage_; }
   StageNotice& stageNotice() { return *stageNotice_; }
   // The popup menu open now.
@@ -183,6 +185,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   friend class MainWndPageHost;  // the pages' way to the window
   std::unique_ptr<MainWndPageHost> pageHost_;
   std::unique_ptr<ButtonsPage> buttonsPage_;
+  std::unique_ptr<FunctionPage> functionPage_;
   std::unique_ptr<DpiPage> dpiPage_;
   std::unique_ptr<LightingPage> lightingPage_;
   std::unique_ptr<PointerPage> pointerPage_;

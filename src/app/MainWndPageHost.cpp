@@ -3,6 +3,7 @@
 #include "app/MainWnd.h"
 #include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
+#include "app/pages/FunctionPage.h"
 #include "app/pages/MacroPage.h"
 #include "base/Trace.h"
 #include "macros/MacroStore.h"
@@ -98,6 +99,10 @@ bool MainWndPageHost::downloadMacros() {
 
 void MainWndPageHost::refreshButtonLabels() {
   window_.buttonsPage_->RefreshLabels(window_.regions().modeState.slotIndex());
+}
+
+void MainWndPageHost::macroNamesChanged() {
+  window_.functionPage_->ShowMacroNames();
 }
 
 }  // namespace r931

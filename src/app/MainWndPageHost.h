@@ -30,6 +30,7 @@ class MainWndPageHost final : public PageHost {
   MacroDialogs* macroDialogs() override;
   bool downloadMacros() override;
   void refreshButtonLabels() override;
+  void macroNamesChanged() override;
 
  private:
   CMainWnd& window_;

@@ -14,6 +14,7 @@
 #include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
+#include "app/pages/FunctionPage.h"
 #include "app/pages/LightingPage.h"
 #include "app/pages/MacroPage.h"
 #include "app/pages/PointerPage.h"
@@ -201,13 +202,14 @@ class MainWndRouter {
   }
 
   // Operations that come with later work: the skin chooser, profile import,
-  // export and reset, and the function tab.
+  // export and reset.
   void OnSkinChooser() {}
   void OnExport() {}
   void OnImport() {}
   void OnReset() {}
-  void OnFunctionTabSave() {}
-  void OnFunctionTabDefault() {}
+
+  void OnFunctionTabSave() { w_.functionPage_->Save(); }
+  void OnFunctionTabDefault() { w_.functionPage_->RestoreDefault(); }
 
   CMainWnd& w_;
   RouteTable table_;

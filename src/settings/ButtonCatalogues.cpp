@@ -129,6 +129,12 @@ ButtonLabel KeyOrKeep(const CatalogueRow* row) {
 std::span<const CatalogueRow> MouseRows() {
   return kMouseRows;
 }
+std::span<const CatalogueRow> ParamARows() {
+  return kParamARows;
+}
+std::span<const CatalogueRow> ParamBRows() {
+  return kParamBRows;
+}
 std::span<const CatalogueRow> DpiRows() {
   return kDpiRows;
 }

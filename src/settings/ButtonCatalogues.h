@@ -27,6 +27,7 @@ inline constexpr std::uint8_t kConsumer = 0x30;
 inline constexpr std::uint8_t kSystem = 0x40;
 inline constexpr std::uint8_t kMacro = 0x70;
 inline constexpr std::uint8_t kMacroRepeat = 0x71;
+inline constexpr std::uint8_t kSlot = 0x72;
 inline constexpr std::uint8_t kEnable = 0xA0;
 }  // namespace keykind
 
@@ -42,6 +43,9 @@ struct CatalogueRow {
 };
 
 std::span<const CatalogueRow> MouseRows();
+// The two rows of each parametrised kind (0x11, 0x12), nameless.
+std::span<const CatalogueRow> ParamARows();
+std::span<const CatalogueRow> ParamBRows();
 std::span<const CatalogueRow> DpiRows();
 std::span<const CatalogueRow> ShortcutRows();
 std::span<const CatalogueRow> MediaRows();

@@ -328,6 +328,20 @@ void Control::selectIndex(int index, Fire fire) const {
   }
 }
 
+void Control::setItems(const QStringList& texts) const {
+  auto* combo = as<QComboBox>();
+  if (!combo) return;
+  const QSignalBlocker block(combo);
+  const int before = combo->currentIndex();
+  combo->clear();
+  combo->addItems(texts);
+  combo->setCurrentIndex(before < texts.size() ? before : -1);
+}
+
+void Control::setFocus() const {
+  if (QWidget* widget = widget_.data()) widget->setFocus(Qt::OtherFocusReason);
+}
+
 int Control::count() const {
   if (auto* combo = as<QComboBox>()) return combo->count();
   if (auto* tabs = as<QTabWidget>()) return tabs->count();

@@ -4,6 +4,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace r931 {
@@ -88,6 +89,10 @@ class Control {
   int currentIndex() const;
   void selectIndex(int index, Fire fire = Fire::No) const;
   int count() const;
+  // A combo box's items replaced by `texts` (literal texts), silently; the
+  // item chosen before stays chosen while it is still there, else none is.
+  void setItems(const QStringList& texts) const;
+  void setFocus() const;
 
   // List rows: each row is a control of its own (name, user data, labels).
   Control insertRow(int index, const QString& name, int fixedHeight) const;

@@ -58,6 +58,13 @@ TWO_MACROS_IMAGE = bytes([
 ])
 MACRO_DOWNLOAD = [(1, 0), (21, 48), (2, 0)]
 BUTTON_3_IN_TABLE = 9  # three bytes a button
+# The buttons page's function tab: its kind list and, on the list's item 6
+# page, the key edit. The key menu's DPI entry opens its submenu on Return.
+FUNCTION_KIND_LIST = (702, 113)
+FUNCTION_KEY_EDIT = (702, 154)
+KEY_ITEM_DOWNS = 6
+DPI_ENTRY_DOWNS = 2
+PROFILE_HEADER = 16
 
 
 class E2E(unittest.TestCase):
@@ -469,6 +476,30 @@ class E2E(unittest.TestCase):
         self.click_in(dialog, KEY_DIALOG_CONFIRM)
         wait_until("the dialog closed", lambda: not self.s.visible_window("KbSetWnd"))
         self.assertEqual(self.applied_button_3(mouse), bytes([0x20, 0, 0x58]))
+        self.stop(proc)
+
+    def test_function_tab_takes_a_typed_key_for_the_last_assigned_button(self):
+        mouse, proc = self.shown_program()
+        # The key menu gives button 3 "DPI +": the edited button is 3.
+        self.choose_key_menu_entry(DPI_ENTRY_DOWNS)
+        self.s.xdotool("key", "Return")
+        wait_until("the key menu closed", lambda: len(self.s.xdotool(
+            "search", "--onlyvisible", "--class", "r931").split()) < 2)
+        self.click(FUNCTION_KIND_LIST)
+        wait_until("the kind list open", lambda: len(self.s.xdotool(
+            "search", "--onlyvisible", "--class", "r931").split()) >= 2)
+        for _ in range(KEY_ITEM_DOWNS):
+            self.s.xdotool("key", "Down")
+        self.s.xdotool("key", "Return")
+        self.click(FUNCTION_KEY_EDIT)
+        window = [w for w in self.s.window_ids() if self.s.window_id_viewable(w)][0]
+        self.s.xdotool("windowfocus", "--sync", window)
+        self.s.xdotool("key", "b")
+        wait_until("the key captured", lambda: "WM_HOOK_MOU_SINGLEKEY" in Session.trace(proc))
+        self.assertEqual(self.applied_button_3(mouse), bytes([0x20, 0, 0x05]))
+        at = PROFILE_HEADER + BUTTON_3_IN_TABLE
+        wait_until("the profile saved",
+                   lambda: self.s.profile_bytes(0)[at:at + 3] == bytes([0x20, 0, 0x05]))
         self.stop(proc)
 
     def test_recording_takes_the_keys_from_the_focused_window(self):

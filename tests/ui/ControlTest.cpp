@@ -378,6 +378,25 @@ TEST_F(ControlTest, ComboAndStackSelectionByIndex) {
   EXPECT_EQ(palette.selectedColor().rgba(), 0xFF0199CBu);
 }
 
+// Filled by code, a combo keeps its choice while the choice is still
+// there, and says nothing.
+TEST_F(ControlTest, ComboItemsReplacedSilently) {
+  Control combo = window->find(QStringLiteral("combo_speed"));
+  combo.selectIndex(1);
+  window->take();
+  combo.setItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+  EXPECT_EQ(combo.count(), 3);
+  EXPECT_EQ(combo.as<QComboBox>()->itemText(2), QStringLiteral("three"));
+  EXPECT_EQ(combo.currentIndex(), 1);
+  combo.setItems({QStringLiteral("only")});
+  EXPECT_EQ(combo.currentIndex(), -1);
+  combo.setItems({QStringLiteral("a"), QStringLiteral("b")});
+  EXPECT_EQ(combo.currentIndex(), -1);  // none chosen stays none
+  combo.setItems({});
+  EXPECT_EQ(combo.count(), 0);
+  EXPECT_TRUE(window->take().isEmpty());
+}
+
 TEST(SkinLoaderTest, BrokenAndMissingLayoutsFailWithAMessage) {
   test::useTestSkin();
   struct Row {

@@ -52,8 +52,10 @@ class ButtonsPage final : public Page {
   static void ShowLabels(const WindowBase& window, const SettingsImage& image,
                          const MacroNames& macros);
 
-  // The button that the key menu assigned last, with its function.
+  // The button that the key menu assigned last, or that the function tab
+  // works on, with its function.
   const KeyFunctionEntry& EditedKey() const { return editedKey_; }
+  void SetEditedKey(const KeyFunctionEntry& entry) { editedKey_ = entry; }
 
  private:
   void ShowPicture(int button, bool hot);

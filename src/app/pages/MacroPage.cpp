@@ -200,6 +200,7 @@ void MacroPage::ShowNames() {
   const std::optional<std::size_t> selected = services_.macros.selected();
   list.selectRow(selected ? static_cast<int>(*selected) : -1, false, Fire::No);
   LoadSelectedMacro();
+  host_.macroNamesChanged();
 }
 
 void MacroPage::OnMacroChosen() {
@@ -265,6 +266,7 @@ void MacroPage::ShowNewMacro(const std::string& name, std::size_t index) {
   row.addLabel(QString(), text);
   list.selectRow(static_cast<int>(index), false, Fire::No);
   LoadSelectedMacro();
+  host_.macroNamesChanged();
 }
 
 void MacroPage::ExportMacro() {
@@ -317,6 +319,7 @@ void MacroPage::DeleteMacro() {
   list.selectRow(services_.macros.empty() ? -1 : 0, false, Fire::No);
   // Row 0 may have been current already: its steps are loaded either way.
   LoadSelectedMacro();
+  host_.macroNamesChanged();
 }
 
 void MacroPage::RenameMacro() {
@@ -336,6 +339,7 @@ void MacroPage::RenameMacro() {
   row.setUserData(*typed);
   row.label(0).setText(*typed);
   recordedUnsaved_ = false;  // the rename wrote the shown steps
+  host_.macroNamesChanged();
 }
 
 // ---- the step editor -----------------------------------------------------------

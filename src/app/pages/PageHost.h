@@ -62,6 +62,9 @@ class PageHost {
   virtual bool downloadMacros() { return false; }
   // The button labels of the current button table, shown again.
   virtual void refreshButtonLabels() {}
+  // The macro list changed (loaded, a macro made, imported, renamed or
+  // deleted): the lists that offer the macros follow it.
+  virtual void macroNamesChanged() {}
 };
 
 }  // namespace r931
