@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "app/AppProfiles.h"
 #include "app/ControlNames.h"
 #include "app/MainWndPageHost.h"
 #include "app/StageNotice.h"
@@ -77,6 +78,15 @@ CMainWnd::CMainWnd(MainWndServices services)
       *pageHost_, MacroPageServices{macros_, paths_.ProfileFolder(), *services_.keyboardGrab,
                                     *services_.macroDialogs, core_->link, *services_.fileDialogs,
                                     services_.clockMs});
+  if (!services_.activeWindow) services_.activeWindow = MakeX11ActiveWindowSource();
+  appProfiles_ = std::make_unique<AppProfiles>(
+      paths_.DataFolder() / kAppRulesFile, std::move(services_.activeWindow),
+      AppProfiles::Window{
+          [this] { return profiles_.SelectedIndex(); }, [this] { return sync_.unsavedChanges; },
+          [this](int profile) {
+            find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
+          },
+          services_.clockMs});
   stageNotice_ = std::make_unique<StageNotice>(
       paths_.MainIni(), services_.notices, Skin::instance().filePath(QLatin1String(kWindowIcon)));
   // The window spends most of its life hidden in the tray: pages the user
@@ -135,6 +145,7 @@ void CMainWnd::ChooseLanguage() {
 void CMainWnd::StartUpWork() {
   RestoreSkinBackground();
   FillMacroNameList();
+  appProfiles_->start();
   profiles_.RunFirstRunSetup();
   link().expectedVendorId = kVendorId;
   link().expectedProductId = kProductId;

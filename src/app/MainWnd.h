@@ -23,6 +23,7 @@
 #include "device/DeviceSync.h"
 #include "device/WorkerEvents.h"
 #include "macros/MacroList.h"
+#include "platform/focus/ActiveWindow.h"
 #include "platform/keyboard/KeyboardGrab.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
@@ -35,6 +36,7 @@
 
 namespace r931 {
 
+class AppProfiles;
 class ButtonsPage;
 class InputListener;
 struct WorkerExits;
@@ -71,6 +73,9 @@ struct MainWndServices {
   // Where the DPI stage notice goes; none: the desktop's notification
   // service on the session bus.
   std::shared_ptr<DesktopNotices> notices;
+  // Which application is in front, for the profiles that follow it; none:
+  // the X11 display's.
+  std::unique_ptr<ActiveWindowSource> activeWindow;
 };
 
 class CMainWnd : public WindowBase, private SyncHost {
@@ -131,6 +136,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   FunctionPage& functionPage() { return *functionPage_; }
   MacroPage& macroPage() { return *macroPage_; }
   StageNotice& stageNotice() { return *stageNotice_; }
+  AppProfiles& appProfiles() { return *appProfiles_; }
   // The popup menu open now.
   PopupMenu* currentMenu() const { return menu_.data(); }
 
@@ -191,6 +197,7 @@ class CMainWnd : public WindowBase, private SyncHost {
   std::unique_ptr<PointerPage> pointerPage_;
   std::unique_ptr<MacroPage> macroPage_;
   std::unique_ptr<StageNotice> stageNotice_;
+  std::unique_ptr<AppProfiles> appProfiles_;
 
   std::thread monitorThread_;
   std::thread listenerThread_;

@@ -1,5 +1,6 @@
 #include "app/MainWnd.h"
 
+#include "app/AppProfiles.h"
 #include "app/StageNotice.h"
 
 #include <QApplication>
@@ -347,6 +348,10 @@ void CMainWnd::Cancel() {
     }
     pointerPage_->ShowOnly();
     RefreshSettings();
+    // Showing the reloaded profile fires the options' own edit events: the
+    // edits are dropped all the same.
+    sync_.unsavedChanges = false;
+    appProfiles_->recheck();
   }
   ShowWindow(false);
 }

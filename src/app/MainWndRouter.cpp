@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "app/AppProfiles.h"
 #include "app/ControlNames.h"
 #include "app/MainWnd.h"
 #include "app/MainWndPageHost.h"
@@ -102,6 +103,7 @@ class MainWndRouter {
   void AddProfileRows() {
     table_.add(notify::kClick, Name(kApplyButton), [this](const Notification&, int) {
       w_.sync().apply();
+      w_.appProfiles().recheck();  // a profile switch held back by the edits goes now
       return Handling::Continue;
     });
     table_.add(notify::kClick, Name(kCancelButton), [this](const Notification&, int) {

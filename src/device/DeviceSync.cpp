@@ -54,7 +54,8 @@ void DeviceSync::activeStageRefresh(bool fromMessage) {
 
 void DeviceSync::profileSwitch(int index) {
   host_.selectProfile(index);
-  if (host_.loadProfile(index)) {
+  const bool loaded = host_.loadProfile(index);
+  if (loaded) {
     loadedSinceStart_ = true;
     // The mode state is taken again from the record the load filled.
     regions_.modeState.assign(regions_.modeRecords[0].data());
@@ -68,6 +69,9 @@ void DeviceSync::profileSwitch(int index) {
     switchedSinceConnect_ = true;
   }
   host_.refreshSettingsControls();
+  // The regions now hold the file as it is stored: nothing is unsaved, even
+  // where showing them fired the controls' own edit events.
+  if (loaded) unsavedChanges = false;
 }
 
 void DeviceSync::apply() {

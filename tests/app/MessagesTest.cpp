@@ -18,6 +18,7 @@
 #include "MainWndFixture.h"
 #include "ScriptedAnswerer.h"
 #include "SimulatedMouseFixture.h"
+#include "app/AppProfiles.h"
 #include "app/ControlNames.h"
 #include "app/MainWnd.h"
 #include "app/StageNotice.h"
@@ -105,6 +106,17 @@ std::vector<std::uint8_t> Commands(sim::SimulatedMouse& mouse) {
 struct RecordingNotices final : DesktopNotices {
   void show(const QString& summary) override { shown.push_back(summary.toStdString()); }
   std::vector<std::string> shown;
+};
+
+// The application in front as the test says it is.
+struct ScriptedActiveWindow final : ActiveWindowSource {
+  explicit ScriptedActiveWindow(Callback* out) : out_(out) {}
+  bool start(Callback onChange, std::string*) override {
+    *out_ = std::move(onChange);
+    return true;
+  }
+  void stop() override {}
+  Callback* out_;
 };
 
 class MessagesTest : public testing::MainWndFixture {
@@ -298,6 +310,46 @@ TEST_F(MessagesTest, DpiButtonShowsTheNewStageUntilTheOptionIsOff) {
   CMainWnd& again = build();
   EXPECT_FALSE(again.stageNotice().enabled());
   EXPECT_FALSE(again.find(QLatin1String(names::kDpiNoticeCheck)).isSelected());
+}
+
+// A rule's application in front for long enough switches as the profile's
+// option does; a short flip does not; unsaved edits hold the switch back
+// until they are dropped.
+TEST_F(MessagesTest, TheApplicationInFrontChoosesItsProfileOnceItStays) {
+  testing::WriteAll(paths().DataFolder() / "app-profiles.ini", "[RULES]\nsteam=2\n");
+  ActiveWindowSource::Callback inFront;
+  options.activeWindow = [&] { return std::make_unique<ScriptedActiveWindow>(&inFront); };
+  window = &build();
+  ExpectTheMouse(window->link());
+  Connect();
+  const std::filesystem::path factory(R931_FACTORY_DIR);
+  std::filesystem::copy_file(factory / "msdevicedefault1.config", window->profiles().PathOf(1).path,
+                             std::filesystem::copy_options::overwrite_existing);
+  testing::SwitchToFactoryProfile(*window, factory / "msdevicedefault0.config");
+  window->appProfiles().start();
+  ASSERT_TRUE(window->appProfiles().watching());
+  mouse.log().clear();
+
+  inFront("Steam");
+  QTest::qWait(150);
+  inFront("XTerm");  // alt-tab on
+  QTest::qWait(500);
+  EXPECT_EQ(window->profiles().SelectedIndex(), 0) << "a short flip switches nothing";
+  EXPECT_TRUE(Commands(mouse).empty());
+
+  inFront("Steam");
+  ASSERT_TRUE(testing::WaitFor([&] { return window->profiles().SelectedIndex() == 1; }));
+  EXPECT_TRUE(window->find(names::Member(names::kProfileOptions, 1)).isSelected());
+  const std::vector<std::uint8_t> sent = Commands(mouse);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 6), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 9), 10);
+
+  window->sync().unsavedChanges = true;  // an edit not applied yet
+  inFront("XTerm");
+  QTest::qWait(600);
+  EXPECT_EQ(window->profiles().SelectedIndex(), 1) << "the edit is never dropped by a switch";
+  window->Cancel();  // the edit dropped: back to the profile chosen by hand
+  ASSERT_TRUE(testing::WaitFor([&] { return window->profiles().SelectedIndex() == 0; }));
 }
 
 TEST_F(MessagesTest, Timer11TicksWhileTheMouseIsAwayThenRefreshesOnce) {

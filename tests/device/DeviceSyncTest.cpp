@@ -28,7 +28,10 @@ class RecordingHost final : public SyncHost {
   void showAndApplyPointerSettings() override { calls.push_back("pointer show+apply"); }
   void applyPointerSettings() override { calls.push_back("pointer apply"); }
   void saveCurrentProfile() override { calls.push_back("save"); }
-  void refreshSettingsControls() override { calls.push_back("refresh"); }
+  void refreshSettingsControls() override {
+    calls.push_back("refresh");
+    if (markEditOnRefresh) *markEditOnRefresh = true;  // as an option firing its event
+  }
   void refreshButtonControls() override { calls.push_back("buttons"); }
   void activeStageChanged(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
 
@@ -38,6 +41,7 @@ class RecordingHost final : public SyncHost {
   };
   std::optional<Profile> profile;
   std::vector<std::string> calls;
+  bool* markEditOnRefresh = nullptr;
 
  private:
   DeviceRegions& regions_;
@@ -165,6 +169,17 @@ TEST_F(DeviceSyncTest, MouseGoneResetsTheRightToSave) {
   EXPECT_TRUE(host.calls.empty());
 }
 
+TEST_F(DeviceSyncTest, ASwitchLeavesNothingUnsavedOnlyWhenItLoaded) {
+  host.markEditOnRefresh = &sync.unsavedChanges;
+  sync.unsavedChanges = true;
+  sync.profileSwitch(0);  // nothing loadable: the edits on screen stay
+  EXPECT_TRUE(sync.unsavedChanges);
+
+  host.profile = SampleProfile();
+  sync.profileSwitch(0);
+  EXPECT_FALSE(sync.unsavedChanges) << "the regions are the stored file, whatever showing fired";
+}
+
 TEST_F(DeviceSyncTest, ApplyOnlyWithUnsavedChanges) {
   host.profile = SampleProfile();
   sync.profileSwitch(0);
@@ -231,6 +246,7 @@ TEST_F(DeviceSyncTest, WithNoProfileEverLoadedNothingIsSentOrSaved) {
   host.profile = SampleProfile();  // the file mended, chosen again
   sync.profileSwitch(0);
   mouse.log().clear();
+  sync.unsavedChanges = true;  // an edit of the loaded profile
   sync.apply();
   EXPECT_EQ(sentCommands(), std::vector<int>(10, 9));
 }

@@ -88,6 +88,8 @@ struct MainWndOptions {
   std::shared_ptr<FileDialogs> fileDialogs;
   // Where the DPI stage notices go (none: the desktop's service).
   std::shared_ptr<DesktopNotices> notices;
+  // The source of the application in front (none: the X11 display's).
+  std::function<std::unique_ptr<ActiveWindowSource>()> activeWindow;
 };
 
 class MainWndFixture : public ::testing::Test {
@@ -122,6 +124,7 @@ class MainWndFixture : public ::testing::Test {
     services.macroDialogs = options.macroDialogs;
     services.fileDialogs = options.fileDialogs;
     services.notices = options.notices;
+    if (options.activeWindow) services.activeWindow = options.activeWindow();
     services.environment = [this](const char* name) -> const char* {
       return name == std::string("LANG") ? locale_ : nullptr;
     };

@@ -1,0 +1,94 @@
+#include "app/AppProfiles.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <utility>
+
+#include "base/Trace.h"
+
+namespace r931 {
+
+AppProfiles::AppProfiles(std::filesystem::path rulesFile,
+                         std::unique_ptr<ActiveWindowSource> source, Window window)
+    : rulesFile_(std::move(rulesFile)), source_(std::move(source)), window_(std::move(window)) {
+  settle_.setSingleShot(true);
+  connect(&settle_, &QTimer::timeout, this, [this] { Decide(); });
+}
+
+AppProfiles::~AppProfiles() {
+  stop();
+}
+
+void AppProfiles::start() {
+  AppRulesLoad loaded = LoadAppRules(rulesFile_);
+  rules_ = std::move(loaded.rules);
+  problems_ = std::move(loaded.problems);
+  for (const std::string& problem : problems_) Trace("app-profiles.ini: " + problem);
+  if (rules_.active()) Watch();
+}
+
+void AppProfiles::stop() {
+  if (source_) source_->stop();
+  watching_ = false;
+  settle_.stop();
+}
+
+void AppProfiles::Watch() {
+  if (watching_ || !source_) return;
+  std::string why;
+  QPointer<AppProfiles> self(this);
+  // The source's thread only hands the class over to the window's thread.
+  watching_ = source_->start(
+      [self](const std::string& className) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, className] {
+              if (self) self->onActiveClass(className);
+            },
+            Qt::QueuedConnection);
+      },
+      &why);
+  unavailable_ = watching_ ? QString() : QString::fromStdString(why);
+  if (!watching_) Trace("application profiles: " + why);
+}
+
+FileWriteResult AppProfiles::setRules(const AppRules& rules) {
+  FileWriteResult saved = SaveAppRules(rulesFile_, rules);
+  if (!saved) {
+    Trace(saved.message);
+    return saved;
+  }
+  rules_ = rules;
+  problems_.clear();
+  if (rules_.active())
+    Watch();
+  else
+    stop();
+  return saved;
+}
+
+void AppProfiles::onActiveClass(const std::string& className) {
+  follower_.onActiveClass(className, window_.nowMs());
+  Decide();
+}
+
+void AppProfiles::recheck() {
+  Decide();
+}
+
+void AppProfiles::Decide() {
+  const std::uint32_t now = window_.nowMs();
+  if (const std::optional<int> profile =
+          follower_.due(rules_, window_.selectedProfile(), window_.unsavedChanges(), now)) {
+    window_.switchProfile(*profile);
+    return;
+  }
+  // Still settling: ask again when the time is up.
+  if (const std::optional<std::uint32_t> at = follower_.nextCheckAt()) {
+    const auto wait = static_cast<std::int32_t>(*at - now);
+    if (wait > 0) settle_.start(wait);
+  }
+}
+
+}  // namespace r931

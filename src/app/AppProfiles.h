@@ -1,0 +1,80 @@
+#pragma once
+
+// Profiles that follow the application in front: the rules from
+// "app-profiles.ini", the active-window source, and the settle time. When
+// the application in front has stayed there long enough and its profile is
+// not the selected one, the window switches as a click on that profile's
+// option does. Unsaved edits are never lost: while there are any, the
+// switch waits until they are applied or dropped (recheck()).
+//
+// With no rules nothing is watched and nothing changes.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/focus/ActiveWindow.h"
+#include "profiles/AppRules.h"
+#include "profiles/FocusFollower.h"
+
+namespace r931 {
+
+class AppProfiles final : public QObject {
+  Q_OBJECT
+ public:
+  // What the switch needs of the window.
+  struct Window {
+    std::function<int()> selectedProfile;
+    std::function<bool()> unsavedChanges;
+    std::function<void(int)> switchProfile;  // as a click on its option
+    std::function<std::uint32_t()> nowMs;
+  };
+
+  AppProfiles(std::filesystem::path rulesFile, std::unique_ptr<ActiveWindowSource> source,
+              Window window);
+  ~AppProfiles() override;
+
+  // Reads the rules (reporting what it left out, once) and watches when
+  // there are any.
+  void start();
+  void stop();
+
+  const AppRules& rules() const { return rules_; }
+  // What was left out of the file when it was read, one line each.
+  const std::vector<std::string>& problems() const { return problems_; }
+  // Why nothing can be watched in this session; empty when it can.
+  const QString& unavailable() const { return unavailable_; }
+  bool watching() const { return watching_; }
+
+  // Stores new rules and watches or stops as they ask. A failed write keeps
+  // the old rules in force and says why.
+  FileWriteResult setRules(const AppRules& rules);
+
+  // Unsaved edits were applied or dropped: a switch held back goes now.
+  void recheck();
+
+  // The class in front, as the source reports it (tests call it too).
+  void onActiveClass(const std::string& className);
+
+ private:
+  void Watch();
+  void Decide();
+
+  std::filesystem::path rulesFile_;
+  std::unique_ptr<ActiveWindowSource> source_;
+  Window window_;
+  AppRules rules_;
+  std::vector<std::string> problems_;
+  FocusFollower follower_;
+  QTimer settle_;
+  QString unavailable_;
+  bool watching_ = false;
+};
+
+}  // namespace r931
