@@ -668,9 +668,11 @@ class E2E(unittest.TestCase):
         mouse, proc = self.shown_program(
             R931_TEST_FILE_DIALOG_ANSWERS=self.dialog_answers(first, second), LANG="C.UTF-8")
         folder = self.profile_folder_bytes()
+        around = set(os.listdir(self.s.root))
         mouse.command("clear-log")
         self.click(EXPORT_BUTTON)
         exported = wait_until("the exported file", lambda: _read_bytes(first))
+        self.assertEqual(set(os.listdir(self.s.root)) - around, {"exported.config"})
         self.assertEqual(exported, FRESH_HEADER + self.s.profile_bytes(0)[16:])
         self.assertEqual(len(exported), PROFILE_FILE_SIZE)
         self.assert_nothing_sent(mouse)
