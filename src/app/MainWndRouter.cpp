@@ -9,6 +9,7 @@
 #include "app/ControlNames.h"
 #include "app/MainWnd.h"
 #include "app/MainWndPageHost.h"
+#include "app/ProfileTransferActions.h"
 #include "app/RouteTable.h"
 #include "app/StageNotice.h"
 #include "app/UiSettings.h"
@@ -43,7 +44,10 @@ QString Name(const char* name) {
 // to the window's base as it is.
 class MainWndRouter {
  public:
-  explicit MainWndRouter(CMainWnd& window) : w_(window) {
+  explicit MainWndRouter(CMainWnd& window)
+      : w_(window),
+        transfer_(*window.pageHost_,
+                  {window.profiles_, window.sync_, *window.services_.fileDialogs}) {
     table_.addAny(notify::kWindowInit, [this](const Notification&, int) {
       w_.StartUpWork();
       return Handling::Continue;
@@ -203,17 +207,18 @@ class MainWndRouter {
     if (!StoreUiScale(w_.paths().MainIni(), *percent)) Trace("cannot store the UI scale");
   }
 
-  // Operations that come with later work: the skin chooser, profile import,
-  // export and reset.
+  void OnExport() { transfer_.Export(); }
+  void OnImport() { transfer_.Import(); }
+  void OnReset() { transfer_.Reset(); }
+
+  // Operations that come with later work: the skin chooser.
   void OnSkinChooser() {}
-  void OnExport() {}
-  void OnImport() {}
-  void OnReset() {}
 
   void OnFunctionTabSave() { w_.functionPage_->Save(); }
   void OnFunctionTabDefault() { w_.functionPage_->RestoreDefault(); }
 
   CMainWnd& w_;
+  ProfileTransferActions transfer_;
   RouteTable table_;
 };
 

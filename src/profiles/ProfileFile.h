@@ -7,7 +7,8 @@
 //           6 10  unused, written 0
 //   payload 0  512 current profile image (button table)
 //         512   64 ModeRecord 0: mode state, then the pointer settings at 36..40
-// Readers take the first 576 payload bytes and ignore the file's length.
+// The profile folder's own files are read leniently (the first 576 payload
+// bytes, whatever the file's length); files from elsewhere must be whole.
 
 #include <array>
 #include <cstddef>
@@ -49,6 +50,13 @@ enum class ProfileReadResult : int {
 // they were (callers clear the buffer first). A folder where the file should
 // be counts as missing.
 ProfileReadResult ReadProfileFile(const std::filesystem::path& path, ProfilePayload& payload);
+
+// For files that come from outside the profile folder (an import, a factory
+// profile for a reset): as ReadProfileFile, but a file of any length but 592
+// bytes is a format error and leaves the buffer alone, since its missing
+// bytes would reach the mouse as zeros (no DPI stages, dead buttons).
+ProfileReadResult ReadCompleteProfileFile(const std::filesystem::path& path,
+                                          ProfilePayload& payload);
 
 // The file's bytes for a payload.
 std::string EncodeProfileFile(const ProfilePayload& payload,

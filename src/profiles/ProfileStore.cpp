@@ -51,6 +51,10 @@ ProfilePath ProfileStore::PathOf(int index) const {
   return result;
 }
 
+std::filesystem::path ProfileStore::FactoryPath(int index) const {
+  return FactoryProfilePath(programFolder_, index);
+}
+
 FirstRunResult ProfileStore::RunFirstRunSetup() {
   auto list = IniFile::Load(ListPath());
   if (list.status == IniLoadStatus::Unreadable)

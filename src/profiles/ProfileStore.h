@@ -75,6 +75,8 @@ class ProfileStore {
   FileWriteResult SetSelectedIndex(int index);
   // The file of profile `index`: its name from the list (default "0"), checked.
   ProfilePath PathOf(int index) const;
+  // The factory profile of `index` in the program folder.
+  std::filesystem::path FactoryPath(int index) const;
 
   FirstRunResult RunFirstRunSetup();
 

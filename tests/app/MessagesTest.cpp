@@ -17,7 +17,7 @@
 
 #include "MainWndFixture.h"
 #include "ScriptedAnswerer.h"
-#include "SimulatedMouseFixture.h"
+#include "SimulatedMouseWindowFixture.h"
 #include "app/AppProfiles.h"
 #include "app/ControlNames.h"
 #include "app/MainWnd.h"
@@ -75,32 +75,9 @@ void Click(WindowBase& box, const char* button) {
   box.deliver(Notification{notify::kClick, QString::fromLatin1(button), nullptr});
 }
 
-// The identity the window's start-up work gives the link.
-void ExpectTheMouse(DeviceLink& link) {
-  link.expectedVendorId = 0x0C45;
-  link.expectedProductId = 0x6654;
-  link.expectedUsagePage = 0xFF1C;
-  link.expectedUsage = 0x0092;
-}
-
-// One cycle of a presence monitor of the test's own: opens the
-// configuration collection into the link and sets connected.
-void OnePresenceCycle(DeviceLink& link) {
-  struct Ignored : WorkerEvents {
-    void armTimer(int, std::chrono::milliseconds) override {}
-    void postMessage(int) override {}
-    void trace(const char*) override {}
-  } ignored;
-  PresenceMonitor(link, ignored).cycle();
-}
-
-std::vector<std::uint8_t> Commands(sim::SimulatedMouse& mouse) {
-  std::vector<std::uint8_t> out;
-  for (const auto& report : mouse.log().snapshot())
-    if (report.path == mouse.interfacePath(sim::InterfaceKind::Configuration))
-      out.push_back(report.bytes[frame::kCommandByte]);
-  return out;
-}
+using testing::Commands;
+using testing::ExpectTheMouse;
+using testing::OnePresenceCycle;
 
 // The desktop notices the window asked for.
 struct RecordingNotices final : DesktopNotices {
@@ -119,20 +96,16 @@ struct ScriptedActiveWindow final : ActiveWindowSource {
   Callback* out_;
 };
 
-class MessagesTest : public testing::MainWndFixture {
+class MessagesTest : public testing::SimulatedMouseWindowFixture {
  protected:
-  MessagesTest() : socketPath(testing::UniqueSocketPath("messages")), mouse({socketPath}) {
+  MessagesTest() : SimulatedMouseWindowFixture("messages") {
     options.notices = notices;
-    options.language = QStringLiteral("lan_en.xml");
     options.programFolder = R931_FACTORY_DIR;
-    options.hid = [this] { return std::make_unique<hid::VirtualHidBackend>(socketPath); };
   }
 
   void SetUp() override {
-    MainWndFixture::SetUp();
+    SimulatedMouseWindowFixture::SetUp();
     if (HasFatalFailure()) return;
-    std::string error;
-    ASSERT_TRUE(mouse.start(&error)) << error;
     window = &construct();
     ExpectTheMouse(window->link());
     // The first showing runs the start-up work (first-run setup, identity);
@@ -144,23 +117,10 @@ class MessagesTest : public testing::MainWndFixture {
     ASSERT_FALSE(window->isVisible());
   }
 
-  void TearDown() override {
-    MainWndFixture::TearDown();
-    mouse.stop();
-  }
-
-  void Connect() {
-    OnePresenceCycle(window->link());
-    ASSERT_TRUE(window->link().connected);
-  }
-
   void ProcessEventsUntil(const std::function<bool()>& done) {
     ASSERT_TRUE(testing::WaitFor(done, kLongWaitMs));
   }
 
-  std::string socketPath;
-  sim::SimulatedMouse mouse;
-  CMainWnd* window = nullptr;  // the fixture's window_
   std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
 };
 
@@ -431,33 +391,23 @@ const std::vector<std::uint8_t> kTwoMacrosImage = {
 
 // The real window, built from the skin (its texts resolved), against the
 // simulated mouse; no start-up work, no workers.
-class MacroDownloadTest : public testing::MainWndFixture {
+class MacroDownloadTest : public testing::SimulatedMouseWindowFixture {
  protected:
-  MacroDownloadTest() : socketPath(testing::UniqueSocketPath("download")), mouse({socketPath}) {
-    options.language = QStringLiteral("lan_en.xml");
+  MacroDownloadTest() : SimulatedMouseWindowFixture("download") {
     options.programFolder = R931_FACTORY_DIR;
-    options.hid = [this] { return std::make_unique<hid::VirtualHidBackend>(socketPath); };
   }
 
   void SetUp() override {
-    MainWndFixture::SetUp();
+    SimulatedMouseWindowFixture::SetUp();
     if (HasFatalFailure()) return;
-    std::string error;
-    ASSERT_TRUE(mouse.start(&error)) << error;
     window = &build();
     ExpectTheMouse(window->link());
     std::filesystem::create_directories(paths().ProfileFolder());
   }
 
-  void TearDown() override {
-    MainWndFixture::TearDown();
-    mouse.stop();
-  }
-
   // Connected, with the mouse's memory size read as the window reads it.
   void Connect() {
-    OnePresenceCycle(window->link());
-    ASSERT_TRUE(window->link().connected);
+    SimulatedMouseWindowFixture::Connect();
     ASSERT_EQ(window->link().ReadDeviceInfo(window->regions().deviceInfo), kDeviceOk);
   }
 
@@ -471,10 +421,6 @@ class MacroDownloadTest : public testing::MainWndFixture {
                       "[MACROACTIONCOUNT]\ncount=3\n[MACROACTION]\n0=0,0,129,1,1,mouse_key_left\n"
                       "1=1,2,3,4,5\n");
   }
-
-  std::string socketPath;
-  sim::SimulatedMouse mouse;
-  CMainWnd* window = nullptr;
 };
 
 TEST_F(MacroDownloadTest, SendsTheWholeImageBetweenBeginAndEnd) {

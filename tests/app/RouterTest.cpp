@@ -208,9 +208,11 @@ TEST_F(RouterTest, ResetWhileBusyShowsTheBusyNoticeAndKeepsTheMarker) {
   EXPECT_EQ(answerer.texts[0], Skin::instance().resolve(QStringLiteral("message_text_22")));
   EXPECT_EQ(reset.userData(), QStringLiteral("busy"));
 
+  // Ready: the reset runs, and asks first (declined here).
   reset.setUserData(QStringLiteral("isReady"));
   click(QStringLiteral("btn_reset"));
-  EXPECT_EQ(answerer.texts.size(), 1);
+  ASSERT_EQ(answerer.texts.size(), 2);
+  EXPECT_EQ(answerer.texts[1], Skin::instance().resolve(QStringLiteral("message_text_21")));
   EXPECT_EQ(reset.userData(), QStringLiteral("busy"));
   EXPECT_TRUE(testing::WaitFor([&] { return reset.userData() == QStringLiteral("isReady"); }));
 }

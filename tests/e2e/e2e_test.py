@@ -65,6 +65,18 @@ FUNCTION_KEY_EDIT = (702, 154)
 KEY_ITEM_DOWNS = 6
 DPI_ENTRY_DOWNS = 2
 PROFILE_HEADER = 16
+# The profile file's buttons in the sidebar, and the bottom bar's reset.
+IMPORT_BUTTON = (85, 465)
+EXPORT_BUTTON = (85, 499)
+RESET_BUTTON = (487, 539)
+STATE_IN_FILE = (16 + 512, 16 + 512 + 36)  # the mode state, first in the record
+IMAGE_IN_FILE = (16, 16 + 512)
+BREATHING_IN_FILE = 16 + 512 + 9  # the state byte the lighting animator moves
+FRESH_HEADER = bytes([0xAA, 0x55, 0, 0, 2, 0]) + bytes(10)
+PROFILE_SWITCH = [(6, 36)] + [(9, 56)] * 9 + [(9, 8)]
+MISSING_TEXT = "The profile file is missing or cannot be opened."
+DAMAGED_TEXT = "The profile file is damaged or has the wrong format."
+RESET_QUESTION = "Restore the factory settings of the current profile?"
 
 
 class E2E(unittest.TestCase):
@@ -133,8 +145,9 @@ class E2E(unittest.TestCase):
         records = dict(re.findall(r"^(\d+)=(.*)$", section, re.M))
         return [records.get(str(k), "0") for k in range(count)]
 
-    def shown_program(self):
-        mouse, proc = self.connected_program(R931_TEST_MESSAGE_BOX_ANSWER="confirm")
+    def shown_program(self, **env):
+        env.setdefault("R931_TEST_MESSAGE_BOX_ANSWER", "confirm")
+        mouse, proc = self.connected_program(**env)
         self.settled_log(mouse, (5, 56))
         wait_until("the window shown", self.s.window_viewable)
         return mouse, proc
@@ -160,6 +173,38 @@ class E2E(unittest.TestCase):
     def stop(self, proc):
         proc.send_signal(signal.SIGTERM)
         self.assertEqual(proc.wait(timeout=WAIT), 0)
+
+    def dialog_answers(self, *paths):
+        """The file dialogs' answers, one path a line, for
+        R931_TEST_FILE_DIALOG_ANSWERS."""
+        answers = os.path.join(self.s.root, "answers.txt")
+        with open(answers, "w") as f:
+            f.writelines(p + "\n" for p in paths)
+        return answers
+
+    def write_file(self, name, data):
+        path = os.path.join(self.s.root, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def profile_folder_bytes(self):
+        folder = self.s.profile_folder
+        return {n: _read_bytes(os.path.join(folder, n)) for n in sorted(os.listdir(folder))}
+
+    def wait_for_box(self, proc, text, count=1):
+        wait_until("the box \"%s\"" % text,
+                   lambda: Session.trace(proc).count("test: box: " + text) >= count)
+
+    def sent_profile(self, mouse):
+        """Waits for a profile switch; the mode state and button table it sent."""
+        log = self.settled_log(mouse, (9, 8))
+        self.assertEqual(commands(log), PROFILE_SWITCH)
+        return log[0].payload, b"".join(r.payload for r in log[1:])
+
+    def assert_nothing_sent(self, mouse):
+        time.sleep(QUIET)
+        self.assertEqual(commands(mouse.config_log()), [])
 
     # Tests.
     def test_first_start(self):
@@ -556,12 +601,105 @@ class E2E(unittest.TestCase):
             self.assertIsNone(proc.poll())
             self.stop(proc)
 
+    def test_import_sends_the_file_and_keeps_it_as_the_selected_profile(self):
+        factory = _read_bytes(os.path.join(self.s.program_folder, "msdevicedefault2.config"))
+        foreign = bytearray(factory)
+        foreign[4:16] = bytes([7, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10])  # a header of its own
+        foreign[IMAGE_IN_FILE[0] + 3] = 0x21
+        foreign[STATE_IN_FILE[0] + 19] = 3  # the active stage
+        good = self.write_file("good.config", bytes(foreign))
+        wrong = self.write_file("wrong.config", b"\x55\xaa" + bytes(foreign[2:]))
+        mouse, proc = self.shown_program(
+            R931_TEST_FILE_DIALOG_ANSWERS=self.dialog_answers(good, wrong), LANG="C.UTF-8")
+        mouse.command("clear-log")
+        self.click(IMPORT_BUTTON)
+        state, table = self.sent_profile(mouse)
+        self.assertEqual(state, bytes(foreign[STATE_IN_FILE[0]:STATE_IN_FILE[1]]))
+        self.assertEqual(table, bytes(foreign[IMAGE_IN_FILE[0]:IMAGE_IN_FILE[1]]))
+        self.assertEqual(self.s.profile_bytes(0), FRESH_HEADER + bytes(foreign[16:]))
+        self.assertIn("test: file dialog: open *.config config", Session.trace(proc))
+        # A file with the wrong magic: the message, nothing sent or written.
+        before = self.s.profile_bytes(0)
+        mouse.command("clear-log")
+        self.click(IMPORT_BUTTON)
+        self.wait_for_box(proc, DAMAGED_TEXT)
+        self.assert_nothing_sent(mouse)
+        self.assertEqual(self.s.profile_bytes(0), before)
+        self.stop(proc)
+
+    def test_reset_puts_the_factory_profile_back_or_is_declined(self):
+        for answer in ("confirm", "cancel"):
+            with self.subTest(answer=answer):
+                self.s = Session(BINDIR)
+                try:
+                    self.check_reset(answer)
+                finally:
+                    self.s.close()
+
+    def check_reset(self, answer):
+        factory = _read_bytes(os.path.join(self.s.program_folder, "msdevicedefault0.config"))
+        mouse, proc = self.shown_program(R931_TEST_MESSAGE_BOX_ANSWER=answer, LANG="C.UTF-8")
+        # An edit applied first, so that the selected profile is not the factory's.
+        self.click(POINTER_TAB)
+        self.click(PRECISION_CHECK)
+        self.click(APPLY_BUTTON)
+        self.settled_log(mouse, (6, 56))
+        before = wait_until("the edit saved", lambda: (lambda b: b if b != factory else None)(
+            self.s.profile_bytes(0)))
+        mouse.command("clear-log")
+        self.click(RESET_BUTTON)
+        self.wait_for_box(proc, RESET_QUESTION)
+        if answer == "cancel":
+            self.assert_nothing_sent(mouse)
+            self.assertEqual(self.s.profile_bytes(0), before)
+            self.stop(proc)
+            return
+        state, table = self.sent_profile(mouse)
+        after = self.s.profile_bytes(0)
+        self.assertEqual(after[:BREATHING_IN_FILE], FRESH_HEADER + factory[16:BREATHING_IN_FILE])
+        self.assertEqual(after[BREATHING_IN_FILE + 1:], factory[BREATHING_IN_FILE + 1:])
+        self.assertEqual(state, after[STATE_IN_FILE[0]:STATE_IN_FILE[1]])
+        self.assertEqual(table, factory[IMAGE_IN_FILE[0]:IMAGE_IN_FILE[1]])
+        self.stop(proc)
+
+    def test_export_writes_the_selected_payload_and_sends_nothing(self):
+        first = os.path.join(self.s.root, "exported.config")
+        second = os.path.join(self.s.root, "after-delete.config")
+        mouse, proc = self.shown_program(
+            R931_TEST_FILE_DIALOG_ANSWERS=self.dialog_answers(first, second), LANG="C.UTF-8")
+        folder = self.profile_folder_bytes()
+        around = set(os.listdir(self.s.root))
+        mouse.command("clear-log")
+        self.click(EXPORT_BUTTON)
+        exported = wait_until("the exported file", lambda: _read_bytes(first))
+        self.assertEqual(set(os.listdir(self.s.root)) - around, {"exported.config"})
+        self.assertEqual(exported, FRESH_HEADER + self.s.profile_bytes(0)[16:])
+        self.assertEqual(len(exported), PROFILE_FILE_SIZE)
+        self.assert_nothing_sent(mouse)
+        self.assertEqual(self.profile_folder_bytes(), folder)
+        self.assertIn("test: file dialog: save *.config config", Session.trace(proc))
+        # The selected profile's file gone: the message, and no file.
+        os.remove(os.path.join(self.s.profile_folder, "profile0.config"))
+        self.click(EXPORT_BUTTON)
+        self.wait_for_box(proc, MISSING_TEXT)
+        self.assertFalse(os.path.exists(second))
+        self.assert_nothing_sent(mouse)
+        self.stop(proc)
+
 
 def _xset_caps_lock(session):
     """"on" or "off", as `xset q` shows the server's Caps Lock."""
     out = subprocess.run(["xset", "q"], env=session.env(), capture_output=True,
                          text=True, check=True).stdout
     return re.search(r"Caps Lock:\s+(on|off)", out).group(1)
+
+
+def _read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
 
 
 def _read(path):

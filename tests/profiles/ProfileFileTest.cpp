@@ -31,28 +31,34 @@ std::string PatternFile(std::size_t size, std::string head = Bytes({0xAA, 0x55})
   return out;
 }
 
+// Each row with both readers: the profile folder's lenient one, and the
+// one for files from elsewhere, which takes only whole 592-byte files.
 TEST(ProfileFileReader, GivesTheResultForEachKindOfFile) {
+  using R = ProfileReadResult;
   struct Row {
     const char* name;
     std::optional<std::string> content;  // nothing: a folder at the path
     ProfileReadResult expected;
-    std::size_t payloadBytes;  // how many payload bytes come from the file
+    std::size_t payloadBytes;    // how many payload bytes come from the file
+    ProfileReadResult complete;  // ReadCompleteProfileFile's result
   };
   const Row rows[] = {
-      {"folder reads as missing", std::nullopt, ProfileReadResult::Missing, 0},
-      {"empty file", "", ProfileReadResult::FormatError, 0},
-      {"one byte", Bytes({0xAA}), ProfileReadResult::FormatError, 0},
-      {"big-endian magic", PatternFile(592, Bytes({0x55, 0xAA})), ProfileReadResult::FormatError,
-       0},
-      {"zero magic", PatternFile(592, Bytes({0, 0})), ProfileReadResult::FormatError, 0},
-      {"magic only", Bytes({0xAA, 0x55}), ProfileReadResult::Read, 0},
-      {"short header", PatternFile(10), ProfileReadResult::Read, 0},
-      {"header and four payload bytes", PatternFile(20), ProfileReadResult::Read, 4},
-      {"one byte short", PatternFile(591), ProfileReadResult::Read, 575},
-      {"exactly 592 bytes", PatternFile(592), ProfileReadResult::Read, 576},
-      {"longer file: the rest is ignored", PatternFile(4000), ProfileReadResult::Read, 576},
-      {"other version still read", PatternFile(592, Bytes({0xAA, 0x55, 0, 0, 7, 1})),
-       ProfileReadResult::Read, 576},
+      {"folder reads as missing", std::nullopt, R::Missing, 0, R::Missing},
+      {"empty file", "", R::FormatError, 0, R::FormatError},
+      {"one byte", Bytes({0xAA}), R::FormatError, 0, R::FormatError},
+      {"big-endian magic", PatternFile(592, Bytes({0x55, 0xAA})), R::FormatError, 0,
+       R::FormatError},
+      {"zero magic", PatternFile(592, Bytes({0, 0})), R::FormatError, 0, R::FormatError},
+      {"magic only", Bytes({0xAA, 0x55}), R::Read, 0, R::FormatError},
+      {"short header", PatternFile(10), R::Read, 0, R::FormatError},
+      {"header and four payload bytes", PatternFile(20), R::Read, 4, R::FormatError},
+      {"100 bytes", PatternFile(100), R::Read, 84, R::FormatError},
+      {"one byte short", PatternFile(591), R::Read, 575, R::FormatError},
+      {"exactly 592 bytes", PatternFile(592), R::Read, 576, R::Read},
+      {"one byte long", PatternFile(593), R::Read, 576, R::FormatError},
+      {"longer file: the rest is ignored", PatternFile(4000), R::Read, 576, R::FormatError},
+      {"other version still read", PatternFile(592, Bytes({0xAA, 0x55, 0, 0, 7, 1})), R::Read, 576,
+       R::Read},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -70,6 +76,15 @@ TEST(ProfileFileReader, GivesTheResultForEachKindOfFile) {
       const auto expected =
           i < row.payloadBytes ? static_cast<std::uint8_t>((*row.content)[16 + i]) : kUntouched;
       ASSERT_EQ(payload[i], expected) << "payload byte " << i;
+    }
+
+    ProfilePayload whole;
+    whole.fill(kUntouched);
+    EXPECT_EQ(ReadCompleteProfileFile(path, whole), row.complete);
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      const auto expected =
+          row.complete == R::Read ? static_cast<std::uint8_t>((*row.content)[16 + i]) : kUntouched;
+      ASSERT_EQ(whole[i], expected) << "payload byte " << i << " of the whole file";
     }
   }
 }

@@ -1,0 +1,76 @@
+#include "profiles/ProfileTransfer.h"
+
+namespace r931 {
+namespace {
+
+TransferResult Unread(ProfileReadResult read, const std::filesystem::path& path) {
+  if (read == ProfileReadResult::FormatError)
+    return {TransferOutcome::FormatError, "not a profile file: " + path.string()};
+  return {TransferOutcome::Missing, "no profile file to read: " + path.string()};
+}
+
+// The selected profile's file, or why there is none.
+TransferResult SelectedPath(const ProfileStore& store, int index, ProfilePath& where) {
+  where = store.PathOf(index);
+  if (where.problem == NameProblem::None) return {};
+  return {TransferOutcome::RefusedName,
+          "profile name \"" + where.name + "\" refused: " + DescribeNameProblem(where.problem)};
+}
+
+TransferResult Written(FileWriteResult written) {
+  if (written) return {};
+  return {TransferOutcome::WriteFailed, std::move(written.message)};
+}
+
+}  // namespace
+
+TransferResult ImportProfile(const ProfileStore& store, int index,
+                             const std::filesystem::path& source) {
+  ProfilePayload payload{};
+  const ProfileReadResult read = ReadCompleteProfileFile(source, payload);
+  if (read != ProfileReadResult::Read) return Unread(read, source);
+  ProfilePath where;
+  if (TransferResult refused = SelectedPath(store, index, where);
+      refused.outcome != TransferOutcome::Done)
+    return refused;
+  return Written(WriteProfileFile(where.path, payload));
+}
+
+TransferResult ExportProfile(const ProfileStore& store, int index,
+                             const std::filesystem::path& target) {
+  ProfilePath where;
+  if (TransferResult refused = SelectedPath(store, index, where);
+      refused.outcome != TransferOutcome::Done)
+    return refused;
+  ProfilePayload payload{};
+  const ProfileReadResult read = ReadProfileFile(where.path, payload);
+  if (read != ProfileReadResult::Read) return Unread(read, where.path);
+  std::error_code ec;
+  const auto status = std::filesystem::status(target, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return {TransferOutcome::WriteFailed, "not a regular file: " + target.string()};
+  return Written(WriteProfileFile(target, payload));
+}
+
+TransferResult ResetProfile(const ProfileStore& store, int index, DeviceRegions& regions) {
+  ProfilePayload factory{};
+  const std::filesystem::path source = store.FactoryPath(index);
+  const ProfileReadResult read = ReadCompleteProfileFile(source, factory);
+  if (read != ProfileReadResult::Read) return Unread(read, source);
+  ProfilePath where;
+  if (TransferResult refused = SelectedPath(store, index, where);
+      refused.outcome != TransferOutcome::Done)
+    return refused;
+
+  const bool onePage = ProfileStore::ApplyPayload(factory, regions);
+  // A load leaves the wheel lines at the slider position the file keeps;
+  // the save keeps the one-page flag only for 255 with that position.
+  const std::uint8_t lines = regions.pointer.wheelLines;
+  if (onePage) regions.pointer.wheelLines = profiledefaults::kOnePageWheelLines;
+  TransferResult result = Written(store.SaveCurrent(regions, lines));
+  regions.pointer.wheelLines = lines;
+  result.onePageScroll = onePage;
+  return result;
+}
+
+}  // namespace r931
