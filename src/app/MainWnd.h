@@ -9,6 +9,8 @@
 //   MainWndRouter.cpp    Notify: control notifications to their operations
 //   MainWndMessages.cpp  window messages, timers, BringToFront, StopWorkers,
 //                        the tray, and the worker-event and sync-host hooks
+//   MainWndSkin.cpp      the background: the chooser, its changes, the
+//                        stored picture at start
 //   pages/*              the settings pages
 
 #include <QPointer>
@@ -30,6 +32,7 @@
 #include "profiles/ProfileStore.h"
 #include "settings/PointerApplier.h"
 #include "ui/PopupMenu.h"
+#include "ui/SkinChangedParam.h"
 #include "ui/TrayIcon.h"
 #include "ui/WindowBase.h"
 
@@ -50,6 +53,7 @@ class MainWndPageHost;
 class MainWndRouter;
 class StageNotice;
 class PointerPage;
+class CSkinFrame;
 
 // What the program hands the window: the services it runs on.
 struct MainWndServices {
@@ -71,9 +75,11 @@ struct MainWndServices {
   // Where the DPI stage notice goes; none: the desktop's notification
   // service on the session bus.
   std::shared_ptr<DesktopNotices> notices;
+  // Where the background chooser publishes; none: one of the window's own.
+  std::shared_ptr<SkinObserver> skinObserver;
 };
 
-class CMainWnd : public WindowBase, private SyncHost {
+class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   Q_OBJECT
  public:
   static constexpr const char* kTitle = "QTV-R931 GAMING MOUSE";
@@ -134,11 +140,22 @@ class CMainWnd : public WindowBase, private SyncHost {
   // The popup menu open now.
   PopupMenu* currentMenu() const { return menu_.data(); }
 
+  // MainWndSkin.cpp. A background change on "root": a colour, or a picture
+  // (relative to the skin folder, or a full path). A picture that cannot be
+  // shown leaves the background as it is.
+  int OnSkinChanged(SkinChangedParam change) override;
+  const std::shared_ptr<SkinObserver>& skinObserver() const { return skinObserver_; }
+  // The background chooser while it is open.
+  CSkinFrame* skinFrame() const;
+
  private:
   // MainWnd.cpp
   void StartUpWork();  // the "windowinit" work
   void ChooseLanguage();
+  // MainWndSkin.cpp
   void RestoreSkinBackground();
+  void OpenSkinChooser();
+  void ShowBackgroundPicture(const QString& image);
   void FillMacroNameList();
   void ShowMacroNames();
   void ShowBuiltPages();
@@ -203,6 +220,8 @@ class CMainWnd : public WindowBase, private SyncHost {
 
   TrayIcon tray_;
   QPointer<PopupMenu> menu_;  // popup menus delete themselves when closed
+  std::shared_ptr<SkinObserver> skinObserver_;
+  QPointer<CSkinFrame> skinFrame_;  // deletes itself when closed
   // Kept by InitWindow: the caption buttons and the device-key picture.
   Control closeButton_, maxButton_, restoreButton_, minButton_, skinButton_;
   Control deviceKey_;

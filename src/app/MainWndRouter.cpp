@@ -201,9 +201,9 @@ class MainWndRouter {
     if (!StoreUiScale(w_.paths().MainIni(), *percent)) Trace("cannot store the UI scale");
   }
 
-  // Operations that come with later work: the skin chooser, profile import,
-  // export and reset.
-  void OnSkinChooser() {}
+  void OnSkinChooser() { w_.OpenSkinChooser(); }
+
+  // Operations that come with later work: profile import, export and reset.
   void OnExport() {}
   void OnImport() {}
   void OnReset() {}
