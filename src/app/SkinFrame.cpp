@@ -1,6 +1,7 @@
 #include "app/SkinFrame.h"
 
 #include <QApplication>
+#include <QApplicationStateChangeEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>

@@ -197,7 +197,7 @@ TEST_F(ControlTest, FullPathPicturesShowWhateverTheirNamesHold) {
     widget.resize(8, 8);
     Control(&widget).setBkImage(full);
     EXPECT_EQ(Control(&widget).bkImage(), full);
-    EXPECT_EQ(widget.grab().toImage().pixelColor(4, 4), QColor(Qt::blue));
+    EXPECT_EQ(widget.grab().toImage().pixel(4, 4), 0xFF0000FFu);  // blue.png
     EXPECT_TRUE(Skin::instance().takeProblems().isEmpty());
   }
 }
