@@ -222,6 +222,19 @@ TEST_P(StoredBackgroundTest, StartShowsOnlyAStoredPicture) {
 INSTANTIATE_TEST_SUITE_P(Stored, StoredBackgroundTest, ::testing::ValuesIn(kStoredRows),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A main.ini that cannot be written (here a folder) keeps the choice from
+// the next start only: the window shows it, and the failure is traced.
+TEST_F(SkinChooserTest, AChoiceThatCannotBeStoredIsShownAndTraced) {
+  std::filesystem::create_directories(paths().MainIni());
+  CSkinFrame& frame = openChooser();
+  ::testing::internal::CaptureStderr();
+  Click(Button(frame, names::kSkinImageButton, 2));
+  const std::string trace = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(trace.find("the background choice is not stored: "), std::string::npos) << trace;
+  EXPECT_EQ(root().bkImage(), QStringLiteral("theme/bg_2.png"));
+  EXPECT_TRUE(std::filesystem::is_directory(paths().MainIni()));
+}
+
 TEST_F(SkinChooserTest, FrameSitsUnderTheButtonNeverTakesTheFocusAndClosesOnAClickElsewhere) {
   CSkinFrame& frame = openChooser();
   QPointer<CSkinFrame> guard(&frame);
