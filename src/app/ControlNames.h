@@ -55,6 +55,7 @@ inline int IndexAfter(const QString& name, const Family& family) {
 
 inline constexpr char kMainLayoutId[] = "XML_MAIN";
 inline constexpr char kMessageLayoutId[] = "XML_MSG";
+inline constexpr char kSkinChooserLayoutId[] = "XML_SKIN";
 inline constexpr char kMainLayout[] = "main.xml";
 inline constexpr char kButtonsLayout[] = "Mouse_key.xml";
 inline constexpr char kDpiLayout[] = "Mouse_DPI.xml";

@@ -56,7 +56,9 @@ CMainWnd::CMainWnd(MainWndServices services)
       sync_(core_->link, core_->regions, *this),
       pointerApplier_(*services_.pointer),
       workerEvents_(std::make_shared<WindowEventSink>(this)),
-      tray_(this) {
+      tray_(this),
+      skinObserver_(services_.skinObserver ? services_.skinObserver
+                                           : std::make_shared<SkinObserver>()) {
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
   buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
   functionPage_ = std::make_unique<FunctionPage>(*pageHost_, *buttonsPage_, macros_);
@@ -95,6 +97,9 @@ CMainWnd::CMainWnd(MainWndServices services)
 }
 
 CMainWnd::~CMainWnd() {
+  // A chooser's late answer (its file dialog outlives the frame) may still
+  // publish to the observer: this window is no receiver any more.
+  DetachFromAll();
   // Popup menus delete themselves once closed: close the open one and only
   // forget it (the guarded pointer clears itself).
   if (menu_) menu_->close();
@@ -113,7 +118,7 @@ QWidget* CMainWnd::CreateControl(const QString& tag, QWidget* parent) {
 void CMainWnd::InitWindow() {
   Trace("InitWindow");
   ChooseLanguage();
-  // The skin-change receiver comes with the skin chooser.
+  skinObserver_->AttachReceiver(this);
   closeButton_ = find(QLatin1String(names::kCloseButton));
   maxButton_ = find(QLatin1String(names::kMaxButton));
   restoreButton_ = find(QLatin1String(names::kRestoreButton));
@@ -166,9 +171,6 @@ void CMainWnd::FinishStartUp() {
     if (!closing_) StartWorkers();
   });
 }
-
-// The stored background picture is restored with the skin chooser.
-void CMainWnd::RestoreSkinBackground() {}
 
 // What the pages built so far show before anything is chosen on them; run
 // again for each page built later.

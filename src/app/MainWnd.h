@@ -9,6 +9,8 @@
 //   MainWndRouter.cpp    Notify: control notifications to their operations
 //   MainWndMessages.cpp  window messages, timers, BringToFront, StopWorkers,
 //                        the tray, and the worker-event and sync-host hooks
+//   MainWndSkin.cpp      the background: the chooser, its changes, the
+//                        stored picture at start
 //   pages/*              the settings pages
 
 #include <QPointer>
@@ -31,6 +33,7 @@
 #include "profiles/ProfileStore.h"
 #include "settings/PointerApplier.h"
 #include "ui/PopupMenu.h"
+#include "ui/SkinChangedParam.h"
 #include "ui/TrayIcon.h"
 #include "ui/WindowBase.h"
 
@@ -52,6 +55,7 @@ class MainWndPageHost;
 class MainWndRouter;
 class StageNotice;
 class PointerPage;
+class CSkinFrame;
 
 // What the program hands the window: the services it runs on.
 struct MainWndServices {
@@ -76,9 +80,11 @@ struct MainWndServices {
   // Which application is in front, for the profiles that follow it; none:
   // the X11 display's.
   std::unique_ptr<ActiveWindowSource> activeWindow;
+  // Where the background chooser publishes; none: one of the window's own.
+  std::shared_ptr<SkinObserver> skinObserver;
 };
 
-class CMainWnd : public WindowBase, private SyncHost {
+class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   Q_OBJECT
  public:
   static constexpr const char* kTitle = "QTV-R931 GAMING MOUSE";
@@ -140,11 +146,22 @@ class CMainWnd : public WindowBase, private SyncHost {
   // The popup menu open now.
   PopupMenu* currentMenu() const { return menu_.data(); }
 
+  // MainWndSkin.cpp. A background change on "root": a colour, or a picture
+  // (relative to the skin folder, or a full path). A picture that cannot be
+  // shown leaves the background as it is.
+  int OnSkinChanged(SkinChangedParam change) override;
+  const std::shared_ptr<SkinObserver>& skinObserver() const { return skinObserver_; }
+  // The background chooser while it is open.
+  CSkinFrame* skinFrame() const;
+
  private:
   // MainWnd.cpp
   void StartUpWork();  // the "windowinit" work
   void ChooseLanguage();
+  // MainWndSkin.cpp
   void RestoreSkinBackground();
+  void OpenSkinChooser();
+  void ShowBackgroundPicture(const QString& image);
   void FillMacroNameList();
   void ShowMacroNames();
   void ShowBuiltPages();
@@ -210,6 +227,8 @@ class CMainWnd : public WindowBase, private SyncHost {
 
   TrayIcon tray_;
   QPointer<PopupMenu> menu_;  // popup menus delete themselves when closed
+  std::shared_ptr<SkinObserver> skinObserver_;
+  QPointer<CSkinFrame> skinFrame_;  // deletes itself when closed
   // Kept by InitWindow: the caption buttons and the device-key picture.
   Control closeButton_, maxButton_, restoreButton_, minButton_, skinButton_;
   Control deviceKey_;

@@ -210,9 +210,7 @@ class MainWndRouter {
   void OnExport() { transfer_.Export(); }
   void OnImport() { transfer_.Import(); }
   void OnReset() { transfer_.Reset(); }
-
-  // Operations that come with later work: the skin chooser.
-  void OnSkinChooser() {}
+  void OnSkinChooser() { w_.OpenSkinChooser(); }
 
   void OnFunctionTabSave() { w_.functionPage_->Save(); }
   void OnFunctionTabDefault() { w_.functionPage_->RestoreDefault(); }

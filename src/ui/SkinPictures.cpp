@@ -1,5 +1,6 @@
 #include "ui/SkinPictures.h"
 
+#include <QImageReader>
 #include <QMetaProperty>
 #include <QWidget>
 
@@ -14,9 +15,28 @@ constexpr char kBaseStyleSheetProperty[] = "r931BaseStyleSheet";
 // kStateImageProperties.
 constexpr const char* kStateSelectors[] = {"", ":hover", ":pressed", ":checked", ":disabled"};
 
-QString url(const QString& imageString) {
+// The picture's file, when a style sheet can name it: a style sheet string
+// holds no line breaks.
+QString sheetFile(const QString& imageString) {
   const QString path = Skin::instance().pictureFile(imageString);
   if (path.isEmpty()) return {};
+  for (const QChar c : path) {
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\f')) {
+      Skin::instance().reportProblem(QStringLiteral("picture path with a line break"));
+      return {};
+    }
+  }
+  return path;
+}
+
+// The style sheet's url() of the picture. Quotes and backslashes in the
+// path are escaped: a path of the user's own may hold them, and the style
+// sheet reader takes the character after a backslash as it stands.
+QString url(const QString& imageString) {
+  QString path = sheetFile(imageString);
+  if (path.isEmpty()) return {};
+  path.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  path.replace(QLatin1Char('"'), QLatin1String("\\\""));
   return QStringLiteral("url(\"%1\")").arg(path);
 }
 
@@ -52,6 +72,11 @@ QColor SkinPictures::toColor(const QVariant& value) {
   const uint argb = text.toUInt(&ok, 16);
   if (!ok || (text.size() != 6 && text.size() != 8)) return {};
   return text.size() == 6 ? QColor::fromRgb(argb | 0xFF000000u) : QColor::fromRgba(argb);
+}
+
+bool SkinPictures::canShow(const QString& imageString) {
+  const QString path = sheetFile(imageString);
+  return !path.isEmpty() && QImageReader(path).canRead();
 }
 
 bool SkinPictures::isDecorated(const QWidget* widget) {

@@ -25,6 +25,10 @@ class SkinPictures {
   static void apply(QWidget* widget);
   // True when the widget carries any of the properties above.
   static bool isDecorated(const QWidget* widget);
+  // True when `imageString` names a picture a control can show: a regular
+  // file (never a folder, pipe or device, which could block the reader)
+  // holding an image in a format Qt reads.
+  static bool canShow(const QString& imageString);
   // A colour from a QColor or an "#AARRGGBB" / "#RRGGBB" text; invalid else.
   static QColor toColor(const QVariant& value);
 };

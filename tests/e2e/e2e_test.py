@@ -77,6 +77,12 @@ PROFILE_SWITCH = [(6, 36)] + [(9, 56)] * 9 + [(9, 8)]
 MISSING_TEXT = "The profile file is missing or cannot be opened."
 DAMAGED_TEXT = "The profile file is damaged or has the wrong format."
 RESET_QUESTION = "Restore the factory settings of the current profile?"
+# The skin button's rectangle in the main window (x, y, width, height); in
+# the chooser's own window, the fourth picture ("theme/bg_3.png"); an empty
+# spot of the main window's caption.
+SKIN_BUTTON = (694, 9, 28, 28)
+FOURTH_PICTURE = (56, 188)
+CAPTION_SPOT = (450, 23)
 
 
 class E2E(unittest.TestCase):
@@ -547,6 +553,29 @@ class E2E(unittest.TestCase):
                    lambda: self.s.profile_bytes(0)[at:at + 3] == bytes([0x20, 0, 0x05]))
         self.stop(proc)
 
+    def test_skin_chooser_under_its_button_stores_a_picture_and_closes_elsewhere(self):
+        _, proc = self.shown_program()
+        main = [w for w in self.s.window_ids() if self.s.window_id_viewable(w)][0]
+        x, y, width, height = SKIN_BUTTON
+        self.click((x + width // 2, y + height // 2))
+        frame = wait_until("the chooser", lambda: self.s.visible_window("skinframe"))
+        main_x, main_y, _, _ = _geometry(self.s, main)
+        frame_x, frame_y, frame_width, _ = _geometry(self.s, frame)
+        self.assertEqual(frame_x + frame_width, main_x + x + width, "right edges differ")
+        self.assertEqual(frame_y, main_y + y + height, "not just below the button")
+
+        self.click_in(frame, FOURTH_PICTURE)
+        main_ini = os.path.join(self.s.home, "Documents", "R931", "main.ini")
+        wait_until("the choice stored",
+                   lambda: "IMAGE=theme/bg_3.png" in (_read(main_ini) or ""))
+        self.assertRegex(_read(main_ini), r"\[SKINIMAGE\][^\[]*FLAGS=1\n")
+        self.assertTrue(self.s.visible_window("skinframe"), "closed after a choice")
+
+        self.click(CAPTION_SPOT)
+        wait_until("the chooser closed", lambda: not self.s.visible_window("skinframe"))
+        self.assertTrue(self.s.window_viewable())
+        self.stop(proc)
+
     def test_recording_takes_the_keys_from_the_focused_window(self):
         # How the recording ends: the record control again, the mouse
         # unplugged (the window hides), SIGTERM to the program.
@@ -685,6 +714,13 @@ class E2E(unittest.TestCase):
         self.assertFalse(os.path.exists(second))
         self.assert_nothing_sent(mouse)
         self.stop(proc)
+
+
+def _geometry(session, wid):
+    """(x, y, width, height) of a window on the screen."""
+    out = session.xdotool("getwindowgeometry", "--shell", wid)
+    values = dict(line.split("=", 1) for line in out.split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
 def _xset_caps_lock(session):

@@ -366,7 +366,7 @@ TEST(SkinNames, StylesAndLayoutIdsAreThere) {
     ids[Attribute(element, "id")] = Attribute(element, "file");
   }
   ASSERT_TRUE(error.isEmpty()) << Text(error);
-  for (const char* id : {kMainLayoutId, kMessageLayoutId}) {
+  for (const char* id : {kMainLayoutId, kMessageLayoutId, kSkinChooserLayoutId}) {
     EXPECT_TRUE(ids.count(QLatin1String(id))) << "res.xml: no layout id \"" << id << "\"";
   }
   for (const auto& [id, file] : ids) {

@@ -6,11 +6,16 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "TempFolder.h"
 #include "UiTestSupport.h"
 #include "ui/Control.h"
 #include "ui/Skin.h"
 #include "ui/SkinLoader.h"
+#include "ui/SkinPictures.h"
 
 namespace r931 {
 namespace {
@@ -172,6 +177,46 @@ TEST_F(ControlTest, BackgroundImagesResolveInTheSkinAndMissingOnesAreReported) {
   c.setBkImage(QStringLiteral("file='pic/none.png'"));
   EXPECT_TRUE(
       Skin::instance().takeProblems().contains(QStringLiteral("missing picture \"pic/none.png\"")));
+}
+
+// A picture of the user's own is named by its full path, which may hold
+// anything a file name can: the control shows exactly that file.
+TEST_F(ControlTest, FullPathPicturesShowWhateverTheirNamesHold) {
+  testing::TempFolder folder("pictures");
+  for (const char* name : {"plain.png", "a\"b.png", "it's=here.png", "x=y'\"z\\w.png",
+                           " spaced .png", "file='pic.png'"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = folder / name;
+    ASSERT_TRUE(std::filesystem::copy_file(
+        Skin::instance().filePath(QStringLiteral("pic/blue.png")).toStdString(), path));
+    const QString full = QString::fromStdString(path.string());
+    EXPECT_TRUE(SkinPictures::canShow(full));
+    QWidget widget;
+    widget.setObjectName(QStringLiteral("picture"));
+    widget.setAttribute(Qt::WA_StyledBackground);
+    widget.resize(8, 8);
+    Control(&widget).setBkImage(full);
+    EXPECT_EQ(Control(&widget).bkImage(), full);
+    EXPECT_EQ(widget.grab().toImage().pixel(4, 4), 0xFF0000FFu);  // blue.png
+    EXPECT_TRUE(Skin::instance().takeProblems().isEmpty());
+  }
+}
+
+TEST_F(ControlTest, OnlyReadablePicturesCanBeShown) {
+  testing::TempFolder folder("pictures");
+  const std::filesystem::path fifo = folder / "pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testing::WriteAll(folder / "text.png", "not a picture");
+  const std::filesystem::path lineBreak = folder / "a\nb.png";
+  ASSERT_TRUE(std::filesystem::copy_file(
+      Skin::instance().filePath(QStringLiteral("pic/blue.png")).toStdString(), lineBreak));
+  for (const std::filesystem::path& path :
+       {folder.path(), fifo, folder / "text.png", folder / "none.png", lineBreak}) {
+    SCOPED_TRACE(path.string());
+    EXPECT_FALSE(SkinPictures::canShow(QString::fromStdString(path.string())));
+  }
+  EXPECT_FALSE(SkinPictures::canShow(QString()));
+  EXPECT_TRUE(SkinPictures::canShow(QStringLiteral("pic/blue.png")));
 }
 
 TEST_F(ControlTest, LayoutPicturesAndColoursBecomeTheControlsStyleSheet) {

@@ -1,5 +1,6 @@
 #include "ui/controls/ImageString.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -8,6 +9,9 @@
 namespace r931 {
 
 QString ImageString::file(const QString& imageString) {
+  // A full path is a file of the user's own: taken as it stands, whatever
+  // characters it holds ("=", quotes, spaces at either end).
+  if (QDir::isAbsolutePath(imageString)) return imageString;
   const QString trimmed = imageString.trimmed();
   if (trimmed.isEmpty()) return {};
   static const QRegularExpression fileAttribute(QStringLiteral(R"(file\s*=\s*'([^']*)')"));

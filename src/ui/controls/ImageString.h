@@ -9,7 +9,8 @@ class QRect;
 namespace r931 {
 
 // The skin's picture strings: a plain relative path, or the attribute form
-// "file='ms/key_left_normal.png'" (other attributes in it are ignored).
+// "file='ms/key_left_normal.png'" (other attributes in it are ignored), or
+// a full path, taken as it stands.
 class ImageString {
  public:
   // The file named by the string; empty when it names none.
