@@ -44,8 +44,13 @@ trap 'rm -rf "$tmp"' EXIT
 #   glib-compile-schemas    tests/platform/pointer/PointerBackendTest.cpp
 #   clang-format            scripts/test.sh (the layout check)
 #   dbus-daemon             tests/ui/DBusNoticesTest.cpp (a private bus)
+#   cpack dpkg dpkg-deb     scripts/package.sh, tests/packaging/deb_test.py
+#   dpkg-shlibdeps file     cpack, for the package's Depends
+#   gzip                    cmake/Packaging.cmake (the package's changelog)
+#   lintian desktop-file-validate appstreamcli   tests/packaging/deb_test.py
 programs=(cmake ctest ninja c++ g++ clang clang++ pkg-config Xvfb xvfb-run xauth
-  xdotool xwininfo xev xset glib-compile-schemas clang-format dbus-daemon)
+  xdotool xwininfo xev xset glib-compile-schemas clang-format dbus-daemon
+  cpack dpkg dpkg-deb dpkg-shlibdeps file gzip lintian desktop-file-validate appstreamcli)
 
 if ! bash scripts/deps.sh --list >"$tmp/listed" || [ ! -s "$tmp/listed" ]; then
   echo "check-deps: FAILED: scripts/deps.sh --list gave no list" >&2

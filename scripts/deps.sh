@@ -20,6 +20,9 @@ packages=(
   clang-format  # the layout check of scripts/test.sh
   dbus-daemon  # a private bus for the desktop-notice tests
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile
+  # packaging: cpack's dpkg-shlibdeps and file, the changelog's gzip, and the
+  # package's checks (lintian, the desktop and AppStream validators, dpkg-deb)
+  dpkg-dev dpkg file gzip lintian desktop-file-utils appstream
 )
 case "${1:-}" in
   --list) printf '%s\n' "${packages[@]}"; exit 0 ;;

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the plain build (with the end-to-end tests),
+# Builds and runs every test: the plain build (with the end-to-end tests and
+# packaging.deb, which packages that build with scripts/package.sh and checks
+# the package: lintian, the desktop and AppStream validators, the unpacked
+# program's first start),
 # an AddressSanitizer + UndefinedBehaviorSanitizer build with the fuzz
 # targets, and a ThreadSanitizer build of the Qt-free core.
 set -uo pipefail

@@ -163,4 +163,11 @@ for c in up down top bottom delete clear add edit save insert; do
     r "r931/btn_$c.svg" "r931/btn_$c.png" 24 24
 done
 
+# --- the package's icon for the desktop's menus (hicolor theme) -------------
+# Written to packaging/icons/ rather than the skin; select them with the
+# prefix "../packaging/".
+for size in 48 128 256; do
+    r common/logo.svg "../packaging/icons/r931_$size.png" "$size" "$size"
+done
+
 echo "render_art.sh: $count picture(s) written below $skin"

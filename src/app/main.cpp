@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "app/CommandLine.h"
 #include "app/ControlNames.h"
 #include "app/MainWnd.h"
 #include "app/UiSettings.h"
@@ -96,9 +98,30 @@ int StartFailed(const QString& reason) {
   return 1;
 }
 
+// "--help" and "--version" answer here, before the single-instance check and
+// without a display; anything else starts the program.
+bool AnsweredOnCommandLine(int argc, char** argv) {
+  std::string text;
+  switch (r931::ParseCommandLine(argc, argv)) {
+    case r931::CommandLineAction::Run:
+      return false;
+    case r931::CommandLineAction::PrintVersion:
+      text = r931::VersionText();
+      break;
+    case r931::CommandLineAction::PrintHelp:
+      text = r931::HelpText();
+      break;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnsweredOnCommandLine(argc, argv)) return 0;
+
   char idText[64];
   std::snprintf(idText, sizeof idText, "软件标示：%d", r931::message::kBringToFront);
   r931::Trace(idText);
