@@ -52,22 +52,39 @@ void DeviceSync::activeStageRefresh(bool fromMessage) {
   if (fromMessage) host_.refreshSettingsControls();
 }
 
-void DeviceSync::profileSwitch(int index) {
+SwitchOutcome DeviceSync::profileSwitch(int index) {
+  SwitchOutcome outcome;
   host_.selectProfile(index);
-  if (host_.loadProfile(index)) {
-    loadedSinceStart_ = true;
-    // The mode state is taken again from the record the load filled.
-    regions_.modeState.assign(regions_.modeRecords[0].data());
-  }
+  outcome.loaded = loadProfile(index);
   // With nothing ever loaded the regions are all zeros: sending them would
   // leave the mouse with dead buttons, so the mouse keeps what it has.
   if (loadedSinceStart_) {
     host_.showAndApplyPointerSettings();
-    link_.WriteModeState(std::span(regions_.modeRecords[0].data(), layout::kModeStateSize));
-    link_.WriteProfileImage(regions_.currentProfileImage());
+    const int state =
+        link_.WriteModeState(std::span(regions_.modeRecords[0].data(), layout::kModeStateSize));
+    const int image = link_.WriteProfileImage(regions_.currentProfileImage());
+    outcome.sent = state == kDeviceOk && image == kDeviceOk;
     switchedSinceConnect_ = true;
   }
   host_.refreshSettingsControls();
+  return outcome;
+}
+
+bool DeviceSync::loadProfile(int index) {
+  if (!host_.loadProfile(index)) return false;
+  loadedSinceStart_ = true;
+  // The mode state is taken again from the record the load filled.
+  regions_.modeState.assign(regions_.modeRecords[0].data());
+  return true;
+}
+
+bool DeviceSync::setActiveStage(std::uint8_t stage) {
+  if (!loadedSinceStart_) return false;
+  regions_.modeState.set(layout::kStateActiveStage, stage);
+  const bool sent = writeModeState56(regions_.modeState.snapshot()) == kDeviceOk;
+  host_.saveCurrentProfile();
+  host_.refreshSettingsControls();
+  return sent;
 }
 
 void DeviceSync::apply() {
@@ -82,10 +99,10 @@ void DeviceSync::apply() {
   host_.refreshButtonControls();
 }
 
-void DeviceSync::writeModeState56(const CurrentModeState::Bytes& state) {
+int DeviceSync::writeModeState56(const CurrentModeState::Bytes& state) {
   std::array<std::uint8_t, kModeStateWriteSize> bytes{};
   std::copy(state.begin(), state.end(), bytes.begin());
-  link_.WriteModeState(bytes);
+  return link_.WriteModeState(bytes);
 }
 
 void DeviceSync::pendingStateWriteBack() {

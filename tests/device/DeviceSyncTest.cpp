@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,25 @@ TEST_F(DeviceSyncTest, ProfileSwitchWithNothingLoadableSendsNothing) {
   sync.profileSwitch(0);
   EXPECT_TRUE(sentFrames().empty()) << "an all-zero button table would leave the mouse dead";
   EXPECT_EQ(host.calls, (std::vector<std::string>{"select 0", "load 0", "refresh"}));
+}
+
+TEST_F(DeviceSyncTest, SetActiveStageSendsTheStateAndSaves) {
+  EXPECT_FALSE(sync.setActiveStage(4)) << "nothing loaded: nothing to send";
+  EXPECT_TRUE(sentFrames().empty());
+  host.profile = SampleProfile();  // active stage 2
+  ASSERT_TRUE(sync.loadProfile(0));
+  host.calls.clear();
+
+  EXPECT_TRUE(sync.setActiveStage(4));
+  const auto frames = sentFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0][3], 6);
+  EXPECT_EQ(frames[0][4], 56);
+  auto expected = host.profile->record;
+  expected[layout::kStateActiveStage] = 4;
+  EXPECT_TRUE(std::equal(frames[0].begin() + 8, frames[0].begin() + 44, expected.begin()));
+  EXPECT_TRUE(std::all_of(frames[0].begin() + 44, frames[0].end(), [](auto b) { return b == 0; }));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save", "refresh"}));
 }
 
 TEST_F(DeviceSyncTest, StageReportBeforeAnyProfileSwitchSavesNothing) {
