@@ -10,6 +10,7 @@
 #include "cli/LanguageFile.h"
 #include "cli/MouseSession.h"
 #include "cli/MouseStatus.h"
+#include "cli/ProfileExchange.h"
 #include "cli/StatusJson.h"
 #include "device/DeviceSync.h"
 #include "macros/StoredMacroNames.h"
@@ -43,6 +44,13 @@ Outcome Busy() {
 }
 
 enum class Reach { Mouse, NoMouse, Busy };
+
+// A profile switch run without a window, with what its steps reported.
+struct SwitchRun {
+  SwitchOutcome outcome;
+  FileWriteResult selectWrite;
+  ProfileLoad load;
+};
 
 // The window's answer to a line that changes something.
 Outcome FromWindow(const std::string& answer) {
@@ -97,15 +105,24 @@ class Context {
   Outcome status();
   Outcome profile();
   Outcome stage();
+  Outcome exportProfile();
+  Outcome importProfile();
 
  private:
   TextResolver resolver() const;
+  // The window's profile switch, with the files and the desktop as its host.
+  SwitchRun profileSwitch(DeviceLink& link, int index);
   // Takes the device lock, kept until the command ends, and opens the mouse.
   Reach reachMouse(MouseSession& session);
+  // The file argument as the window must see it: it runs elsewhere.
+  std::string absolutePath() const;
   // The running window's answer; nothing when no window runs.
   std::optional<std::string> askWindow(ControlVerb verb, int number = 0,
                                        const std::string& path = {}) const;
   Outcome statusFromWindow(const std::string& answer) const;
+  // Without a window: the profiles from the factory files when they were
+  // never set up, as the window's first start makes them.
+  void setUpProfiles();
 
   const Arguments& arguments_;
   const Services& services_;
@@ -133,6 +150,17 @@ Outcome Context::statusFromWindow(const std::string& answer) const {
   return {kExitDone, arguments_.json ? FormatJson(*status) + "\n" : FormatText(*status), {}};
 }
 
+std::string Context::absolutePath() const {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(arguments_.path, ec);
+  return ec ? arguments_.path : absolute.string();
+}
+
+void Context::setUpProfiles() {
+  const FirstRunResult setup = store_.RunFirstRunSetup();
+  if (setup.outcome == FirstRunOutcome::Failed) Trace(setup.write.message);
+}
+
 Reach Context::reachMouse(MouseSession& session) {
   const auto deadline = std::chrono::steady_clock::now() + services_.lockPatience;
   while (!deviceLock_.tryTake()) {
@@ -156,6 +184,7 @@ TextResolver Context::resolver() const {
 
 Outcome Context::status() {
   if (const auto answer = askWindow(ControlVerb::Status)) return statusFromWindow(*answer);
+  setUpProfiles();
   MouseStatus status;
   const int selected = store_.SelectedIndex();
   status.profile = selected + 1;
@@ -184,28 +213,38 @@ Outcome Context::status() {
 Outcome Context::profile() {
   if (const auto answer = askWindow(ControlVerb::Profile, arguments_.number))
     return FromWindow(*answer);
+  setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
     return reach == Reach::Busy ? Busy() : NoMouse();
   const int index = arguments_.number - 1;
+  const SwitchRun run = profileSwitch(session.link(), index);
+  if (!run.selectWrite)
+    return Failed(kExitFailed, "cannot store the selected profile: " + run.selectWrite.message);
+  if (!run.outcome.loaded)
+    return Failed(kExitFailed, ProfileProblem(index, run.load) + "; the mouse keeps its settings");
+  if (!run.outcome.sent) return Failed(kExitFailed, "the mouse did not take the profile");
+  return {};
+}
+
+SwitchRun Context::profileSwitch(DeviceLink& link, int index) {
   DeviceRegions regions;
   const std::unique_ptr<PointerBackend> pointer = services_.makePointer();
   PointerApplier applier(*pointer);
   FileSyncHost host(store_, regions, applier);
-  DeviceSync sync(session.link(), regions, host);
-  const SwitchOutcome outcome = sync.profileSwitch(index);
+  DeviceSync sync(link, regions, host);
+  SwitchRun run;
+  run.outcome = sync.profileSwitch(index);
   applier.wait();
-  if (!host.selectWrite)
-    return Failed(kExitFailed, "cannot store the selected profile: " + host.selectWrite.message);
-  if (!outcome.loaded)
-    return Failed(kExitFailed, ProfileProblem(index, host.load) + "; the mouse keeps its settings");
-  if (!outcome.sent) return Failed(kExitFailed, "the mouse did not take the profile");
-  return {};
+  run.selectWrite = host.selectWrite;
+  run.load = host.load;
+  return run;
 }
 
 Outcome Context::stage() {
   if (const auto answer = askWindow(ControlVerb::Stage, arguments_.number))
     return FromWindow(*answer);
+  setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
     return reach == Reach::Busy ? Busy() : NoMouse();
@@ -220,6 +259,38 @@ Outcome Context::stage() {
   const bool sent = sync.setActiveStage(static_cast<std::uint8_t>(arguments_.number));
   if (!sent) return Failed(kExitFailed, "the mouse did not take the stage");
   if (!host.save) return Failed(kExitFailed, "cannot save the profile: " + host.save.message);
+  return {};
+}
+
+Outcome Context::exportProfile() {
+  if (const auto answer = askWindow(ControlVerb::Export, 0, absolutePath()))
+    return FromWindow(*answer);
+  setUpProfiles();
+  const ExchangeResult exported =
+      ExportProfileFile(store_, store_.SelectedIndex(), arguments_.path);
+  if (exported.outcome != ExchangeOutcome::Done) return Failed(kExitFailed, exported.message);
+  return {};
+}
+
+Outcome Context::importProfile() {
+  if (const auto answer = askWindow(ControlVerb::Import, 0, absolutePath()))
+    return FromWindow(*answer);
+  setUpProfiles();
+  // The mouse first: without it nothing is written.
+  MouseSession session(services_.makeHid());
+  if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
+    return reach == Reach::Busy ? Busy() : NoMouse();
+  const int selected = store_.SelectedIndex();
+  const ExchangeResult imported = ImportProfileFile(store_, selected, arguments_.path);
+  const bool written = imported.outcome == ExchangeOutcome::Done;
+  if (!written && imported.outcome != ExchangeOutcome::WriteFailed)
+    return Failed(kExitFailed, imported.message);
+  // As the window's import: the profile switch sends the file to the mouse
+  // (after a failed write, the file as it was).
+  const SwitchRun run = profileSwitch(session.link(), selected);
+  if (!written) return Failed(kExitFailed, imported.message);
+  if (!run.outcome.loaded || !run.outcome.sent)
+    return Failed(kExitFailed, "the file was taken, but the mouse did not take the profile");
   return {};
 }
 
@@ -245,7 +316,9 @@ Outcome Run(const Arguments& arguments, const Services& services) {
     case Command::Stage:
       return context.stage();
     case Command::Export:
+      return context.exportProfile();
     case Command::Import:
+      return context.importProfile();
     case Command::Help:
     case Command::Version:
       break;

@@ -5,6 +5,7 @@
 #include "CtlFixture.h"
 #include "platform/instance/DeviceLock.h"
 #include "profiles/IniFile.h"
+#include "profiles/ProfileFile.h"
 
 namespace r931::testing {
 namespace {
@@ -114,6 +115,44 @@ TEST_F(CtlCommandsTest, WaitsForNobodyWhileAnotherHoldsTheDeviceLock) {
   EXPECT_TRUE(after.tryTake()) << "r931ctl lets the lock go when done";
 }
 
+TEST_F(CtlCommandsTest, ExportCopiesTheSelectedProfile) {
+  ASSERT_TRUE(Store().SetSelectedIndex(1));
+  mouse.unplug();  // an export needs no mouse
+  const ctl::Outcome outcome = Run({"export", (home / "out.config").string()});
+  EXPECT_EQ(outcome.exitCode, kExitDone) << outcome.error;
+  EXPECT_EQ(ReadAll(home / "out.config"), ReadAll(ProfileFile(1)));
+}
+
+TEST_F(CtlCommandsTest, ExportToWhatCannotBeWrittenFails) {
+  WriteAll(home / "plain", "a file, not a folder");
+  std::filesystem::create_directories(home / "folder.config");
+  for (const auto& target : {home / "plain" / "x.config", home / "folder.config"}) {
+    const ctl::Outcome outcome = Run({"export", target.string()});
+    EXPECT_EQ(outcome.exitCode, kExitFailed) << target;
+    EXPECT_NE(outcome.error.find(target.string()), std::string::npos) << outcome.error;
+  }
+  EXPECT_EQ(ReadAll(home / "plain"), "a file, not a folder");
+  EXPECT_TRUE(std::filesystem::is_directory(home / "folder.config"));
+}
+
+TEST_F(CtlCommandsTest, ImportTakesTheFileAndSendsIt) {
+  std::string file = ReadAll(ProfileFile(2));
+  file[16] = static_cast<char>(0x10);  // button 1: a mouse button
+  file[17] = static_cast<char>(0x04);  // the middle one
+  WriteAll(home / "in.config", file);
+  const ctl::Outcome outcome = Run({"import", (home / "in.config").string()});
+  EXPECT_EQ(outcome.exitCode, kExitDone) << outcome.error;
+  EXPECT_EQ(ReadAll(ProfileFile(0)), file);
+  const auto reports = ConfigReports();
+  ASSERT_EQ(reports.size(), 11u);
+  EXPECT_EQ(Payload(reports[0]), file.substr(kStateInFile, layout::kModeStateSize));
+  EXPECT_EQ(Payload(reports[1]).substr(0, 3), file.substr(16, 3));
+}
+
+// A whole 592-byte file whose magic is the wrong way round.
+const std::string kWrongMagicFile = "\x55\xAA" + std::string(590, '\x01');
+const char* const kWrongMagic = kWrongMagicFile.c_str();
+
 struct RefusalRow {
   const char* name;
   std::vector<std::string_view> words;
@@ -121,25 +160,45 @@ struct RefusalRow {
   int damagedProfile;  // -1: none
   int exitCode;
   const char* error;
+  const char* importFile = nullptr;  // written as in.config when given
 };
 
-class CtlRefusalTest : public CtlFixture, public ::testing::WithParamInterface<RefusalRow> {};
+class CtlRefusalTest : public CtlFixture, public ::testing::WithParamInterface<RefusalRow> {
+ protected:
+  // "{IN}" stands for the test's import file.
+  std::string Expand(std::string_view text) const {
+    std::string out(text);
+    if (const auto at = out.find("{IN}"); at != std::string::npos)
+      out.replace(at, 4, (home / "in.config").string());
+    return out;
+  }
+};
 
 TEST_P(CtlRefusalTest, SendsAndChangesNothing) {
   const RefusalRow& row = GetParam();
   if (row.unplugged) mouse.unplug();
   if (row.damagedProfile >= 0) WriteAll(ProfileFile(row.damagedProfile), "\x55\xAA damaged");
+  if (row.importFile != nullptr) WriteAll(home / "in.config", row.importFile);
   const std::string select = ReadAll(Store().ListPath());
-  const ctl::Outcome outcome = Run(row.words);
+  const std::string profile0 = ReadAll(ProfileFile(0));
+  std::vector<std::string> words;
+  for (const std::string_view word : row.words) words.push_back(Expand(word));
+  const ctl::Outcome outcome = Run({words.begin(), words.end()});
   EXPECT_EQ(outcome.exitCode, row.exitCode);
-  EXPECT_EQ(outcome.error, row.error);
+  EXPECT_EQ(outcome.error, Expand(row.error));
   for (const auto& [command, length] : Commands()) {
     EXPECT_NE(command, 6);
     EXPECT_NE(command, 9);
   }
-  if (row.unplugged) EXPECT_EQ(ReadAll(Store().ListPath()), select);
-  if (row.damagedProfile >= 0)
+  if (row.unplugged) {
+    EXPECT_EQ(ReadAll(Store().ListPath()), select);
+  }
+  if (row.damagedProfile != 0) {
+    EXPECT_EQ(ReadAll(ProfileFile(0)), profile0);
+  }
+  if (row.damagedProfile >= 0) {
     EXPECT_EQ(ReadAll(ProfileFile(row.damagedProfile)), "\x55\xAA damaged");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,7 +219,34 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    0,
                    kExitFailed,
-                   "profile 1: its file is damaged (not a profile file); nothing was sent"}),
+                   "profile 1: its file is damaged (not a profile file); nothing was sent"},
+        RefusalRow{"ImportWithoutMouse",
+                   {"import", "{IN}"},
+                   true,
+                   -1,
+                   kExitNoMouse,
+                   "no mouse found",
+                   "\xAA\x55 a whole file is not needed to see no mouse"},
+        RefusalRow{"ImportMissing",
+                   {"import", "{IN}"},
+                   false,
+                   -1,
+                   kExitFailed,
+                   "{IN}: no profile file there to read"},
+        RefusalRow{"ImportShort",
+                   {"import", "{IN}"},
+                   false,
+                   -1,
+                   kExitFailed,
+                   "{IN}: not a profile file",
+                   "\xAA\x55 only a few bytes"},
+        RefusalRow{"ImportWrongMagic",
+                   {"import", "{IN}"},
+                   false,
+                   -1,
+                   kExitFailed,
+                   "{IN}: not a profile file",
+                   kWrongMagic}),
     [](const ::testing::TestParamInfo<RefusalRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -35,6 +35,10 @@ class CtlProgramTest : public ::testing::Test {
     return result;
   }
 
+  std::filesystem::path ProfileList() const {
+    return home / "Documents" / "R931" / "ms" / "msProfile.ini";
+  }
+
   TempFolder home{"ctlprog"};
 };
 
@@ -50,6 +54,8 @@ class CtlProgramTableTest : public CtlProgramTest,
                             public ::testing::WithParamInterface<ProgramRow> {};
 
 TEST_P(CtlProgramTableTest, ExitCodeAndOutput) {
+  // Profiles set up, without profile 1's file.
+  WriteAll(ProfileList(), "[PROFILEDEVICECOUNT]\ncount=3\n[PROFILENAME]\n0=profile0\n");
   const ProgramResult result = Run(GetParam().arguments);
   EXPECT_EQ(result.exitCode, GetParam().exitCode);
   EXPECT_EQ(result.out, GetParam().out);
@@ -64,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramRow{"BadNumber", "stage 0", 2, "",
                    "r931ctl: stage takes a number from 1 to 5\nTry 'r931ctl --help'.\n"},
         ProgramRow{"NoMouse", "profile 2", 3, "", "r931ctl: no mouse found\n"},
-        ProgramRow{"NoMouseNoProfiles", "status", 1, "",
+        ProgramRow{"NoMouseNoProfileFile", "--language cn status", 1, "",
                    "r931ctl: no mouse, and profile 1: its file is missing or cannot be read\n"}),
     [](const ::testing::TestParamInfo<ProgramRow>& info) { return info.param.name; });
 
@@ -76,12 +82,26 @@ TEST_F(CtlProgramTest, HelpNamesEveryCommand) {
 }
 
 TEST_F(CtlProgramTest, VerboseLetsTheDiagnosticLinesThrough) {
+  WriteAll(ProfileList(), "[PROFILEDEVICECOUNT]\ncount=3\n");
   const ProgramResult quiet = Run("status");
   const ProgramResult verbose = Run("--verbose status");
   EXPECT_EQ(quiet.exitCode, 1);
   EXPECT_EQ(verbose.exitCode, 1);
+  EXPECT_EQ(quiet.err, "r931ctl: no mouse, and profile 1: its file is missing or cannot be read\n");
   EXPECT_NE(verbose.err.find("配置文件丢失\n"), std::string::npos) << verbose.err;
   EXPECT_NE(verbose.err.find(quiet.err), std::string::npos);
+}
+
+TEST_F(CtlProgramTest, WithoutMouseOrWindowTheFirstStatusComesFromTheFactoryProfiles) {
+  const ProgramResult result = Run("status --json");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.rfind("{\"source\":\"files\",\"present\":false,\"version\":null,"
+                             "\"profile\":1,\"profileName\":\"profile0\",",
+                             0),
+            0u)
+      << result.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(ProfileList()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <thread>
+#include <tuple>
 
 #include "CtlFixture.h"
 #include "cli/MouseStatus.h"
@@ -82,6 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 ctl::kExitFailed,
                                 "the running window did not answer with a status"}),
     [](const ::testing::TestParamInfo<WindowRow>& info) { return info.param.name; });
+
+TEST_F(CtlWindowTest, FilesAreNamedToTheWindowByTheirWholePath) {
+  const std::string whole = (std::filesystem::current_path() / "rel.config").string();
+  for (const auto& [verb, answer, exitCode] : {std::tuple{"export", "OK", ctl::kExitDone},
+                                               std::tuple{"import", "ERR x", ctl::kExitFailed}}) {
+    SingleInstance window(services.instanceSocket);
+    ASSERT_EQ(window.acquire(), SingleInstance::Role::Primary);
+    std::string line;
+    std::thread answerer = StandInWindow(window, answer, line);
+    const ctl::Outcome outcome = Run({verb, "rel.config"});
+    answerer.join();
+    EXPECT_EQ(line, (std::string(verb) == "export" ? "EXPORT " : "IMPORT ") + whole);
+    EXPECT_EQ(outcome.exitCode, exitCode);
+  }
+  EXPECT_FALSE(std::filesystem::exists("rel.config"));
+}
 
 TEST_F(CtlWindowTest, StatusIsTheWindowsWithTheFunctionsInTheLanguageAskedFor) {
   ctl::MouseStatus status;
