@@ -20,7 +20,7 @@ void DeviceSync::readEverything() {
     link_.ReadProfileImage(p, regions_.profileImages[p]);
   }
   link_.EndTransfer();
-  host_.refreshSettingsControls();
+  showWithoutEdit([this] { host_.refreshSettingsControls(); });
 }
 
 void DeviceSync::activeStageRefresh(bool fromMessage) {
@@ -45,11 +45,11 @@ void DeviceSync::activeStageRefresh(bool fromMessage) {
       stage != regions_.modeState.get(layout::kStateActiveStage)) {
     regions_.modeState.set(layout::kStateActiveStage, stage);
     host_.saveCurrentProfile();
-    host_.refreshSettingsControls();
+    showWithoutEdit([this] { host_.refreshSettingsControls(); });
     host_.activeStageChanged(stage);
     return;
   }
-  if (fromMessage) host_.refreshSettingsControls();
+  if (fromMessage) showWithoutEdit([this] { host_.refreshSettingsControls(); });
 }
 
 SwitchOutcome DeviceSync::profileSwitch(int index) {
@@ -59,14 +59,14 @@ SwitchOutcome DeviceSync::profileSwitch(int index) {
   // With nothing ever loaded the regions are all zeros: sending them would
   // leave the mouse with dead buttons, so the mouse keeps what it has.
   if (loadedSinceStart_) {
-    host_.showAndApplyPointerSettings();
+    showWithoutEdit([this] { host_.showAndApplyPointerSettings(); });
     const int state =
         link_.WriteModeState(std::span(regions_.modeRecords[0].data(), layout::kModeStateSize));
     const int image = link_.WriteProfileImage(regions_.currentProfileImage());
     outcome.sent = state == kDeviceOk && image == kDeviceOk;
     switchedSinceConnect_ = true;
   }
-  host_.refreshSettingsControls();
+  showWithoutEdit([this] { host_.refreshSettingsControls(); });
   return outcome;
 }
 
@@ -83,7 +83,7 @@ bool DeviceSync::setActiveStage(std::uint8_t stage) {
   regions_.modeState.set(layout::kStateActiveStage, stage);
   const bool sent = writeModeState56(regions_.modeState.snapshot()) == kDeviceOk;
   host_.saveCurrentProfile();
-  host_.refreshSettingsControls();
+  showWithoutEdit([this] { host_.refreshSettingsControls(); });
   return sent;
 }
 
@@ -96,7 +96,7 @@ void DeviceSync::apply() {
   link_.WriteProfileImage(regions_.currentProfileImage());
   stateWritePending = true;
   host_.saveCurrentProfile();
-  host_.refreshButtonControls();
+  showWithoutEdit([this] { host_.refreshButtonControls(); });
 }
 
 int DeviceSync::writeModeState56(const CurrentModeState::Bytes& state) {

@@ -71,6 +71,16 @@ class DeviceSync {
   // not save the profile (the regions may not hold it yet).
   void mouseDisconnected() { switchedSinceConnect_ = false; }
 
+  // Puts the state on the controls. Their events (an option selected, the
+  // precision check) mark an edit, but showing the state is none: the
+  // unsaved-changes flag is kept as it was.
+  template <typename Show>
+  void showWithoutEdit(Show show) {
+    const bool edited = unsavedChanges;
+    show();
+    unsavedChanges = edited;
+  }
+
   // Whether a profile file was ever accepted. Until then the regions are
   // zeros: nothing of them may go to the mouse or over a profile file.
   bool holdsProfile() const { return loadedSinceStart_; }

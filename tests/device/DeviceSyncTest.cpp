@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,16 @@ class RecordingHost final : public SyncHost {
     regions_.modeState.assign(profile->record.data());
     return true;
   }
-  void showAndApplyPointerSettings() override { calls.push_back("pointer show+apply"); }
+  void showAndApplyPointerSettings() override {
+    calls.push_back("pointer show+apply");
+    if (onShow) onShow();
+  }
   void applyPointerSettings() override { calls.push_back("pointer apply"); }
   void saveCurrentProfile() override { calls.push_back("save"); }
-  void refreshSettingsControls() override { calls.push_back("refresh"); }
+  void refreshSettingsControls() override {
+    calls.push_back("refresh");
+    if (onShow) onShow();
+  }
   void refreshButtonControls() override { calls.push_back("buttons"); }
   void activeStageChanged(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
 
@@ -39,6 +46,7 @@ class RecordingHost final : public SyncHost {
   };
   std::optional<Profile> profile;
   std::vector<std::string> calls;
+  std::function<void()> onShow;
 
  private:
   DeviceRegions& regions_;
@@ -116,6 +124,21 @@ TEST_F(DeviceSyncTest, ProfileSwitchSendsTheLoadedProfile) {
       std::equal(frames[0].begin() + 8, frames[0].begin() + 44, host.profile->record.begin()));
   for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i][3], 9) << i;
   EXPECT_EQ(mouse.firmware().profileTable(0), host.profile->image);
+}
+
+TEST_F(DeviceSyncTest, ShowingTheStateOnTheControlsIsNoEdit) {
+  host.profile = SampleProfile();
+  // The controls' events raised while they show the state (the precision
+  // check, the active stage's option) mark an edit.
+  host.onShow = [this] { sync.unsavedChanges = true; };
+  sync.profileSwitch(0);
+  EXPECT_FALSE(sync.unsavedChanges);
+  sync.readEverything();
+  sync.activeStageRefresh(true);
+  EXPECT_FALSE(sync.unsavedChanges);
+  sync.unsavedChanges = true;  // an edit of the user's stays one
+  sync.profileSwitch(1);
+  EXPECT_TRUE(sync.unsavedChanges);
 }
 
 TEST_F(DeviceSyncTest, ProfileSwitchWithNothingLoadableSendsNothing) {
