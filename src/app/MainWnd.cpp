@@ -18,6 +18,7 @@
 #include "app/pages/MacroPage.h"
 #include "app/pages/PointerPage.h"
 #include "base/Trace.h"
+#include "device/MouseIdentity.h"
 #include "macros/MacroStore.h"
 #include "profiles/LanguageSettings.h"
 #include "ui/FileDialogs.h"
@@ -33,12 +34,6 @@ using names::kDeviceKey;
 using names::kMacroNameList;
 constexpr QRgb kPaletteColour = 0xFF0199CB;
 constexpr const char* kWindowIcon = "common/logo.png";
-
-// The device's identity on the HID bus: the configuration collection.
-constexpr std::uint16_t kVendorId = 0x0C45;
-constexpr std::uint16_t kProductId = 0x6654;
-constexpr std::uint16_t kConfigUsage = 0x0092;
-constexpr std::uint16_t kConfigUsagePage = 0xFF1C;
 
 // The pause between the identity and the rest of the start-up work, and
 // the delay before the workers start.
@@ -56,6 +51,8 @@ CMainWnd::CMainWnd(MainWndServices services)
       pointerApplier_(*services_.pointer),
       workerEvents_(std::make_shared<WindowEventSink>(this)),
       tray_(this) {
+  if (!services_.deviceLockPath.empty())
+    core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
   buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
   functionPage_ = std::make_unique<FunctionPage>(*pageHost_, *buttonsPage_, macros_);
@@ -136,10 +133,7 @@ void CMainWnd::StartUpWork() {
   RestoreSkinBackground();
   FillMacroNameList();
   profiles_.RunFirstRunSetup();
-  link().expectedVendorId = kVendorId;
-  link().expectedProductId = kProductId;
-  link().expectedUsage = kConfigUsage;
-  link().expectedUsagePage = kConfigUsagePage;
+  mouseid::SetExpected(link());
   link().connected = false;
   // The rest follows after a pause, without holding up the UI thread.
   QTimer::singleShot(kStartUpPauseMs, this, [this] { FinishStartUp(); });
