@@ -601,6 +601,44 @@ class E2E(unittest.TestCase):
         self.assertIn("select=1", _read(os.path.join(self.s.profile_folder, "msProfile.ini")))
         self.stop(proc)
 
+    def test_ctl_export_and_import_through_the_window(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        exported = os.path.join(self.s.root, "exported.config")
+        done = self.s.ctl("export", exported)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        with open(exported, "rb") as f:
+            self.assertEqual(f.read(), self.s.profile_bytes(0))
+        blocked = os.path.join(self.s.root, "exported.config", "x.config")  # under a file
+        refused = self.s.ctl("export", blocked)
+        self.assertEqual(refused.returncode, 1)
+        self.assertTrue(refused.stderr.startswith("r931ctl: the window refused: "),
+                        refused.stderr)
+
+        mouse.command("clear-log")
+        short = os.path.join(self.s.root, "short.config")
+        with open(short, "wb") as f:
+            f.write(b"\xaa\x55" + bytes(98))
+        refused = self.s.ctl("import", short)
+        self.assertEqual(refused.returncode, 1)
+        self.assertEqual(refused.stderr,
+                         "r931ctl: the window refused: %s: not a profile file\n" % short)
+        time.sleep(QUIET)
+        self.assertEqual(commands(mouse.config_log()), [])
+
+        profile = bytearray(self.s.profile_bytes(2))
+        profile[16:19] = b"\x10\x04\x00"  # button 1: the middle button
+        taken = os.path.join(self.s.root, "taken.config")
+        with open(taken, "wb") as f:
+            f.write(profile)
+        done = self.s.ctl("import", taken)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        log = self.settled_log(mouse, (9, 8))
+        self.assertEqual(commands(log), PROFILE_SWITCH)
+        self.assertEqual(b"".join(r.payload for r in log[1:]), bytes(profile[16:16 + 512]))
+        self.assertEqual(self.s.profile_bytes(0), bytes(profile))
+        self.stop(proc)
+
     def test_ctl_without_the_window_then_the_window(self):
         mouse = self.s.start_mouse()
         status = self.s.ctl("status", "--json")
