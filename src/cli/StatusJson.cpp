@@ -8,6 +8,8 @@
 namespace r931::ctl {
 namespace {
 
+struct JsonMember;
+
 // A JSON value; numbers are kept as integers, which is all a status holds.
 struct Json {
   enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -16,14 +18,21 @@ struct Json {
   long long number = 0;
   std::string text;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  std::vector<JsonMember> members;
 
-  const Json* get(std::string_view key) const {
-    for (const auto& [name, value] : members)
-      if (name == key) return &value;
-    return nullptr;
-  }
+  const Json* get(std::string_view key) const;
 };
+
+struct JsonMember {
+  std::string name;
+  Json value;
+};
+
+const Json* Json::get(std::string_view key) const {
+  for (const JsonMember& member : members)
+    if (member.name == key) return &member.value;
+  return nullptr;
+}
 
 class Reader {
  public:
@@ -92,7 +101,7 @@ class Reader {
       if (!string(name) || !take(':')) return false;
       Json member;
       if (!value(member, depth + 1)) return false;
-      out.members.emplace_back(std::move(name), std::move(member));
+      out.members.push_back({std::move(name), std::move(member)});
     } while (take(','));
     return take('}');
   }
