@@ -19,8 +19,9 @@ class ControlLineTest : public ::testing::TestWithParam<LineRow> {};
 
 TEST_P(ControlLineTest, ParsesKnownVerbsOnly) {
   EXPECT_EQ(ParseControlLine(GetParam().line), GetParam().expected);
-  if (GetParam().expected && GetParam().expected->error.empty())
+  if (GetParam().expected && GetParam().expected->error.empty()) {
     EXPECT_EQ(FormatControlLine(*GetParam().expected), GetParam().line);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
