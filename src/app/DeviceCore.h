@@ -11,6 +11,7 @@
 #include "base/Trace.h"
 #include "device/DeviceLink.h"
 #include "platform/hid/HidBackend.h"
+#include "platform/instance/DeviceLock.h"
 #include "platform/sync/StopEvent.h"
 #include "settings/DeviceRegions.h"
 #include "settings/LightingAnimator.h"
@@ -23,6 +24,9 @@ struct DeviceCore {
 
   std::unique_ptr<hid::Backend> hid;
   DeviceLink link;
+  // Taken by the presence monitor before it first opens the mouse; none:
+  // the window does not share the mouse with anyone (tests).
+  std::unique_ptr<DeviceLock> deviceLock;
   DeviceRegions regions;
   StopEvent monitorStop;
   StopEvent listenerStop;

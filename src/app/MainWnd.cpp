@@ -19,6 +19,7 @@
 #include "app/pages/MacroPage.h"
 #include "app/pages/PointerPage.h"
 #include "base/Trace.h"
+#include "device/MouseIdentity.h"
 #include "macros/MacroStore.h"
 #include "profiles/LanguageSettings.h"
 #include "ui/FileDialogs.h"
@@ -34,12 +35,6 @@ using names::kDeviceKey;
 using names::kMacroNameList;
 constexpr QRgb kPaletteColour = 0xFF0199CB;
 constexpr const char* kWindowIcon = "common/logo.png";
-
-// The device's identity on the HID bus: the configuration collection.
-constexpr std::uint16_t kVendorId = 0x0C45;
-constexpr std::uint16_t kProductId = 0x6654;
-constexpr std::uint16_t kConfigUsage = 0x0092;
-constexpr std::uint16_t kConfigUsagePage = 0xFF1C;
 
 // The pause between the identity and the rest of the start-up work, and
 // the delay before the workers start.
@@ -59,6 +54,8 @@ CMainWnd::CMainWnd(MainWndServices services)
       tray_(this),
       skinObserver_(services_.skinObserver ? services_.skinObserver
                                            : std::make_shared<SkinObserver>()) {
+  if (!services_.deviceLockPath.empty())
+    core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
   buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
   functionPage_ = std::make_unique<FunctionPage>(*pageHost_, *buttonsPage_, macros_);
@@ -152,10 +149,7 @@ void CMainWnd::StartUpWork() {
   FillMacroNameList();
   appProfiles_->start();
   profiles_.RunFirstRunSetup();
-  link().expectedVendorId = kVendorId;
-  link().expectedProductId = kProductId;
-  link().expectedUsage = kConfigUsage;
-  link().expectedUsagePage = kConfigUsagePage;
+  mouseid::SetExpected(link());
   link().connected = false;
   // The rest follows after a pause, without holding up the UI thread.
   QTimer::singleShot(kStartUpPauseMs, this, [this] { FinishStartUp(); });

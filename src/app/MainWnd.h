@@ -7,6 +7,7 @@
 // The class is split over several files by concern:
 //   MainWnd.cpp          construction, InitWindow, start-up work, destruction
 //   MainWndRouter.cpp    Notify: control notifications to their operations
+//   MainWndControl.cpp   the answers to r931ctl's lines on the socket
 //   MainWndMessages.cpp  window messages, timers, BringToFront, StopWorkers,
 //                        the tray, and the worker-event and sync-host hooks
 //   MainWndSkin.cpp      the background: the chooser, its changes, the
@@ -26,6 +27,7 @@
 #include "device/WorkerEvents.h"
 #include "macros/MacroList.h"
 #include "platform/focus/ActiveWindow.h"
+#include "platform/instance/ControlLine.h"
 #include "platform/keyboard/KeyboardGrab.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
@@ -71,6 +73,8 @@ struct MainWndServices {
   std::function<std::uint32_t()> clockMs;
   // The macro page's dialogs; none: the window's modal dialogs.
   std::shared_ptr<MacroDialogs> macroDialogs;
+  // The device lock shared with r931ctl (DeviceLock); empty: none.
+  std::filesystem::path deviceLockPath;
   // The open and save dialogs of the imports and exports; none: Qt's, or
   // answers from a file for the end-to-end tests.
   std::shared_ptr<FileDialogs> fileDialogs;
@@ -128,6 +132,10 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   // Which workers have ended; null before they were first started.
   const WorkerExits* workerExits() const { return workerExits_.get(); }
 
+  // A line r931ctl sent on the socket, carried out; the answer to send back
+  // (MainWndControl.cpp).
+  std::string AnswerControlLine(const ControlLine& line);
+
   // "btn_cancel": drops unsaved edits by reloading the selected profile,
   // puts its pointer settings on the page without applying them, hides.
   void Cancel();
@@ -169,6 +177,10 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   void FinishStartUp();
   friend class MainWndRouter;              // MainWndRouter.cpp: Notify's table
   std::shared_ptr<MainWndRouter> router_;  // built by the first Notify
+
+  // MainWndControl.cpp: STATUS's one line of JSON; IMPORT's work.
+  std::string StatusJson();
+  std::string ImportFromLine(const std::string& path);
 
   // MainWndMessages.cpp
   void BringToFront();

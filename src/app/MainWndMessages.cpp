@@ -87,7 +87,7 @@ bool CMainWnd::HandleMessage(const WindowMessage& message) {
       return false;
     case message::kReadEverything:
       sync_.readEverything();
-      RefreshSettings();
+      sync_.showWithoutEdit([this] { RefreshSettings(); });
       return false;
     case message::kRefreshStage:
       sync_.activeStageRefresh(true);
@@ -229,6 +229,7 @@ void CMainWnd::StartWorkers() {
   monitorThread_ = std::thread([core, sink, exits] {
     PresenceMonitor monitor(core->link, *sink);
     monitor.onFound = [core] { core->animatorStop.interruptWait(); };
+    monitor.mayOpen = [core] { return !core->deviceLock || core->deviceLock->tryTake(); };
     monitor.run(core->monitorStop);
     exits->markEnded(kMonitor);
   });
@@ -342,7 +343,6 @@ void CMainWnd::OnMenuCommand(const MenuCommand& command) {
 
 void CMainWnd::Cancel() {
   if (sync_.unsavedChanges) {
-    sync_.unsavedChanges = false;
     if (loadProfile(profiles_.SelectedIndex())) {
       regions().modeState.assign(regions().modeRecords[0].data());
     }

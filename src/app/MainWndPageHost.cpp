@@ -6,30 +6,13 @@
 #include "app/pages/FunctionPage.h"
 #include "app/pages/MacroPage.h"
 #include "base/Trace.h"
-#include "macros/MacroStore.h"
+#include "macros/StoredMacroNames.h"
 
 namespace r931 {
 
-namespace {
-
-// The macro names as "msMacro.ini" in the profile folder holds them, read
-// each time a label needs one.
-class StoredMacroNames final : public MacroNames {
- public:
-  explicit StoredMacroNames(const CMainWnd& window) : window_(window) {}
-  int storedCount() const override { return Store().ReadStoredCount(); }
-  std::string storedName(std::size_t index) const override { return Store().ReadStoredName(index); }
-
- private:
-  MacroStore Store() const { return MacroStore(window_.paths().ProfileFolder()); }
-
-  const CMainWnd& window_;
-};
-
-}  // namespace
-
 MainWndPageHost::MainWndPageHost(CMainWnd& window)
-    : window_(window), macroNames_(std::make_unique<StoredMacroNames>(window)) {}
+    : window_(window),
+      macroNames_(std::make_unique<StoredMacroNames>(window.paths().ProfileFolder())) {}
 
 MainWndPageHost::~MainWndPageHost() = default;
 

@@ -20,6 +20,7 @@
 #include "app/UiSettings.h"
 #include "app/WindowIds.h"
 #include "base/Trace.h"
+#include "platform/instance/DeviceLock.h"
 #include "platform/instance/SingleInstance.h"
 #include "ui/ModalAnswerer.h"
 #include "ui/MsgWnd.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   services.hid = r931::hid::MakeDefaultBackend();
   services.pointer = r931::MakePointerBackend();
   services.paths = environment;
+  services.deviceLockPath = r931::DeviceLock::PathBeside(r931::SingleInstance::DefaultSocketPath());
   auto window = std::make_unique<r931::CMainWnd>(std::move(services));
   if (!window->Create(nullptr, QString::fromLatin1(r931::CMainWnd::kTitle)))
     return StartFailed(window->lastError());
@@ -165,9 +167,13 @@ int main(int argc, char** argv) {
     requests = std::make_unique<QSocketNotifier>(instance.listenFd(), QSocketNotifier::Read);
     QObject::connect(requests.get(), &QSocketNotifier::activated, window.get(),
                      [&instance, target = window.get()] {
-                       for (const std::string& line : instance.takeRequests())
-                         if (auto request = r931::ParseInstanceRequest(line))
+                       for (r931::InstanceConnection& connection : instance.takeConnections()) {
+                         if (auto request = r931::ParseInstanceRequest(connection.line())) {
                            HandOn(*target, *request);
+                         } else if (auto control = r931::ParseControlLine(connection.line())) {
+                           connection.answer(target->AnswerControlLine(*control));
+                         }
+                       }
                      });
   }
 

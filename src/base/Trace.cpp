@@ -1,11 +1,21 @@
 #include "base/Trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 namespace r931 {
 
+namespace {
+std::atomic<bool> tracesShown{true};
+}  // namespace
+
+void ShowTraces(bool shown) {
+  tracesShown.store(shown);
+}
+
 void Trace(std::string_view text) {
+  if (!tracesShown.load()) return;
   // One write per line, so lines from different threads do not interleave.
   std::string line(text);
   line += '\n';

@@ -9,4 +9,9 @@ namespace r931 {
 
 void Trace(std::string_view text);
 
+// Whether Trace writes anything; on from the start. A program whose standard
+// error belongs to its user (the command-line tool) turns the lines off
+// unless asked for them.
+void ShowTraces(bool shown);
+
 }  // namespace r931

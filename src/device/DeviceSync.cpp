@@ -20,7 +20,7 @@ void DeviceSync::readEverything() {
     link_.ReadProfileImage(p, regions_.profileImages[p]);
   }
   link_.EndTransfer();
-  host_.refreshSettingsControls();
+  showWithoutEdit([this] { host_.refreshSettingsControls(); });
 }
 
 void DeviceSync::activeStageRefresh(bool fromMessage) {
@@ -45,33 +45,49 @@ void DeviceSync::activeStageRefresh(bool fromMessage) {
       stage != regions_.modeState.get(layout::kStateActiveStage)) {
     regions_.modeState.set(layout::kStateActiveStage, stage);
     host_.saveCurrentProfile();
-    host_.refreshSettingsControls();
+    showWithoutEdit([this] { host_.refreshSettingsControls(); });
     host_.activeStageChanged(stage);
     return;
   }
-  if (fromMessage) host_.refreshSettingsControls();
+  if (fromMessage) showWithoutEdit([this] { host_.refreshSettingsControls(); });
 }
 
-void DeviceSync::profileSwitch(int index) {
+SwitchOutcome DeviceSync::profileSwitch(int index) {
+  SwitchOutcome outcome;
   host_.selectProfile(index);
-  const bool loaded = host_.loadProfile(index);
-  if (loaded) {
-    loadedSinceStart_ = true;
-    // The mode state is taken again from the record the load filled.
-    regions_.modeState.assign(regions_.modeRecords[0].data());
-  }
+  outcome.loaded = loadProfile(index);
   // With nothing ever loaded the regions are all zeros: sending them would
   // leave the mouse with dead buttons, so the mouse keeps what it has.
   if (loadedSinceStart_) {
-    host_.showAndApplyPointerSettings();
-    link_.WriteModeState(std::span(regions_.modeRecords[0].data(), layout::kModeStateSize));
-    link_.WriteProfileImage(regions_.currentProfileImage());
+    showWithoutEdit([this] { host_.showAndApplyPointerSettings(); });
+    const int state =
+        link_.WriteModeState(std::span(regions_.modeRecords[0].data(), layout::kModeStateSize));
+    const int image = link_.WriteProfileImage(regions_.currentProfileImage());
+    outcome.sent = state == kDeviceOk && image == kDeviceOk;
     switchedSinceConnect_ = true;
   }
-  host_.refreshSettingsControls();
-  // The regions now hold the file as it is stored: nothing is unsaved, even
-  // where showing them fired the controls' own edit events.
-  if (loaded) unsavedChanges = false;
+  showWithoutEdit([this] { host_.refreshSettingsControls(); });
+  // The regions now hold the file as it is stored: edits made before the
+  // switch are gone with them.
+  if (outcome.loaded) unsavedChanges = false;
+  return outcome;
+}
+
+bool DeviceSync::loadProfile(int index) {
+  if (!host_.loadProfile(index)) return false;
+  loadedSinceStart_ = true;
+  // The mode state is taken again from the record the load filled.
+  regions_.modeState.assign(regions_.modeRecords[0].data());
+  return true;
+}
+
+bool DeviceSync::setActiveStage(std::uint8_t stage) {
+  if (!loadedSinceStart_) return false;
+  regions_.modeState.set(layout::kStateActiveStage, stage);
+  const bool sent = writeModeState56(regions_.modeState.snapshot()) == kDeviceOk;
+  host_.saveCurrentProfile();
+  showWithoutEdit([this] { host_.refreshSettingsControls(); });
+  return sent;
 }
 
 void DeviceSync::apply() {
@@ -83,13 +99,13 @@ void DeviceSync::apply() {
   link_.WriteProfileImage(regions_.currentProfileImage());
   stateWritePending = true;
   host_.saveCurrentProfile();
-  host_.refreshButtonControls();
+  showWithoutEdit([this] { host_.refreshButtonControls(); });
 }
 
-void DeviceSync::writeModeState56(const CurrentModeState::Bytes& state) {
+int DeviceSync::writeModeState56(const CurrentModeState::Bytes& state) {
   std::array<std::uint8_t, kModeStateWriteSize> bytes{};
   std::copy(state.begin(), state.end(), bytes.begin());
-  link_.WriteModeState(bytes);
+  return link_.WriteModeState(bytes);
 }
 
 void DeviceSync::pendingStateWriteBack() {

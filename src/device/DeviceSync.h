@@ -29,6 +29,13 @@ class SyncHost {
   virtual void activeStageChanged(int /*stage*/) {}
 };
 
+// What a profile switch did: whether the file was accepted, and whether the
+// mouse took both writes.
+struct SwitchOutcome {
+  bool loaded = false;
+  bool sent = false;
+};
+
 class DeviceSync {
  public:
   static constexpr std::size_t kModeStateWriteSize = 56;  // 36 bytes + 20 zeros
@@ -46,7 +53,15 @@ class DeviceSync {
   // Follows the mouse's own DPI button. fromMessage: asked for from outside,
   // which refreshes the controls in any case.
   void activeStageRefresh(bool fromMessage);
-  void profileSwitch(int index);
+  SwitchOutcome profileSwitch(int index);
+  // The load step of the profile switch alone: profile index into the
+  // regions, nothing sent. False when the file was not accepted.
+  bool loadProfile(int index);
+  // Makes stage (1..5) the active DPI stage: the mode state's byte 19, sent
+  // at once as the write-back sends it, and the profile saved. For callers
+  // without an Apply (the socket, the command-line tool). False when no
+  // profile was ever loaded (nothing is sent then) or the mouse refused.
+  bool setActiveStage(std::uint8_t stage);
   void apply();
   void pendingStateWriteBack();
   // The last exchange before the program ends; the state itself is kept.
@@ -56,12 +71,22 @@ class DeviceSync {
   // not save the profile (the regions may not hold it yet).
   void mouseDisconnected() { switchedSinceConnect_ = false; }
 
+  // Puts the state on the controls. Their events (an option selected, the
+  // precision check) mark an edit, but showing the state is none: the
+  // unsaved-changes flag is kept as it was.
+  template <typename Show>
+  void showWithoutEdit(Show show) {
+    const bool edited = unsavedChanges;
+    show();
+    unsavedChanges = edited;
+  }
+
   // Whether a profile file was ever accepted. Until then the regions are
   // zeros: nothing of them may go to the mouse or over a profile file.
   bool holdsProfile() const { return loadedSinceStart_; }
 
  private:
-  void writeModeState56(const CurrentModeState::Bytes& state);
+  int writeModeState56(const CurrentModeState::Bytes& state);
 
   DeviceLink& link_;
   DeviceRegions& regions_;

@@ -17,6 +17,9 @@ void PresenceMonitor::cycle() {
     events_.postMessage(message::kMouseGone);
   }
   if (link_.connected.load()) return;
+  // Skipped cycles do not count as the first: the first search that runs
+  // is announced as a start with the mouse present.
+  if (mayOpen && !mayOpen()) return;
 
   const WantedIdentity wanted{link_.expectedVendorId, link_.expectedProductId,
                               link_.expectedUsagePage, link_.expectedUsage};

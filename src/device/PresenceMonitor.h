@@ -28,6 +28,11 @@ class PresenceMonitor {
   // workers that idle while it is away.
   std::function<void()> onFound;
 
+  // Asked on the monitor's thread, under the transfer lock, before each
+  // search: false while another program has the mouse (the device lock),
+  // and the search waits for the next cycle. None: always searches.
+  std::function<bool()> mayOpen;
+
   // One cycle's work under the transfer lock: probe when connected, search
   // when not.
   void cycle();

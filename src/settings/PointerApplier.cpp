@@ -8,6 +8,7 @@ namespace {
 constexpr std::uint8_t kMaxPointerSpeed = 20;
 constexpr int kDefaultDesktopSpeed = 10;
 constexpr int kDefaultWheelLines = 3;
+constexpr std::uint8_t kOnePageWheelLines = 255;  // what the backends take as one page
 }  // namespace
 
 std::int32_t DoubleClickTimeMs(std::int32_t position) {
@@ -58,6 +59,15 @@ void PointerApplier::apply(PointerSettings& settings) {
   applyPrecision(settings.enhancePrecision);
   startWheelThread(settings.wheelLines);
   applyDoubleClickTime(settings.doubleClickTimeMs);
+}
+
+void PointerApplier::applyLoaded(PointerSettings& settings, bool onePage) {
+  startSpeedThread(settings);
+  if (onePage) settings.wheelLines = kOnePageWheelLines;
+  startWheelThread(settings.wheelLines);
+  settings.doubleClickTimeMs = DoubleClickTimeMs(settings.doubleClickPosition);
+  applyDoubleClickTime(settings.doubleClickTimeMs);
+  applyPrecision(settings.enhancePrecision);
 }
 
 void PointerApplier::restoreDesktopDefaults() {

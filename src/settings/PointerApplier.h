@@ -39,6 +39,11 @@ class PointerApplier {
 
   // The whole of apply: speed thread, precision, wheel thread, double-click.
   void apply(PointerSettings& settings);
+  // What a profile switch puts on the desktop for a freshly loaded profile
+  // (as the pointer page shows it): one page per notch when onePage, the
+  // double-click time derived from the slider position, then the whole of
+  // apply in the page's order (speed, wheel, double-click, precision).
+  void applyLoaded(PointerSettings& settings, bool onePage);
   // The desktop's defaults (speed 10, three lines), on this thread.
   void restoreDesktopDefaults();
 

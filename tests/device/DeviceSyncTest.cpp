@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,16 @@ class RecordingHost final : public SyncHost {
     regions_.modeState.assign(profile->record.data());
     return true;
   }
-  void showAndApplyPointerSettings() override { calls.push_back("pointer show+apply"); }
+  void showAndApplyPointerSettings() override {
+    calls.push_back("pointer show+apply");
+    if (onShow) onShow();
+  }
   void applyPointerSettings() override { calls.push_back("pointer apply"); }
   void saveCurrentProfile() override { calls.push_back("save"); }
   void refreshSettingsControls() override {
     calls.push_back("refresh");
     if (markEditOnRefresh) *markEditOnRefresh = true;  // as an option firing its event
+    if (onShow) onShow();
   }
   void refreshButtonControls() override { calls.push_back("buttons"); }
   void activeStageChanged(int stage) override { calls.push_back("stage " + std::to_string(stage)); }
@@ -42,6 +48,7 @@ class RecordingHost final : public SyncHost {
   std::optional<Profile> profile;
   std::vector<std::string> calls;
   bool* markEditOnRefresh = nullptr;
+  std::function<void()> onShow;
 
  private:
   DeviceRegions& regions_;
@@ -121,10 +128,46 @@ TEST_F(DeviceSyncTest, ProfileSwitchSendsTheLoadedProfile) {
   EXPECT_EQ(mouse.firmware().profileTable(0), host.profile->image);
 }
 
+TEST_F(DeviceSyncTest, ShowingTheStateOnTheControlsIsNoEdit) {
+  host.profile = SampleProfile();
+  // The controls' events raised while they show the state (the precision
+  // check, the active stage's option) mark an edit.
+  host.onShow = [this] { sync.unsavedChanges = true; };
+  sync.profileSwitch(0);
+  EXPECT_FALSE(sync.unsavedChanges);
+  sync.unsavedChanges = true;  // an edit of the user's stays one
+  sync.readEverything();
+  sync.activeStageRefresh(true);
+  EXPECT_TRUE(sync.unsavedChanges);
+  sync.unsavedChanges = false;
+  sync.readEverything();
+  sync.activeStageRefresh(true);
+  EXPECT_FALSE(sync.unsavedChanges);
+}
+
 TEST_F(DeviceSyncTest, ProfileSwitchWithNothingLoadableSendsNothing) {
   sync.profileSwitch(0);
   EXPECT_TRUE(sentFrames().empty()) << "an all-zero button table would leave the mouse dead";
   EXPECT_EQ(host.calls, (std::vector<std::string>{"select 0", "load 0", "refresh"}));
+}
+
+TEST_F(DeviceSyncTest, SetActiveStageSendsTheStateAndSaves) {
+  EXPECT_FALSE(sync.setActiveStage(4)) << "nothing loaded: nothing to send";
+  EXPECT_TRUE(sentFrames().empty());
+  host.profile = SampleProfile();  // active stage 2
+  ASSERT_TRUE(sync.loadProfile(0));
+  host.calls.clear();
+
+  EXPECT_TRUE(sync.setActiveStage(4));
+  const auto frames = sentFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0][3], 6);
+  EXPECT_EQ(frames[0][4], 56);
+  auto expected = host.profile->record;
+  expected[layout::kStateActiveStage] = 4;
+  EXPECT_TRUE(std::equal(frames[0].begin() + 8, frames[0].begin() + 44, expected.begin()));
+  EXPECT_TRUE(std::all_of(frames[0].begin() + 44, frames[0].end(), [](auto b) { return b == 0; }));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save", "refresh"}));
 }
 
 TEST_F(DeviceSyncTest, StageReportBeforeAnyProfileSwitchSavesNothing) {

@@ -183,6 +183,26 @@ TEST_F(PresenceMonitorTest, MousePluggedInLaterArmsTheTimerOnly) {
   EXPECT_EQ(found, 1);
 }
 
+TEST_F(PresenceMonitorTest, WaitsForTheDeviceLockAndTakesItBeforeOpening) {
+  bool lockFree = false;
+  int asked = 0;
+  monitor.mayOpen = [&] {
+    ++asked;
+    return lockFree;
+  };
+  monitor.cycle();
+  EXPECT_FALSE(link.connected);
+  EXPECT_EQ(link.device().handle, nullptr) << "the mouse is not opened while another has it";
+  EXPECT_TRUE(events.take().empty());
+  lockFree = true;
+  monitor.cycle();
+  EXPECT_TRUE(link.connected);
+  EXPECT_EQ(events.take(), (std::vector<std::string>{kTimer8, kBringToFront}))
+      << "the first search that ran is announced as a start with the mouse there";
+  monitor.cycle();
+  EXPECT_EQ(asked, 2) << "asked before searching only, never while connected";
+}
+
 TEST_F(PresenceMonitorTest, ReplugWithinOneCycleIsSeenAsGoneThenFoundAgain) {
   monitor.cycle();
   events.take();

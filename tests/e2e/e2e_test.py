@@ -5,6 +5,8 @@ disk and what the window did.
 Run one: R931_E2E_BINDIR=build/bin python3 tests/e2e/e2e_test.py E2E.test_first_start
 """
 
+import fcntl
+import json
 import os
 import re
 import signal
@@ -28,6 +30,8 @@ POINTER_TAB = (80, 232)
 PRECISION_CHECK = (207, 204)
 APPLY_BUTTON = (730, 538)
 CANCEL_BUTTON = (608, 538)
+PROFILE_OPTIONS = [(85, 312), (85, 352), (85, 392)]  # "mode_option_0" .. 2
+PROFILE_SWITCH = [(6, 36)] + [(9, 56)] * 9 + [(9, 8)]
 QUIET = 1.5  # how long nothing more may arrive after a sequence
 # The macro page and the buttons page, in window coordinates; the dialogs'
 # controls in their own windows' coordinates (their layouts' fixed sizes).
@@ -721,6 +725,133 @@ def _geometry(session, wid):
     out = session.xdotool("getwindowgeometry", "--shell", wid)
     values = dict(line.split("=", 1) for line in out.split())
     return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+    def sent(self, reports):
+        return [(r.command, r.length, bytes(r.payload)) for r in reports]
+
+    def test_ctl_profile_with_the_window_sends_what_the_option_sends(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        wait_until("the window shown", self.s.window_viewable)
+        mouse.command("clear-log")
+        done = self.s.ctl("profile", "2")
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        by_ctl = self.settled_log(mouse, (9, 8))
+        self.assertEqual(commands(by_ctl), PROFILE_SWITCH)
+        self.click(PROFILE_OPTIONS[0])
+        self.settled_log(mouse, (9, 8))
+        mouse.command("clear-log")
+        self.click(PROFILE_OPTIONS[1])
+        by_click = self.settled_log(mouse, (9, 8))
+        self.assertEqual(self.sent(by_ctl), self.sent(by_click))
+        profile = self.s.profile_bytes(1)
+        self.assertEqual(by_ctl[0].payload, profile[16 + 512:16 + 512 + 36])
+
+        status = self.s.ctl("status", "--json")
+        self.assertEqual(status.returncode, 0, status.stderr)
+        answer = json.loads(status.stdout)
+        self.assertEqual((answer["source"], answer["present"], answer["profile"]),
+                         ("window", True, 2))
+        self.assertEqual(answer["activeStage"], profile[ACTIVE_STAGE_IN_FILE])
+
+        # An edit not applied yet: the window refuses and nothing is sent.
+        mouse.command("clear-log")
+        self.click(POINTER_TAB)
+        self.click(PRECISION_CHECK)
+        refused = self.s.ctl("profile", "3")
+        self.assertEqual(refused.returncode, 1)
+        self.assertEqual(refused.stderr, "r931ctl: the window refused: unsaved changes\n")
+        time.sleep(QUIET)
+        self.assertEqual(commands(mouse.config_log()), [])
+        self.assertIn("select=1", _read(os.path.join(self.s.profile_folder, "msProfile.ini")))
+        self.stop(proc)
+
+    def test_ctl_export_and_import_through_the_window(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        exported = os.path.join(self.s.root, "exported.config")
+        done = self.s.ctl("export", exported)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        with open(exported, "rb") as f:
+            self.assertEqual(f.read(), self.s.profile_bytes(0))
+        blocked = os.path.join(self.s.root, "exported.config", "x.config")  # under a file
+        refused = self.s.ctl("export", blocked)
+        self.assertEqual(refused.returncode, 1)
+        self.assertTrue(refused.stderr.startswith("r931ctl: the window refused: "),
+                        refused.stderr)
+
+        mouse.command("clear-log")
+        short = os.path.join(self.s.root, "short.config")
+        with open(short, "wb") as f:
+            f.write(b"\xaa\x55" + bytes(98))
+        refused = self.s.ctl("import", short)
+        self.assertEqual(refused.returncode, 1)
+        self.assertEqual(refused.stderr,
+                         "r931ctl: the window refused: %s: not a profile file\n" % short)
+        time.sleep(QUIET)
+        self.assertEqual(commands(mouse.config_log()), [])
+
+        profile = bytearray(self.s.profile_bytes(2))
+        profile[16:19] = b"\x10\x04\x00"  # button 1: the middle button
+        taken = os.path.join(self.s.root, "taken.config")
+        with open(taken, "wb") as f:
+            f.write(profile)
+        done = self.s.ctl("import", taken)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        log = self.settled_log(mouse, (9, 8))
+        self.assertEqual(commands(log), PROFILE_SWITCH)
+        self.assertEqual(b"".join(r.payload for r in log[1:]), bytes(profile[16:16 + 512]))
+        self.assertEqual(self.s.profile_bytes(0), bytes(profile))
+        self.stop(proc)
+
+    def test_ctl_without_the_window_then_the_window(self):
+        mouse = self.s.start_mouse()
+        status = self.s.ctl("status", "--json")
+        self.assertEqual(status.returncode, 0, status.stderr)
+        self.assertEqual(json.loads(status.stdout)["source"], "mouse")
+        mouse.command("clear-log")
+        done = self.s.ctl("profile", "3")
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        log = mouse.config_log()
+        self.assertEqual(commands(log), PROFILE_SWITCH)
+        profile = self.s.profile_bytes(2)
+        self.assertEqual(b"".join(r.payload for r in log[1:]), profile[16:16 + 512])
+        mouse.command("clear-log")
+        stage = self.s.ctl("stage", "2")
+        self.assertEqual((stage.returncode, stage.stderr), (0, ""))
+        self.assertEqual(commands(mouse.config_log()), [(6, 56)])
+        self.assertEqual(mouse.config_log()[0].payload[19], 2)
+        self.assertEqual(self.s.profile_bytes(2)[ACTIVE_STAGE_IN_FILE], 2)
+
+        # A window started afterwards sends the profile r931ctl chose.
+        mouse.command("clear-log")
+        proc = self.s.start_program()
+        log = self.settled_log(mouse, (5, 56))
+        self.assertEqual(commands(log)[-len(CONNECTION_TAIL):], CONNECTION_TAIL)
+        self.assertEqual(log[-len(CONNECTION_TAIL)].payload,
+                         self.s.profile_bytes(2)[16 + 512:16 + 512 + 36])
+        self.stop(proc)
+
+    def test_window_started_while_ctl_holds_the_mouse_waits_for_it(self):
+        mouse = self.s.start_mouse()
+        self.assertEqual(self.s.ctl("status").returncode, 0)  # sets the profiles up
+        mouse.command("clear-log")
+        with open(self.s.device_lock, "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)  # as r931ctl holds it for its run
+            proc = self.s.start_program()
+            # The window runs (its socket answers) but leaves the mouse alone.
+            def window_status():
+                done = self.s.ctl("status", "--json")
+                answer = json.loads(done.stdout) if done.returncode == 0 else {}
+                return answer if answer.get("source") == "window" else None
+            self.assertFalse(wait_until("the window's status", window_status)["present"])
+            time.sleep(3 * QUIET)  # several of the monitor's cycles
+            self.assertEqual(commands(mouse.config_log()), [])
+            self.assertEqual(self.s.ctl("stage", "3").returncode, 3, "the window has no mouse yet")
+        log = self.settled_log(mouse, (5, 56))
+        self.assertEqual(commands(log), [INFO, INFO] + CONNECTION_TAIL)
+        self.stop(proc)
 
 
 def _xset_caps_lock(session):

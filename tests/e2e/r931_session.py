@@ -193,6 +193,7 @@ class Session:
     def _copy_program(self):
         os.makedirs(self.program_folder)
         shutil.copy2(os.path.join(self.bindir, "r931"), self.program_folder)
+        shutil.copy2(os.path.join(self.bindir, "r931ctl"), self.program_folder)
         shutil.copytree(os.path.join(self.bindir, "skin"),
                         os.path.join(self.program_folder, "skin"))
         for name in os.listdir(self.bindir):
@@ -282,6 +283,15 @@ class Session:
         """Another client's window, away from the program's, reporting its
         keys and focus changes."""
         return XEv(self)
+
+    def ctl(self, *args):
+        """Runs the session's r931ctl to its end; its CompletedProcess."""
+        return subprocess.run([os.path.join(self.program_folder, "r931ctl")] + list(args),
+                              env=self.env(), capture_output=True, text=True, timeout=WAIT)
+
+    @property
+    def device_lock(self):
+        return os.path.join(self.runtime, "QUELMODRVER1.device.lock")
 
     def send_line(self, line):
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:

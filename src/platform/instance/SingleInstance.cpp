@@ -147,17 +147,31 @@ bool SingleInstance::sendToRunningCopy(const std::string& line) {
 
 std::vector<std::string> SingleInstance::takeRequests() {
   std::vector<std::string> lines;
-  if (listenFd_ < 0) return lines;
+  for (const InstanceConnection& connection : takeConnections()) lines.push_back(connection.line());
+  return lines;
+}
+
+std::vector<InstanceConnection> SingleInstance::takeConnections() {
+  std::vector<InstanceConnection> connections;
+  if (listenFd_ < 0) return connections;
   for (;;) {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR) continue;
       break;  // EAGAIN: nothing more waiting
     }
-    lines.push_back(ReadLine(fd));
-    ::close(fd);
+    std::string line = ReadLine(fd);
+    connections.emplace_back(fd, std::move(line));
   }
-  return lines;
+  return connections;
+}
+
+InstanceConnection::~InstanceConnection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InstanceConnection::answer(const std::string& text) {
+  return fd_ >= 0 && WriteAll(fd_, text + "\n");
 }
 
 bool SendInstanceLine(const std::filesystem::path& socketPath, const std::string& line) {
@@ -166,6 +180,33 @@ bool SendInstanceLine(const std::filesystem::path& socketPath, const std::string
   const bool sent = WriteAll(fd, line + "\n");
   ::close(fd);
   return sent;
+}
+
+std::optional<std::string> AskInstance(const std::filesystem::path& socketPath,
+                                       const std::string& line, std::chrono::milliseconds limit) {
+  const int fd = ConnectTo(socketPath);
+  if (fd < 0) return std::nullopt;
+  std::string answer;
+  if (WriteAll(fd, line + "\n")) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    while (answer.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      const auto n = ::recv(fd, buffer, sizeof(buffer), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (const auto end = answer.find_first_of("\r\n"); end != std::string::npos) answer.resize(end);
+  return answer;
 }
 
 }  // namespace r931

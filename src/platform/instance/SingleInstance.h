@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace r931 {
@@ -23,6 +24,26 @@ enum class InstanceRequest {
 std::optional<InstanceRequest> ParseInstanceRequest(const std::string& line);
 
 inline constexpr const char* kBringToFrontLine = "KESTRANO_004";
+
+// One connection taken from the socket: the line it sent, and the way to
+// answer on it. The connection closes when the object goes.
+class InstanceConnection {
+ public:
+  InstanceConnection(int fd, std::string line) : fd_(fd), line_(std::move(line)) {}
+  ~InstanceConnection();
+  InstanceConnection(InstanceConnection&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), line_(std::move(other.line_)) {}
+  InstanceConnection& operator=(InstanceConnection&&) = delete;
+  InstanceConnection(const InstanceConnection&) = delete;
+
+  const std::string& line() const { return line_; }
+  // Sends text and a line end; false when the sender has gone.
+  bool answer(const std::string& text);
+
+ private:
+  int fd_;
+  std::string line_;
+};
 
 class SingleInstance {
  public:
@@ -49,6 +70,8 @@ class SingleInstance {
 
   // Accepts the connections waiting now and returns one line from each.
   std::vector<std::string> takeRequests();
+  // The same, with each connection kept open for an answer.
+  std::vector<InstanceConnection> takeConnections();
 
  private:
   bool sendToRunningCopy(const std::string& line);
@@ -60,5 +83,11 @@ class SingleInstance {
 
 // Sends one line to the running copy at socketPath; false when none listens.
 bool SendInstanceLine(const std::filesystem::path& socketPath, const std::string& line);
+
+// Sends one line and waits up to `limit` for the one-line answer (without
+// its line end). Nothing when no copy listens; an empty answer when the copy
+// closed the connection without one (a line it does not know).
+std::optional<std::string> AskInstance(const std::filesystem::path& socketPath,
+                                       const std::string& line, std::chrono::milliseconds limit);
 
 }  // namespace r931

@@ -64,6 +64,26 @@ TEST_F(SingleInstanceTest, OutsideProgramsSendTheirLines) {
   EXPECT_EQ(lines, (std::vector<std::string>{"0x0901", "0x0902"}));
 }
 
+TEST_F(SingleInstanceTest, AnAskingProgramGetsTheRunningCopysAnswer) {
+  SingleInstance running(socket);
+  ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
+  std::thread answerer([&running] {
+    // The first connection is answered, the second closed unanswered (a
+    // line the copy does not know).
+    for (int answered = 0; answered < 2;) {
+      pollfd p{running.listenFd(), POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return;
+      for (InstanceConnection& connection : running.takeConnections()) {
+        if (answered++ == 0) connection.answer("OK for " + connection.line());
+      }
+    }
+  });
+  EXPECT_EQ(AskInstance(socket, "PROFILE 2", std::chrono::seconds(10)), "OK for PROFILE 2");
+  EXPECT_EQ(AskInstance(socket, "WHATEVER", std::chrono::seconds(10)), "");
+  answerer.join();
+  EXPECT_EQ(AskInstance(dir / "nobody", "STATUS", std::chrono::seconds(1)), std::nullopt);
+}
+
 TEST_F(SingleInstanceTest, SocketLeftByACopyThatDiedDoesNotStopTheNextStart) {
   {
     // A bound socket file with nobody listening and no lock held.

@@ -1,0 +1,95 @@
+// The running window's answers to r931ctl's lines on its socket. Each is
+// carried out on the UI thread through the code the window's own controls
+// use, and refused while the user has edits not yet applied.
+
+#include <QString>
+
+#include "app/MainWnd.h"
+#include "base/Trace.h"
+#include "cli/LanguageFile.h"
+#include "cli/MouseStatus.h"
+#include "cli/ProfileExchange.h"
+#include "macros/StoredMacroNames.h"
+#include "ui/Skin.h"
+
+namespace r931 {
+namespace {
+
+constexpr const char* kNoMouse = "no mouse";
+
+}  // namespace
+
+std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
+  if (!line.error.empty()) return ControlError(line.error);
+  if (closing_) return ControlError("the window is closing");
+  const bool changes = line.verb == ControlVerb::Profile || line.verb == ControlVerb::Stage ||
+                       line.verb == ControlVerb::Import;
+  if (changes && sync_.unsavedChanges) return kControlUnsaved;
+  switch (line.verb) {
+    case ControlVerb::Status:
+      return StatusJson();
+    case ControlVerb::Profile: {
+      if (!link().connected) return ControlError(kNoMouse);
+      // What choosing the profile's option does.
+      const SwitchOutcome outcome = sync_.profileSwitch(line.number - 1);
+      if (!outcome.loaded)
+        return ControlError("profile " + std::to_string(line.number) +
+                            ": its file is missing or damaged");
+      return outcome.sent ? kControlOk : ControlError("the mouse did not take the profile");
+    }
+    case ControlVerb::Stage:
+      if (!link().connected) return ControlError(kNoMouse);
+      if (!sync_.holdsProfile()) return ControlError("no profile loaded");
+      return sync_.setActiveStage(static_cast<std::uint8_t>(line.number))
+                 ? kControlOk
+                 : ControlError("the mouse did not take the stage");
+    case ControlVerb::Import:
+      return ImportFromLine(line.path);
+    case ControlVerb::Export: {
+      const ctl::ExchangeResult exported =
+          ctl::ExportProfileFile(profiles_, profiles_.SelectedIndex(), line.path);
+      return exported.outcome == ctl::ExchangeOutcome::Done ? kControlOk
+                                                            : ControlError(exported.message);
+    }
+  }
+  return ControlError("not available");
+}
+
+std::string CMainWnd::ImportFromLine(const std::string& path) {
+  if (!link().connected) return ControlError(kNoMouse);
+  const int selected = profiles_.SelectedIndex();
+  const ctl::ExchangeResult imported = ctl::ImportProfileFile(profiles_, selected, path);
+  const bool written = imported.outcome == ctl::ExchangeOutcome::Done;
+  if (!written && imported.outcome != ctl::ExchangeOutcome::WriteFailed)
+    return ControlError(imported.message);
+  // As the import button: the profile switch sends the file (after a failed
+  // write, the file as it was).
+  const SwitchOutcome outcome = sync_.profileSwitch(selected);
+  if (!written) return ControlError(imported.message);
+  return outcome.loaded && outcome.sent ? kControlOk
+                                        : ControlError("the mouse did not take the profile");
+}
+
+std::string CMainWnd::StatusJson() {
+  ctl::MouseStatus status;
+  status.source = ctl::kFromWindow;
+  status.present = link().connected;
+  if (status.present) status.version = link().device().attributes.version;
+  const int selected = profiles_.SelectedIndex();
+  status.profile = selected + 1;
+  status.profileName = profiles_.PathOf(selected).name;
+  // The functions in English, whatever the window shows: r931ctl names them
+  // in the language asked for from their text keys.
+  std::string error;
+  const auto english = ctl::LanguageTexts::Load(
+      Skin::instance().filePath(QString::fromStdString(ctl::LanguageFileName(false))).toStdString(),
+      &error);
+  if (!english) Trace(error);
+  ctl::FillSettings(status, regions().modeState.snapshot(), regions().currentProfileImage(),
+                    StoredMacroNames(paths_.ProfileFolder()), [&english](std::string_view key) {
+                      return english ? english->resolve(key) : std::string(key);
+                    });
+  return ctl::FormatJson(status);
+}
+
+}  // namespace r931

@@ -1,0 +1,329 @@
+#include "cli/CtlCommands.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "base/Trace.h"
+#include "cli/FileSyncHost.h"
+#include "cli/LanguageFile.h"
+#include "cli/MouseSession.h"
+#include "cli/MouseStatus.h"
+#include "cli/ProfileExchange.h"
+#include "cli/StatusJson.h"
+#include "device/DeviceSync.h"
+#include "macros/StoredMacroNames.h"
+#include "platform/instance/ControlLine.h"
+#include "platform/instance/DeviceLock.h"
+#include "platform/instance/SingleInstance.h"
+#include "profiles/ProfileStore.h"
+#include "settings/PointerApplier.h"
+
+namespace r931::ctl {
+namespace {
+
+constexpr const char* kSkinFolder = "skin";
+constexpr std::chrono::milliseconds kLockRetry{50};
+// A profile switch in the window writes the mouse and the desktop; an import
+// or export may wait on the disk.
+constexpr std::chrono::milliseconds kWindowPatience{15000};
+constexpr std::string_view kErrorPrefix = "ERR ";
+constexpr std::string_view kWindowNoMouse = "no mouse";
+
+Outcome Failed(int code, std::string why) {
+  return {code, {}, std::move(why)};
+}
+
+Outcome NoMouse() {
+  return Failed(kExitNoMouse, "no mouse found");
+}
+
+Outcome Busy() {
+  return Failed(kExitFailed, "the mouse is in use by another r931ctl; try again");
+}
+
+enum class Reach { Mouse, NoMouse, Busy };
+
+// A profile switch run without a window, with what its steps reported.
+struct SwitchRun {
+  SwitchOutcome outcome;
+  FileWriteResult selectWrite;
+  ProfileLoad load;
+};
+
+// The window's answer to a line that changes something.
+Outcome FromWindow(const std::string& answer) {
+  if (answer == kControlOk) return {};
+  if (answer.starts_with(kErrorPrefix)) {
+    const std::string reason = answer.substr(kErrorPrefix.size());
+    if (reason == kWindowNoMouse) return NoMouse();
+    return Failed(kExitFailed, "the window refused: " + reason);
+  }
+  return Failed(kExitFailed, "the running window did not answer");
+}
+
+std::string ProfileProblem(int index, const ProfileLoad& load) {
+  const std::string which = "profile " + std::to_string(index + 1);
+  switch (load.result) {
+    case ProfileReadResult::Missing:
+      return which + ": its file is missing or cannot be read";
+    case ProfileReadResult::FormatError:
+      return which + ": its file is damaged (not a profile file)";
+    case ProfileReadResult::RefusedName:
+      return which + ": its name in msProfile.ini is not a usable file name";
+    case ProfileReadResult::Read:
+      break;
+  }
+  return which + ": read";
+}
+
+// The regions' live parts as the mouse holds them now: its mode record 0
+// and its current button table.
+bool ReadFromMouse(DeviceLink& link, CurrentModeState::Bytes& state, SettingsImage& image) {
+  DeviceInfo info{};
+  std::array<std::uint8_t, layout::kModeRecordReadSize> record{};
+  bool ok = link.BeginTransfer() == kDeviceOk;
+  ok = ok && link.ReadDeviceInfo(info) == kDeviceOk;
+  ok = ok && link.ReadModeRecord(0, record) == kDeviceOk;
+  ok = ok && link.ReadProfileImage(0, image) == kDeviceOk;
+  link.EndTransfer();
+  std::copy_n(record.begin(), state.size(), state.begin());
+  return ok;
+}
+
+// One command's files, folders and language.
+class Context {
+ public:
+  Context(const Arguments& arguments, const Services& services)
+      : arguments_(arguments),
+        services_(services),
+        paths_(services.paths),
+        store_(paths_.ProfileFolder(), paths_.ProgramFolder()),
+        deviceLock_(DeviceLock::PathBeside(services.instanceSocket)) {}
+
+  Outcome status();
+  Outcome profile();
+  Outcome stage();
+  Outcome exportProfile();
+  Outcome importProfile();
+
+ private:
+  TextResolver resolver() const;
+  // The window's profile switch, with the files and the desktop as its host.
+  SwitchRun profileSwitch(DeviceLink& link, int index);
+  // Takes the device lock, kept until the command ends, and opens the mouse.
+  Reach reachMouse(MouseSession& session);
+  // The file argument as the window must see it: it runs elsewhere.
+  std::string absolutePath() const;
+  // The running window's answer; nothing when no window runs.
+  std::optional<std::string> askWindow(ControlVerb verb, int number = 0,
+                                       const std::string& path = {}) const;
+  Outcome statusFromWindow(const std::string& answer) const;
+  // Without a window: the profiles from the factory files when they were
+  // never set up, as the window's first start makes them.
+  void setUpProfiles();
+
+  const Arguments& arguments_;
+  const Services& services_;
+  DataPaths paths_;
+  ProfileStore store_;
+  DeviceLock deviceLock_;
+};
+
+std::optional<std::string> Context::askWindow(ControlVerb verb, int number,
+                                              const std::string& path) const {
+  ControlLine line;
+  line.verb = verb;
+  line.number = number;
+  line.path = path;
+  return AskInstance(services_.instanceSocket, FormatControlLine(line), kWindowPatience);
+}
+
+Outcome Context::statusFromWindow(const std::string& answer) const {
+  std::optional<MouseStatus> status = ParseStatusJson(answer);
+  if (!status) return Failed(kExitFailed, "the running window did not answer with a status");
+  status->source = kFromWindow;
+  const TextResolver resolve = resolver();
+  for (ButtonStatus& button : status->buttons)
+    if (!button.textKey.empty()) button.function = resolve(button.textKey);
+  return {kExitDone, arguments_.json ? FormatJson(*status) + "\n" : FormatText(*status), {}};
+}
+
+std::string Context::absolutePath() const {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(arguments_.path, ec);
+  return ec ? arguments_.path : absolute.string();
+}
+
+void Context::setUpProfiles() {
+  const FirstRunResult setup = store_.RunFirstRunSetup();
+  if (setup.outcome == FirstRunOutcome::Failed) Trace(setup.write.message);
+}
+
+Reach Context::reachMouse(MouseSession& session) {
+  const auto deadline = std::chrono::steady_clock::now() + services_.lockPatience;
+  while (!deviceLock_.tryTake()) {
+    if (std::chrono::steady_clock::now() >= deadline) return Reach::Busy;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  return session.open() ? Reach::Mouse : Reach::NoMouse;
+}
+
+TextResolver Context::resolver() const {
+  const auto file =
+      services_.skinFolder / LanguageFileName(arguments_.language == Language::Chinese);
+  std::string error;
+  auto texts = LanguageTexts::Load(file, &error);
+  if (!texts) {
+    Trace(error);  // the functions are named by their text keys then
+    return [](std::string_view key) { return std::string(key); };
+  }
+  return [texts = std::move(*texts)](std::string_view key) { return texts.resolve(key); };
+}
+
+Outcome Context::status() {
+  if (const auto answer = askWindow(ControlVerb::Status)) return statusFromWindow(*answer);
+  setUpProfiles();
+  MouseStatus status;
+  const int selected = store_.SelectedIndex();
+  status.profile = selected + 1;
+  status.profileName = store_.PathOf(selected).name;
+
+  CurrentModeState::Bytes state{};
+  SettingsImage image{};
+  MouseSession session(services_.makeHid());
+  if (reachMouse(session) == Reach::Mouse && ReadFromMouse(session.link(), state, image)) {
+    status.source = kFromMouse;
+    status.present = true;
+    status.version = session.version();
+  } else {
+    DeviceRegions regions;
+    const ProfileLoad load = store_.Load(selected, regions);
+    if (load.result != ProfileReadResult::Read)
+      return Failed(kExitFailed, "no mouse, and " + ProfileProblem(selected, load));
+    status.source = kFromFiles;
+    state = regions.modeState.snapshot();
+    image = regions.currentProfileImage();
+  }
+  FillSettings(status, state, image, StoredMacroNames(paths_.ProfileFolder()), resolver());
+  return {kExitDone, arguments_.json ? FormatJson(status) + "\n" : FormatText(status), {}};
+}
+
+Outcome Context::profile() {
+  if (const auto answer = askWindow(ControlVerb::Profile, arguments_.number))
+    return FromWindow(*answer);
+  setUpProfiles();
+  MouseSession session(services_.makeHid());
+  if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
+    return reach == Reach::Busy ? Busy() : NoMouse();
+  const int index = arguments_.number - 1;
+  const SwitchRun run = profileSwitch(session.link(), index);
+  if (!run.selectWrite)
+    return Failed(kExitFailed, "cannot store the selected profile: " + run.selectWrite.message);
+  if (!run.outcome.loaded)
+    return Failed(kExitFailed, ProfileProblem(index, run.load) + "; the mouse keeps its settings");
+  if (!run.outcome.sent) return Failed(kExitFailed, "the mouse did not take the profile");
+  return {};
+}
+
+SwitchRun Context::profileSwitch(DeviceLink& link, int index) {
+  DeviceRegions regions;
+  const std::unique_ptr<PointerBackend> pointer = services_.makePointer();
+  PointerApplier applier(*pointer);
+  FileSyncHost host(store_, regions, applier);
+  DeviceSync sync(link, regions, host);
+  SwitchRun run;
+  run.outcome = sync.profileSwitch(index);
+  applier.wait();
+  run.selectWrite = host.selectWrite;
+  run.load = host.load;
+  return run;
+}
+
+Outcome Context::stage() {
+  if (const auto answer = askWindow(ControlVerb::Stage, arguments_.number))
+    return FromWindow(*answer);
+  setUpProfiles();
+  MouseSession session(services_.makeHid());
+  if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
+    return reach == Reach::Busy ? Busy() : NoMouse();
+  const int selected = store_.SelectedIndex();
+  DeviceRegions regions;
+  const std::unique_ptr<PointerBackend> pointer = services_.makePointer();
+  PointerApplier applier(*pointer);
+  FileSyncHost host(store_, regions, applier);
+  DeviceSync sync(session.link(), regions, host);
+  if (!sync.loadProfile(selected))
+    return Failed(kExitFailed, ProfileProblem(selected, host.load) + "; nothing was sent");
+  const bool sent = sync.setActiveStage(static_cast<std::uint8_t>(arguments_.number));
+  if (!sent) return Failed(kExitFailed, "the mouse did not take the stage");
+  if (!host.save) return Failed(kExitFailed, "cannot save the profile: " + host.save.message);
+  return {};
+}
+
+Outcome Context::exportProfile() {
+  if (const auto answer = askWindow(ControlVerb::Export, 0, absolutePath()))
+    return FromWindow(*answer);
+  setUpProfiles();
+  const ExchangeResult exported =
+      ExportProfileFile(store_, store_.SelectedIndex(), arguments_.path);
+  if (exported.outcome != ExchangeOutcome::Done) return Failed(kExitFailed, exported.message);
+  return {};
+}
+
+Outcome Context::importProfile() {
+  if (const auto answer = askWindow(ControlVerb::Import, 0, absolutePath()))
+    return FromWindow(*answer);
+  setUpProfiles();
+  // The mouse first: without it nothing is written.
+  MouseSession session(services_.makeHid());
+  if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
+    return reach == Reach::Busy ? Busy() : NoMouse();
+  const int selected = store_.SelectedIndex();
+  const ExchangeResult imported = ImportProfileFile(store_, selected, arguments_.path);
+  const bool written = imported.outcome == ExchangeOutcome::Done;
+  if (!written && imported.outcome != ExchangeOutcome::WriteFailed)
+    return Failed(kExitFailed, imported.message);
+  // As the window's import: the profile switch sends the file to the mouse
+  // (after a failed write, the file as it was).
+  const SwitchRun run = profileSwitch(session.link(), selected);
+  if (!written) return Failed(kExitFailed, imported.message);
+  if (!run.outcome.loaded || !run.outcome.sent)
+    return Failed(kExitFailed, "the file was taken, but the mouse did not take the profile");
+  return {};
+}
+
+}  // namespace
+
+Services ProcessServices() {
+  Services services;
+  services.makeHid = [] { return hid::MakeDefaultBackend(); };
+  services.makePointer = [] { return MakePointerBackend(); };
+  services.paths = DataPathsEnvironment::FromProcess();
+  services.skinFolder = services.paths.programFolder / kSkinFolder;
+  services.instanceSocket = SingleInstance::DefaultSocketPath();
+  return services;
+}
+
+Outcome Run(const Arguments& arguments, const Services& services) {
+  Context context(arguments, services);
+  switch (arguments.command) {
+    case Command::Status:
+      return context.status();
+    case Command::Profile:
+      return context.profile();
+    case Command::Stage:
+      return context.stage();
+    case Command::Export:
+      return context.exportProfile();
+    case Command::Import:
+      return context.importProfile();
+    case Command::Help:
+    case Command::Version:
+      break;
+  }
+  return Failed(kExitUsage, "not a command to run");
+}
+
+}  // namespace r931::ctl

@@ -1,0 +1,87 @@
+#include "cli/CtlArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace r931::ctl {
+namespace {
+
+struct ArgumentsRow {
+  const char* name;
+  std::vector<std::string_view> words;
+  std::optional<Arguments> expected;  // none: refused
+  const char* errorPart = "";
+};
+
+Arguments With(Command command, int number = 0, std::string path = {}) {
+  Arguments a;
+  a.command = command;
+  a.number = number;
+  a.path = std::move(path);
+  return a;
+}
+
+Arguments Json(Arguments a) {
+  a.json = true;
+  return a;
+}
+
+Arguments Verbose(Arguments a) {
+  a.verbose = true;
+  return a;
+}
+
+Arguments Chinese(Arguments a) {
+  a.language = Language::Chinese;
+  return a;
+}
+
+class ArgumentsTest : public ::testing::TestWithParam<ArgumentsRow> {};
+
+TEST_P(ArgumentsTest, ParsesOrRefusesWithAReason) {
+  const ArgumentsRow& row = GetParam();
+  const ParsedArguments parsed = ParseArguments(row.words);
+  EXPECT_EQ(parsed.arguments, row.expected);
+  if (!row.expected) {
+    EXPECT_NE(parsed.error.find(row.errorPart), std::string::npos) << parsed.error;
+  } else {
+    EXPECT_EQ(parsed.error, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentsTest,
+    ::testing::Values(
+        ArgumentsRow{"Status", {"status"}, With(Command::Status)},
+        ArgumentsRow{"StatusJson", {"status", "--json"}, Json(With(Command::Status))},
+        ArgumentsRow{"OptionsFirst",
+                     {"--verbose", "--language", "cn", "--json", "status"},
+                     Verbose(Chinese(Json(With(Command::Status))))},
+        ArgumentsRow{"Profile1", {"profile", "1"}, With(Command::Profile, 1)},
+        ArgumentsRow{"Profile3", {"profile", "3"}, With(Command::Profile, 3)},
+        ArgumentsRow{"Stage5", {"stage", "5"}, With(Command::Stage, 5)},
+        ArgumentsRow{
+            "Export", {"export", "/tmp/a.config"}, With(Command::Export, 0, "/tmp/a.config")},
+        ArgumentsRow{"Import", {"import", "b.config"}, With(Command::Import, 0, "b.config")},
+        ArgumentsRow{"Help", {"--help"}, With(Command::Help)},
+        ArgumentsRow{"HelpWinsOverACommand", {"profile", "9", "--help"}, With(Command::Help)},
+        ArgumentsRow{"Version", {"--version"}, With(Command::Version)},
+        ArgumentsRow{"Nothing", {}, std::nullopt, "no command"},
+        ArgumentsRow{"UnknownCommand", {"reset"}, std::nullopt, "unknown command \"reset\""},
+        ArgumentsRow{"UnknownOption", {"status", "--fast"}, std::nullopt, "unknown option --fast"},
+        ArgumentsRow{"Profile0", {"profile", "0"}, std::nullopt, "from 1 to 3"},
+        ArgumentsRow{"Profile4", {"profile", "4"}, std::nullopt, "from 1 to 3"},
+        ArgumentsRow{"ProfileWord", {"profile", "two"}, std::nullopt, "from 1 to 3"},
+        ArgumentsRow{"ProfileTrailing", {"profile", "2x"}, std::nullopt, "from 1 to 3"},
+        ArgumentsRow{"Stage6", {"stage", "6"}, std::nullopt, "from 1 to 5"},
+        ArgumentsRow{"StageMissing", {"stage"}, std::nullopt, "needs a number"},
+        ArgumentsRow{"ExportMissing", {"export"}, std::nullopt, "needs a file"},
+        ArgumentsRow{"TooMany", {"profile", "1", "2"}, std::nullopt, "too many"},
+        ArgumentsRow{"JsonElsewhere", {"profile", "1", "--json"}, std::nullopt, "--json"},
+        ArgumentsRow{"LanguageMissing", {"status", "--language"}, std::nullopt, "en or cn"},
+        ArgumentsRow{"LanguageUnknown", {"--language", "fr", "status"}, std::nullopt, "\"fr\""}),
+    [](const ::testing::TestParamInfo<ArgumentsRow>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace r931::ctl

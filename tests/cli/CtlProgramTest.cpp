@@ -1,0 +1,108 @@
+// The r931ctl program itself: its exit codes, its one line on standard
+// error, and the diagnostic lines --verbose lets through.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "TempFolder.h"
+
+namespace r931::testing {
+namespace {
+
+struct ProgramResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class CtlProgramTest : public ::testing::Test {
+ protected:
+  // Runs r931ctl with a home of the test's own and no mouse on the bus.
+  ProgramResult Run(const std::string& arguments) {
+    const std::string command = "env -i HOME='" + home.path().string() + "' R931_VIRTUAL_HID='" +
+                                (home / "no-bus.sock").string() +
+                                "' R931_POINTER_BACKEND=null '" R931CTL "' " + arguments + " >'" +
+                                (home / "out").string() + "' 2>'" + (home / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    ProgramResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadAll(home / "out");
+    result.err = ReadAll(home / "err");
+    return result;
+  }
+
+  std::filesystem::path ProfileList() const {
+    return home / "Documents" / "R931" / "ms" / "msProfile.ini";
+  }
+
+  TempFolder home{"ctlprog"};
+};
+
+struct ProgramRow {
+  const char* name;
+  const char* arguments;
+  int exitCode;
+  const char* out;  // exact
+  const char* err;  // exact
+};
+
+class CtlProgramTableTest : public CtlProgramTest,
+                            public ::testing::WithParamInterface<ProgramRow> {};
+
+TEST_P(CtlProgramTableTest, ExitCodeAndOutput) {
+  // Profiles set up, without profile 1's file.
+  WriteAll(ProfileList(), "[PROFILEDEVICECOUNT]\ncount=3\n[PROFILENAME]\n0=profile0\n");
+  const ProgramResult result = Run(GetParam().arguments);
+  EXPECT_EQ(result.exitCode, GetParam().exitCode);
+  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(result.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CtlProgramTableTest,
+    ::testing::Values(
+        ProgramRow{"Version", "--version", 0, "r931ctl " R931_PROJECT_VERSION "\n", ""},
+        ProgramRow{"NoCommand", "", 2, "", "r931ctl: no command given\nTry 'r931ctl --help'.\n"},
+        ProgramRow{"BadNumber", "stage 0", 2, "",
+                   "r931ctl: stage takes a number from 1 to 5\nTry 'r931ctl --help'.\n"},
+        ProgramRow{"NoMouse", "profile 2", 3, "", "r931ctl: no mouse found\n"},
+        ProgramRow{"NoMouseNoProfileFile", "--language cn status", 1, "",
+                   "r931ctl: no mouse, and profile 1: its file is missing or cannot be read\n"}),
+    [](const ::testing::TestParamInfo<ProgramRow>& info) { return info.param.name; });
+
+TEST_F(CtlProgramTest, HelpNamesEveryCommand) {
+  const ProgramResult result = Run("--help");
+  EXPECT_EQ(result.exitCode, 0);
+  for (const char* word : {"status", "profile N", "stage N", "export FILE", "import FILE"})
+    EXPECT_NE(result.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(CtlProgramTest, VerboseLetsTheDiagnosticLinesThrough) {
+  WriteAll(ProfileList(), "[PROFILEDEVICECOUNT]\ncount=3\n");
+  const ProgramResult quiet = Run("status");
+  const ProgramResult verbose = Run("--verbose status");
+  EXPECT_EQ(quiet.exitCode, 1);
+  EXPECT_EQ(verbose.exitCode, 1);
+  EXPECT_EQ(quiet.err, "r931ctl: no mouse, and profile 1: its file is missing or cannot be read\n");
+  EXPECT_NE(verbose.err.find("配置文件丢失\n"), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find(quiet.err), std::string::npos);
+}
+
+TEST_F(CtlProgramTest, WithoutMouseOrWindowTheFirstStatusComesFromTheFactoryProfiles) {
+  const ProgramResult result = Run("status --json");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.rfind("{\"source\":\"files\",\"present\":false,\"version\":null,"
+                             "\"profile\":1,\"profileName\":\"profile0\",",
+                             0),
+            0u)
+      << result.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(ProfileList()));
+}
+
+}  // namespace
+}  // namespace r931::testing

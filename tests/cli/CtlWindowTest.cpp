@@ -1,0 +1,127 @@
+// r931ctl while a window runs: every command goes to the window's socket and
+// the mouse is left alone. The window here is a stand-in that records the
+// line and gives a scripted answer.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <thread>
+#include <tuple>
+
+#include "CtlFixture.h"
+#include "cli/MouseStatus.h"
+#include "platform/instance/SingleInstance.h"
+
+namespace r931::testing {
+namespace {
+
+struct WindowRow {
+  const char* name;
+  std::vector<std::string_view> words;
+  const char* answer;  // nullptr: closes without one
+  const char* line;    // what the window must have been sent
+  int exitCode;
+  const char* error;
+};
+
+class CtlWindowTest : public CtlFixture, public ::testing::WithParamInterface<WindowRow> {
+ protected:
+  // Answers one connection on the window's socket.
+  std::thread StandInWindow(SingleInstance& window, const char* answer, std::string& line) {
+    return std::thread([&window, answer, &line] {
+      pollfd p{window.listenFd(), POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) return;
+      for (InstanceConnection& connection : window.takeConnections()) {
+        line = connection.line();
+        if (answer != nullptr) connection.answer(answer);
+      }
+    });
+  }
+};
+
+TEST_P(CtlWindowTest, GoesThroughTheWindow) {
+  const WindowRow& row = GetParam();
+  SingleInstance window(services.instanceSocket);
+  ASSERT_EQ(window.acquire(), SingleInstance::Role::Primary);
+  std::string line;
+  std::thread answerer = StandInWindow(window, row.answer, line);
+  const ctl::Outcome outcome = Run(row.words);
+  answerer.join();
+  EXPECT_EQ(line, row.line);
+  EXPECT_EQ(outcome.exitCode, row.exitCode);
+  EXPECT_EQ(outcome.error, row.error);
+  EXPECT_TRUE(ConfigReports().empty()) << "the mouse is the window's";
+  EXPECT_EQ(Store().SelectedIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CtlWindowTest,
+    ::testing::Values(WindowRow{"Profile", {"profile", "2"}, "OK", "PROFILE 2", ctl::kExitDone, ""},
+                      WindowRow{"Stage", {"stage", "5"}, "OK", "STAGE 5", ctl::kExitDone, ""},
+                      WindowRow{"Unsaved",
+                                {"profile", "3"},
+                                "ERR unsaved changes",
+                                "PROFILE 3",
+                                ctl::kExitFailed,
+                                "the window refused: unsaved changes"},
+                      WindowRow{"NoMouse",
+                                {"stage", "1"},
+                                "ERR no mouse",
+                                "STAGE 1",
+                                ctl::kExitNoMouse,
+                                "no mouse found"},
+                      WindowRow{"NoAnswer",
+                                {"profile", "1"},
+                                nullptr,
+                                "PROFILE 1",
+                                ctl::kExitFailed,
+                                "the running window did not answer"},
+                      WindowRow{"StatusNotJson",
+                                {"status"},
+                                "ERR what",
+                                "STATUS",
+                                ctl::kExitFailed,
+                                "the running window did not answer with a status"}),
+    [](const ::testing::TestParamInfo<WindowRow>& info) { return info.param.name; });
+
+TEST_F(CtlWindowTest, FilesAreNamedToTheWindowByTheirWholePath) {
+  const std::string whole = (std::filesystem::current_path() / "rel.config").string();
+  for (const auto& [verb, answer, exitCode] : {std::tuple{"export", "OK", ctl::kExitDone},
+                                               std::tuple{"import", "ERR x", ctl::kExitFailed}}) {
+    SingleInstance window(services.instanceSocket);
+    ASSERT_EQ(window.acquire(), SingleInstance::Role::Primary);
+    std::string line;
+    std::thread answerer = StandInWindow(window, answer, line);
+    const ctl::Outcome outcome = Run({verb, "rel.config"});
+    answerer.join();
+    EXPECT_EQ(line, (std::string(verb) == "export" ? "EXPORT " : "IMPORT ") + whole);
+    EXPECT_EQ(outcome.exitCode, exitCode);
+  }
+  EXPECT_FALSE(std::filesystem::exists("rel.config"));
+}
+
+TEST_F(CtlWindowTest, StatusIsTheWindowsWithTheFunctionsInTheLanguageAskedFor) {
+  ctl::MouseStatus status;
+  status.source = ctl::kFromWindow;
+  status.present = true;
+  status.version = 0x0120;
+  status.profile = 3;
+  status.profileName = "profile2";
+  status.buttons[0] = {"Left button", "mouse_key_left", {0x10, 0x01, 0}};
+  status.buttons[1] = {"burst", "", {0x70, 0, 0}};
+  const std::string answer = ctl::FormatJson(status);
+
+  SingleInstance window(services.instanceSocket);
+  ASSERT_EQ(window.acquire(), SingleInstance::Role::Primary);
+  std::string line;
+  std::thread answerer = StandInWindow(window, answer.c_str(), line);
+  const ctl::Outcome outcome = Run({"status", "--json", "--language", "cn"});
+  answerer.join();
+  EXPECT_EQ(line, "STATUS");
+  EXPECT_EQ(outcome.exitCode, ctl::kExitDone) << outcome.error;
+  status.buttons[0].function = "左键";
+  EXPECT_EQ(outcome.out, ctl::FormatJson(status) + "\n");
+}
+
+}  // namespace
+}  // namespace r931::testing

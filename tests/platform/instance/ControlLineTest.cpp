@@ -1,0 +1,51 @@
+#include "platform/instance/ControlLine.h"
+
+#include <gtest/gtest.h>
+
+namespace r931 {
+namespace {
+
+struct LineRow {
+  const char* name;
+  const char* line;
+  std::optional<ControlLine> expected;
+};
+
+ControlLine Line(ControlVerb verb, int number = 0, std::string path = {}, std::string error = {}) {
+  return {verb, number, std::move(path), std::move(error)};
+}
+
+class ControlLineTest : public ::testing::TestWithParam<LineRow> {};
+
+TEST_P(ControlLineTest, ParsesKnownVerbsOnly) {
+  EXPECT_EQ(ParseControlLine(GetParam().line), GetParam().expected);
+  if (GetParam().expected && GetParam().expected->error.empty()) {
+    EXPECT_EQ(FormatControlLine(*GetParam().expected), GetParam().line);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ControlLineTest,
+    ::testing::Values(
+        LineRow{"Status", "STATUS", Line(ControlVerb::Status)},
+        LineRow{"Profile1", "PROFILE 1", Line(ControlVerb::Profile, 1)},
+        LineRow{"Stage5", "STAGE 5", Line(ControlVerb::Stage, 5)},
+        LineRow{"ImportWithSpaces", "IMPORT /tmp/my profile.config",
+                Line(ControlVerb::Import, 0, "/tmp/my profile.config")},
+        LineRow{"Export", "EXPORT /tmp/a.config", Line(ControlVerb::Export, 0, "/tmp/a.config")},
+        LineRow{"Profile0", "PROFILE 0",
+                Line(ControlVerb::Profile, 0, {}, "PROFILE takes a number from 1 to 3")},
+        LineRow{"Stage6", "STAGE 6",
+                Line(ControlVerb::Stage, 0, {}, "STAGE takes a number from 1 to 5")},
+        LineRow{"StageWord", "STAGE x",
+                Line(ControlVerb::Stage, 0, {}, "STAGE takes a number from 1 to 5")},
+        LineRow{"ImportNoPath", "IMPORT", Line(ControlVerb::Import, 0, {}, "IMPORT needs a path")},
+        LineRow{"StatusWithMore", "STATUS now",
+                Line(ControlVerb::Status, 0, {}, "STATUS takes nothing")},
+        LineRow{"OtherCopy", "KESTRANO_004", std::nullopt},
+        LineRow{"ReadEverything", "0x0901", std::nullopt},
+        LineRow{"LowerCase", "status", std::nullopt}, LineRow{"Garbage", "garbage", std::nullopt}),
+    [](const ::testing::TestParamInfo<LineRow>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace r931
