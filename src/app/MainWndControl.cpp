@@ -8,8 +8,8 @@
 #include "base/Trace.h"
 #include "cli/LanguageFile.h"
 #include "cli/MouseStatus.h"
-#include "cli/ProfileExchange.h"
 #include "macros/StoredMacroNames.h"
+#include "profiles/ProfileTransfer.h"
 #include "ui/Skin.h"
 
 namespace r931 {
@@ -46,10 +46,10 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
     case ControlVerb::Import:
       return ImportFromLine(line.path);
     case ControlVerb::Export: {
-      const ctl::ExchangeResult exported =
-          ctl::ExportProfileFile(profiles_, profiles_.SelectedIndex(), line.path);
-      return exported.outcome == ctl::ExchangeOutcome::Done ? kControlOk
-                                                            : ControlError(exported.message);
+      const TransferResult exported =
+          ExportProfile(profiles_, profiles_.SelectedIndex(), line.path);
+      return exported.outcome == TransferOutcome::Done ? kControlOk
+                                                       : ControlError(exported.message);
     }
   }
   return ControlError("not available");
@@ -58,9 +58,9 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
 std::string CMainWnd::ImportFromLine(const std::string& path) {
   if (!link().connected) return ControlError(kNoMouse);
   const int selected = profiles_.SelectedIndex();
-  const ctl::ExchangeResult imported = ctl::ImportProfileFile(profiles_, selected, path);
-  const bool written = imported.outcome == ctl::ExchangeOutcome::Done;
-  if (!written && imported.outcome != ctl::ExchangeOutcome::WriteFailed)
+  const TransferResult imported = ImportProfile(profiles_, selected, path);
+  const bool written = imported.outcome == TransferOutcome::Done;
+  if (!written && imported.outcome != TransferOutcome::WriteFailed)
     return ControlError(imported.message);
   // As the import button: the profile switch sends the file (after a failed
   // write, the file as it was).

@@ -10,7 +10,6 @@
 #include "cli/LanguageFile.h"
 #include "cli/MouseSession.h"
 #include "cli/MouseStatus.h"
-#include "cli/ProfileExchange.h"
 #include "cli/StatusJson.h"
 #include "device/DeviceSync.h"
 #include "macros/StoredMacroNames.h"
@@ -18,6 +17,7 @@
 #include "platform/instance/DeviceLock.h"
 #include "platform/instance/SingleInstance.h"
 #include "profiles/ProfileStore.h"
+#include "profiles/ProfileTransfer.h"
 #include "settings/PointerApplier.h"
 
 namespace r931::ctl {
@@ -266,9 +266,8 @@ Outcome Context::exportProfile() {
   if (const auto answer = askWindow(ControlVerb::Export, 0, absolutePath()))
     return FromWindow(*answer);
   setUpProfiles();
-  const ExchangeResult exported =
-      ExportProfileFile(store_, store_.SelectedIndex(), arguments_.path);
-  if (exported.outcome != ExchangeOutcome::Done) return Failed(kExitFailed, exported.message);
+  const TransferResult exported = ExportProfile(store_, store_.SelectedIndex(), arguments_.path);
+  if (exported.outcome != TransferOutcome::Done) return Failed(kExitFailed, exported.message);
   return {};
 }
 
@@ -281,9 +280,9 @@ Outcome Context::importProfile() {
   if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
     return reach == Reach::Busy ? Busy() : NoMouse();
   const int selected = store_.SelectedIndex();
-  const ExchangeResult imported = ImportProfileFile(store_, selected, arguments_.path);
-  const bool written = imported.outcome == ExchangeOutcome::Done;
-  if (!written && imported.outcome != ExchangeOutcome::WriteFailed)
+  const TransferResult imported = ImportProfile(store_, selected, arguments_.path);
+  const bool written = imported.outcome == TransferOutcome::Done;
+  if (!written && imported.outcome != TransferOutcome::WriteFailed)
     return Failed(kExitFailed, imported.message);
   // As the window's import: the profile switch sends the file to the mouse
   // (after a failed write, the file as it was).

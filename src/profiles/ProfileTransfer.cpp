@@ -5,8 +5,8 @@ namespace {
 
 TransferResult Unread(ProfileReadResult read, const std::filesystem::path& path) {
   if (read == ProfileReadResult::FormatError)
-    return {TransferOutcome::FormatError, "not a profile file: " + path.string()};
-  return {TransferOutcome::Missing, "no profile file to read: " + path.string()};
+    return {TransferOutcome::FormatError, path.string() + ": not a profile file"};
+  return {TransferOutcome::Missing, path.string() + ": no profile file there to read"};
 }
 
 // The selected profile's file, or why there is none.
@@ -14,7 +14,8 @@ TransferResult SelectedPath(const ProfileStore& store, int index, ProfilePath& w
   where = store.PathOf(index);
   if (where.problem == NameProblem::None) return {};
   return {TransferOutcome::RefusedName,
-          "profile name \"" + where.name + "\" refused: " + DescribeNameProblem(where.problem)};
+          "the profile name \"" + where.name +
+              "\" in msProfile.ini is refused: " + DescribeNameProblem(where.problem)};
 }
 
 TransferResult Written(FileWriteResult written) {
@@ -48,7 +49,7 @@ TransferResult ExportProfile(const ProfileStore& store, int index,
   std::error_code ec;
   const auto status = std::filesystem::status(target, ec);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    return {TransferOutcome::WriteFailed, "not a regular file: " + target.string()};
+    return {TransferOutcome::WriteFailed, target.string() + ": not a regular file"};
   return Written(WriteProfileFile(target, payload));
 }
 

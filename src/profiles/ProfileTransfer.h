@@ -30,7 +30,7 @@ enum class TransferOutcome {
 
 struct TransferResult {
   TransferOutcome outcome = TransferOutcome::Done;
-  std::string message;  // for the trace: what failed, where
+  std::string message;  // one line for the user or the trace: what failed, where
   // A reset's one-page wheel flag, for the "scroll_check" option.
   bool onePageScroll = false;
 };
