@@ -720,13 +720,6 @@ class E2E(unittest.TestCase):
         self.stop(proc)
 
 
-def _geometry(session, wid):
-    """(x, y, width, height) of a window on the screen."""
-    out = session.xdotool("getwindowgeometry", "--shell", wid)
-    values = dict(line.split("=", 1) for line in out.split())
-    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-
     def sent(self, reports):
         return [(r.command, r.length, bytes(r.payload)) for r in reports]
 
@@ -852,6 +845,13 @@ def _geometry(session, wid):
         log = self.settled_log(mouse, (5, 56))
         self.assertEqual(commands(log), [INFO, INFO] + CONNECTION_TAIL)
         self.stop(proc)
+
+
+def _geometry(session, wid):
+    """(x, y, width, height) of a window on the screen."""
+    out = session.xdotool("getwindowgeometry", "--shell", wid)
+    values = dict(line.split("=", 1) for line in out.split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
 def _xset_caps_lock(session):
