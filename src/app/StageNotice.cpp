@@ -22,9 +22,12 @@ QString StageNoticeText(const CurrentModeState& state, int stage) {
 
 StageNotice::StageNotice(std::filesystem::path mainIni, std::shared_ptr<DesktopNotices> notices,
                          QString iconPath)
-    : mainIni_(std::move(mainIni)), notices_(std::move(notices)), iconPath_(std::move(iconPath)) {
+    : mainIni_(std::move(mainIni)), notices_(std::move(notices)), iconPath_(std::move(iconPath)) {}
+
+bool StageNotice::enabled() const {
   // Anything but a stored 0 leaves it on.
-  enabled_ = ReadIniInt(mainIni_, noticeini::kSection, noticeini::kDpiStage, 1) != 0;
+  if (!enabled_) enabled_ = ReadIniInt(mainIni_, noticeini::kSection, noticeini::kDpiStage, 1) != 0;
+  return *enabled_;
 }
 
 StageNotice::~StageNotice() = default;
@@ -37,7 +40,7 @@ void StageNotice::setEnabled(bool on) {
 }
 
 void StageNotice::OnStageChanged(const CurrentModeState& state, int stage) {
-  if (!enabled_) return;
+  if (!enabled()) return;
   const QString text = StageNoticeText(state, stage);
   if (text.isEmpty()) return;
   if (!notices_) notices_ = MakeSessionBusNotices(QStringLiteral("r931"), iconPath_);

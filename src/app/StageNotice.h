@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "settings/DeviceRegions.h"
 
@@ -32,7 +33,8 @@ class StageNotice {
               QString iconPath);
   ~StageNotice();
 
-  bool enabled() const { return enabled_; }
+  // Read from main.ini when first asked: most starts never need it.
+  bool enabled() const;
   // Stored at once; a write that fails is traced and the choice still holds
   // for this run.
   void setEnabled(bool on);
@@ -43,7 +45,7 @@ class StageNotice {
   std::filesystem::path mainIni_;
   std::shared_ptr<DesktopNotices> notices_;
   QString iconPath_;
-  bool enabled_ = true;
+  mutable std::optional<bool> enabled_;
 };
 
 }  // namespace r931

@@ -1,9 +1,11 @@
 #include "cli/CtlCommands.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "base/Trace.h"
 #include "cli/FileSyncHost.h"
@@ -44,6 +46,21 @@ Outcome Busy() {
 }
 
 enum class Reach { Mouse, NoMouse, Busy };
+
+// The window's device sync without a window: the profile files and the
+// desktop's pointer settings stand in for it.
+struct FileSync {
+  FileSync(DeviceLink& link, ProfileStore& store, std::unique_ptr<PointerBackend> backend)
+      : pointer(std::move(backend)),
+        applier(*pointer),
+        host(store, regions, applier),
+        sync(link, regions, host) {}
+  DeviceRegions regions;
+  std::unique_ptr<PointerBackend> pointer;
+  PointerApplier applier;
+  FileSyncHost host;
+  DeviceSync sync;
+};
 
 // A profile switch run without a window, with what its steps reported.
 struct SwitchRun {
@@ -114,6 +131,8 @@ class Context {
   SwitchRun profileSwitch(DeviceLink& link, int index);
   // Takes the device lock, kept until the command ends, and opens the mouse.
   Reach reachMouse(MouseSession& session);
+  // reachMouse for the commands that need the mouse: why they cannot run.
+  std::optional<Outcome> unreachable(MouseSession& session);
   // The file argument as the window must see it: it runs elsewhere.
   std::string absolutePath() const;
   // The running window's answer; nothing when no window runs.
@@ -215,8 +234,7 @@ Outcome Context::profile() {
     return FromWindow(*answer);
   setUpProfiles();
   MouseSession session(services_.makeHid());
-  if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
-    return reach == Reach::Busy ? Busy() : NoMouse();
+  if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
   const int index = arguments_.number - 1;
   const SwitchRun run = profileSwitch(session.link(), index);
   if (!run.selectWrite)
@@ -227,17 +245,25 @@ Outcome Context::profile() {
   return {};
 }
 
+std::optional<Outcome> Context::unreachable(MouseSession& session) {
+  switch (reachMouse(session)) {
+    case Reach::Mouse:
+      return std::nullopt;
+    case Reach::Busy:
+      return Busy();
+    case Reach::NoMouse:
+      break;
+  }
+  return NoMouse();
+}
+
 SwitchRun Context::profileSwitch(DeviceLink& link, int index) {
-  DeviceRegions regions;
-  const std::unique_ptr<PointerBackend> pointer = services_.makePointer();
-  PointerApplier applier(*pointer);
-  FileSyncHost host(store_, regions, applier);
-  DeviceSync sync(link, regions, host);
+  FileSync files(link, store_, services_.makePointer());
   SwitchRun run;
-  run.outcome = sync.profileSwitch(index);
-  applier.wait();
-  run.selectWrite = host.selectWrite;
-  run.load = host.load;
+  run.outcome = files.sync.profileSwitch(index);
+  files.applier.wait();
+  run.selectWrite = files.host.selectWrite;
+  run.load = files.host.load;
   return run;
 }
 
@@ -246,19 +272,15 @@ Outcome Context::stage() {
     return FromWindow(*answer);
   setUpProfiles();
   MouseSession session(services_.makeHid());
-  if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
-    return reach == Reach::Busy ? Busy() : NoMouse();
+  if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
   const int selected = store_.SelectedIndex();
-  DeviceRegions regions;
-  const std::unique_ptr<PointerBackend> pointer = services_.makePointer();
-  PointerApplier applier(*pointer);
-  FileSyncHost host(store_, regions, applier);
-  DeviceSync sync(session.link(), regions, host);
-  if (!sync.loadProfile(selected))
-    return Failed(kExitFailed, ProfileProblem(selected, host.load) + "; nothing was sent");
-  const bool sent = sync.setActiveStage(static_cast<std::uint8_t>(arguments_.number));
+  FileSync files(session.link(), store_, services_.makePointer());
+  if (!files.sync.loadProfile(selected))
+    return Failed(kExitFailed, ProfileProblem(selected, files.host.load) + "; nothing was sent");
+  const bool sent = files.sync.setActiveStage(static_cast<std::uint8_t>(arguments_.number));
   if (!sent) return Failed(kExitFailed, "the mouse did not take the stage");
-  if (!host.save) return Failed(kExitFailed, "cannot save the profile: " + host.save.message);
+  if (!files.host.save)
+    return Failed(kExitFailed, "cannot save the profile: " + files.host.save.message);
   return {};
 }
 
@@ -277,8 +299,7 @@ Outcome Context::importProfile() {
   setUpProfiles();
   // The mouse first: without it nothing is written.
   MouseSession session(services_.makeHid());
-  if (const Reach reach = reachMouse(session); reach != Reach::Mouse)
-    return reach == Reach::Busy ? Busy() : NoMouse();
+  if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
   const int selected = store_.SelectedIndex();
   const TransferResult imported = ImportProfile(store_, selected, arguments_.path);
   const bool written = imported.outcome == TransferOutcome::Done;

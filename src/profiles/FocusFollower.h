@@ -31,10 +31,6 @@ class FocusFollower {
   // When `due` may next give a profile; nothing when no change waits.
   std::optional<std::uint32_t> nextCheckAt() const;
 
-  // Whether a rule's profile is in force (the hand-chosen one is then kept
-  // to return to).
-  bool ruleInForce() const { return handChosen_.has_value(); }
-
  private:
   std::optional<std::string> front_;  // the class in front, once one was seen
   std::uint32_t since_ = 0;
