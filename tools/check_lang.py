@@ -7,7 +7,8 @@ keys once each with non-empty values, and cover every text key that the
 program itself asks for (the list below) and every textKey / toolTipKey used
 by the skin's layouts and menus. A value that contains "%" must be a format
 with exactly one "%d" and no other "%", because the program formats such
-texts with one integer and must never hand a "%s" to a formatter.
+texts with one integer and must never hand a "%s" to a formatter; or hold
+only numbered places ("%1", "%2"), which Qt fills in without a formatter.
 
 Usage: tools/check_lang.py [SKIN_DIR]     (default: skin/ of this repository)
 Exit status 0 when everything holds, 1 otherwise (problems on stderr).
@@ -65,6 +66,7 @@ REQUIRED_KEYS = (
 FORMATTED_KEYS = ("message_text_16", "message_text_17")
 
 FORMAT_RE = re.compile(r"%")
+NUMBERED_RE = re.compile(r"%[1-9]")
 
 
 def load_language(path, problems):
@@ -93,9 +95,10 @@ def load_language(path, problems):
         if not value.strip():
             problems.append("%s: key %r has an empty text" % (path, key))
         percents = len(FORMAT_RE.findall(value))
-        if percents and (percents != 1 or value.count("%d") != 1):
+        numbered = percents and len(NUMBERED_RE.findall(value)) == percents
+        if percents and not numbered and (percents != 1 or value.count("%d") != 1):
             problems.append("%s: key %r: a format must hold exactly one %%d "
-                            "and no other %%: %r" % (path, key, value))
+                            "and no other %%, or only numbered places: %r" % (path, key, value))
         texts[key] = value
     for key in FORMATTED_KEYS:
         if key in texts and texts[key].count("%d") != 1:

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Trace.h"
+#include "profiles/TextRules.h"
 
 namespace r931 {
 
@@ -61,15 +62,23 @@ FileWriteResult AppProfiles::setRules(const AppRules& rules) {
   }
   rules_ = rules;
   problems_.clear();
-  if (rules_.active())
+  if (rules_.active() || editing_)
     Watch();
   else
     stop();
+  // A new rule may concern the application in front already.
+  Decide();
   return saved;
 }
 
 void AppProfiles::onActiveClass(const std::string& className) {
+  inFront_ = className;
   follower_.onActiveClass(className, window_.nowMs());
+  if (taken_ && !className.empty() && !EqualsIgnoringCase(className, pickSkips_)) {
+    auto taken = std::move(taken_);
+    taken_ = nullptr;
+    taken(className);
+  }
   Decide();
 }
 
@@ -77,7 +86,29 @@ void AppProfiles::recheck() {
   Decide();
 }
 
+void AppProfiles::beginEditing() {
+  editing_ = true;
+  Watch();
+}
+
+void AppProfiles::endEditing() {
+  editing_ = false;
+  taken_ = nullptr;
+  if (!rules_.active()) stop();
+  Decide();
+}
+
+void AppProfiles::pickNext(std::function<void(const std::string&)> taken) {
+  pickSkips_ = inFront_;
+  taken_ = std::move(taken);
+}
+
+void AppProfiles::cancelPick() {
+  taken_ = nullptr;
+}
+
 void AppProfiles::Decide() {
+  if (editing_) return;  // endEditing() asks again
   const std::uint32_t now = window_.nowMs();
   if (const std::optional<int> profile =
           follower_.due(rules_, window_.selectedProfile(), window_.unsavedChanges(), now)) {

@@ -59,6 +59,20 @@ class AppProfiles final : public QObject {
   // Unsaved edits were applied or dropped: a switch held back goes now.
   void recheck();
 
+  // While the rules dialog is open the source is watched even without
+  // rules, so that "pick" can work and the dialog can say whether the
+  // session offers anything to watch, and no switch happens behind it.
+  void beginEditing();
+  void endEditing();
+  bool editing() const { return editing_; }
+
+  // The next application brought to the front, other than the one in front
+  // now (the window asking), is handed to `taken`, once. Needs
+  // beginEditing(); cancelPick() or endEditing() forgets it.
+  void pickNext(std::function<void(const std::string&)> taken);
+  void cancelPick();
+  bool picking() const { return static_cast<bool>(taken_); }
+
   // The class in front, as the source reports it (tests call it too).
   void onActiveClass(const std::string& className);
 
@@ -75,6 +89,10 @@ class AppProfiles final : public QObject {
   QTimer settle_;
   QString unavailable_;
   bool watching_ = false;
+  bool editing_ = false;
+  std::string inFront_;    // the last class reported
+  std::string pickSkips_;  // the class in front when the pick began
+  std::function<void(const std::string&)> taken_;
 };
 
 }  // namespace r931

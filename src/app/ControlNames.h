@@ -69,6 +69,7 @@ inline constexpr char kMacroSetLayout[] = "marcoset.xml";
 inline constexpr char kKeyboardKeyLayout[] = "Kbkeyset.xml";
 inline constexpr char kSkinChooserLayout[] = "skin.xml";
 inline constexpr char kPaletteLayout[] = "GmPalletDialog.xml";
+inline constexpr char kAppRulesLayout[] = "apprules.xml";
 
 // The page tags main.xml must hold (ui/PageTags.cpp maps them to files).
 inline constexpr std::array<const char*, 5> kMainPageTags{"MS_Key_UI", "MS_DPI_UI", "MS_Deng_UI",
@@ -123,6 +124,7 @@ inline constexpr char kImportButton[] = "btn_import";
 inline constexpr char kDeviceImportButton[] = "ms_pro_device_import_btn";
 inline constexpr char kDeviceExportButton[] = "ms_pro_device_export_btn";
 inline constexpr char kDeviceResetButton[] = "ms_pro_device_reset_btn";
+inline constexpr char kAppRulesButton[] = "ms_app_rules_btn";
 inline constexpr char kProgress[] = "setting_progress";
 inline constexpr char kTestLabel[] = "str_test";
 
@@ -245,6 +247,16 @@ inline constexpr char kPaletteOk[] = "okbtn";
 inline constexpr char kPaletteCaption[] = "dlg_caption";
 inline constexpr Family kPaletteSwatches{"ms_dpi_color_png_", 0, 29};
 
+// apprules.xml (with kConfirmButton and kDialogCancelButton)
+inline constexpr char kRulesList[] = "rules_list";
+inline constexpr char kRulesClassEdit[] = "rules_class_edit";
+inline constexpr char kRulesPickButton[] = "rules_pick_btn";
+inline constexpr char kRulesProfileCombo[] = "rules_profile_combo";
+inline constexpr char kRulesAddButton[] = "rules_add_btn";
+inline constexpr char kRulesRemoveButton[] = "rules_remove_btn";
+inline constexpr char kRulesFallbackCombo[] = "rules_fallback_combo";
+inline constexpr char kRulesStatus[] = "rules_status";
+
 // ---- styles.xml ------------------------------------------------------------------
 
 // The macro step list's row styles.
@@ -263,13 +275,14 @@ inline constexpr std::array<const char*, 2> kKnownAbsent{kExportButton, kImportB
 
 // Names of rows and entries the program makes itself, never the skin's:
 // the rows of the macro name list, the macro step list's rows (routed by
-// name) and the tray menu's closing entry.
+// name), the tray menu's closing entry and the rows of the rules dialog.
 inline constexpr char kMacroNameRow[] = "macro_name";
 inline constexpr char kMacroActionRow[] = "ms_macro_action";
 inline constexpr char kMacroDelayRow[] = "ms_macro_delay";
 inline constexpr char kExitEntry[] = "exit";
-inline constexpr std::array<const char*, 4> kMadeByProgram{kMacroNameRow, kMacroActionRow,
-                                                           kMacroDelayRow, kExitEntry};
+inline constexpr char kRulesRow[] = "rule";
+inline constexpr std::array<const char*, 5> kMadeByProgram{kMacroNameRow, kMacroActionRow,
+                                                           kMacroDelayRow, kExitEntry, kRulesRow};
 
 // ---- the table -------------------------------------------------------------------
 
@@ -321,6 +334,7 @@ inline constexpr auto kInSkin =
                      {kMainLayout, kDeviceImportButton},
                      {kMainLayout, kDeviceExportButton},
                      {kMainLayout, kDeviceResetButton},
+                     {kMainLayout, kAppRulesButton},
                      {kMainLayout, kProgress},
                      {kMainLayout, kTestLabel},
 
@@ -420,6 +434,16 @@ inline constexpr auto kInSkin =
                      {kPaletteLayout, kCloseButton},
                      {kPaletteLayout, kPaletteCaption},
                      detail::Of(kPaletteLayout, kPaletteSwatches),
+                     {kAppRulesLayout, kRulesList},
+                     {kAppRulesLayout, kRulesClassEdit},
+                     {kAppRulesLayout, kRulesPickButton},
+                     {kAppRulesLayout, kRulesProfileCombo},
+                     {kAppRulesLayout, kRulesAddButton},
+                     {kAppRulesLayout, kRulesRemoveButton},
+                     {kAppRulesLayout, kRulesFallbackCombo},
+                     {kAppRulesLayout, kRulesStatus},
+                     {kAppRulesLayout, kConfirmButton},
+                     {kAppRulesLayout, kDialogCancelButton},
 
                      detail::Of(kKeyMenu, kNormalEntries),
                      detail::Of(kKeyMenu, kDpiEntries),

@@ -14,6 +14,7 @@
 #include "app/StageNotice.h"
 #include "app/UiSettings.h"
 #include "app/WindowIds.h"
+#include "app/dialogs/AppRulesDialog.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/FunctionPage.h"
@@ -156,11 +157,13 @@ class MainWndRouter {
     OnClick(kFunctionDefault, &MainWndRouter::OnFunctionTabDefault);
   }
 
-  // The device page's import, export and reset buttons.
+  // The device page's import, export and reset buttons, and the rules of
+  // the profiles that follow the application in front.
   void AddDeviceRows() {
     OnClick(kDeviceImportButton, &MainWndRouter::OnImport);
     OnClick(kDeviceExportButton, &MainWndRouter::OnExport);
     OnClick(kDeviceResetButton, &MainWndRouter::OnReset);
+    OnClick(kAppRulesButton, &MainWndRouter::OnAppRules);
   }
 
   // Only the option that became selected chooses; the one that lost its
@@ -211,6 +214,10 @@ class MainWndRouter {
   void OnImport() { transfer_.Import(); }
   void OnReset() { transfer_.Reset(); }
   void OnSkinChooser() { w_.OpenSkinChooser(); }
+  void OnAppRules() {
+    AppRulesDialog dialog(w_.appProfiles());
+    dialog.Run(&w_);
+  }
 
   void OnFunctionTabSave() { w_.functionPage_->Save(); }
   void OnFunctionTabDefault() { w_.functionPage_->RestoreDefault(); }

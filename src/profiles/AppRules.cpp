@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "profiles/IniFile.h"
+#include "profiles/TextRules.h"
 
 namespace r931 {
 namespace {
@@ -12,13 +13,6 @@ constexpr char kRulesSection[] = "RULES";
 constexpr char kSettingsSection[] = "SETTINGS";
 constexpr char kFallbackKey[] = "FALLBACK";
 constexpr int kProfileCount = 3;
-
-bool SameClass(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 // "1".."3" as users count, to 0..2; anything else is nothing.
 std::optional<int> ParseProfile(std::string_view text) {
@@ -37,8 +31,9 @@ bool ValidProfile(int profile) {
 }  // namespace
 
 const AppRule* AppRules::find(std::string_view className) const {
-  auto it = std::find_if(rules.begin(), rules.end(),
-                         [&](const AppRule& r) { return SameClass(r.className, className); });
+  auto it = std::find_if(rules.begin(), rules.end(), [&](const AppRule& r) {
+    return EqualsIgnoringCase(r.className, className);
+  });
   return it == rules.end() ? nullptr : &*it;
 }
 
@@ -102,7 +97,7 @@ AppRuleEdit SetAppRule(AppRules& rules, std::string_view className, int profile)
   if (!IsValidClassName(className)) return AppRuleEdit::BadClassName;
   if (!ValidProfile(profile)) return AppRuleEdit::BadProfile;
   for (AppRule& rule : rules.rules) {
-    if (SameClass(rule.className, className)) {
+    if (EqualsIgnoringCase(rule.className, className)) {
       rule.profile = profile;
       return AppRuleEdit::Done;
     }
@@ -114,7 +109,8 @@ AppRuleEdit SetAppRule(AppRules& rules, std::string_view className, int profile)
 
 AppRuleEdit RemoveAppRule(AppRules& rules, std::string_view className) {
   const auto before = rules.rules.size();
-  std::erase_if(rules.rules, [&](const AppRule& r) { return SameClass(r.className, className); });
+  std::erase_if(rules.rules,
+                [&](const AppRule& r) { return EqualsIgnoringCase(r.className, className); });
   return rules.rules.size() == before ? AppRuleEdit::NoSuchRule : AppRuleEdit::Done;
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "MainWndFixture.h"
+#include "ScriptedActiveWindow.h"
 #include "ScriptedAnswerer.h"
 #include "SimulatedMouseWindowFixture.h"
 #include "app/AppProfiles.h"
@@ -86,16 +87,6 @@ struct RecordingNotices final : DesktopNotices {
 };
 
 // The application in front as the test says it is.
-struct ScriptedActiveWindow final : ActiveWindowSource {
-  explicit ScriptedActiveWindow(Callback* out) : out_(out) {}
-  bool start(Callback onChange, std::string*) override {
-    *out_ = std::move(onChange);
-    return true;
-  }
-  void stop() override {}
-  Callback* out_;
-};
-
 class MessagesTest : public testing::SimulatedMouseWindowFixture {
  protected:
   MessagesTest() : SimulatedMouseWindowFixture("messages") {
@@ -278,7 +269,7 @@ TEST_F(MessagesTest, DpiButtonShowsTheNewStageUntilTheOptionIsOff) {
 TEST_F(MessagesTest, TheApplicationInFrontChoosesItsProfileOnceItStays) {
   testing::WriteAll(paths().DataFolder() / "app-profiles.ini", "[RULES]\nsteam=2\n");
   ActiveWindowSource::Callback inFront;
-  options.activeWindow = [&] { return std::make_unique<ScriptedActiveWindow>(&inFront); };
+  options.activeWindow = [&] { return std::make_unique<testing::ScriptedActiveWindow>(&inFront); };
   window = &build();
   ExpectTheMouse(window->link());
   Connect();
