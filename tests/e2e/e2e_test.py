@@ -85,6 +85,12 @@ RESET_QUESTION = "Restore the factory settings of the current profile?"
 # the chooser's own window, the fourth picture ("theme/bg_3.png"); an empty
 # spot of the main window's caption.
 SKIN_BUTTON = (694, 9, 28, 28)
+APP_RULES_BUTTON = (125, 277)
+RULES_CLASS_EDIT = (100, 298)  # "rules_class_edit" of "AppProfilesWnd"
+RULES_PROFILE_LIST = (408, 298)
+RULES_ADD_BUTTON = (90, 338)
+RULES_OK = (286, 469)
+RULES_CANCEL = (402, 469)
 FOURTH_PICTURE = (56, 188)
 CAPTION_SPOT = (450, 23)
 
@@ -844,6 +850,27 @@ class E2E(unittest.TestCase):
             self.assertEqual(self.s.ctl("stage", "3").returncode, 3, "the window has no mouse yet")
         log = self.settled_log(mouse, (5, 56))
         self.assertEqual(commands(log), [INFO, INFO] + CONNECTION_TAIL)
+        self.stop(proc)
+
+    # The application rules dialog, typed into as a user does.
+    def test_rules_dialog_stores_a_typed_application_on_ok(self):
+        mouse, proc = self.shown_program(LANG="C.UTF-8")
+        mouse.command("clear-log")
+        rules = os.path.join(os.path.dirname(self.s.profile_folder), "app-profiles.ini")
+        for confirm, expected in ((RULES_CANCEL, None), (RULES_OK, "[RULES]\nXmessage=2\n")):
+            self.click(APP_RULES_BUTTON)
+            dialog = wait_until("AppProfilesWnd", lambda: self.s.visible_window("AppProfilesWnd"))
+            self.click_in(dialog, RULES_CLASS_EDIT)
+            self.s.xdotool("windowfocus", "--sync", dialog)
+            self.s.xdotool("type", "Xmessage")
+            self.click_in(dialog, RULES_PROFILE_LIST)
+            self.s.xdotool("key", "Down", "Return")
+            time.sleep(0.3)
+            self.click_in(dialog, RULES_ADD_BUTTON)
+            self.click_in(dialog, confirm)
+            wait_until("the dialog closed", lambda: not self.s.visible_window("AppProfilesWnd"))
+            self.assertEqual(_read(rules), expected)
+        self.assert_nothing_sent(mouse)
         self.stop(proc)
 
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the four small macro dialogs share: each is a frameless window from
+// What the small dialogs (the macro ones, the application rules) share:
+// each is a frameless window from
 // its own layout, owned by the main window, centred on it and run modally
 // for one answer. Its caller reads confirmed() and the dialog's value after
 // Run returns. Only a click on the layout's confirm button confirms; every
