@@ -1,13 +1,17 @@
 // The running window's answers to r931ctl's lines on its socket. Each is
 // carried out on the UI thread through the code the window's own controls
-// use, and refused while the user has edits not yet applied.
+// use; those that change the mouse's settings are refused while the user
+// has edits not yet applied. The application rules are no such settings:
+// they go to the rules' owner, which starts or stops watching at once.
 
 #include <QString>
 
+#include "app/AppProfiles.h"
 #include "app/MainWnd.h"
 #include "base/Trace.h"
 #include "cli/LanguageFile.h"
 #include "cli/MouseStatus.h"
+#include "cli/RulesListing.h"
 #include "macros/StoredMacroNames.h"
 #include "profiles/ProfileTransfer.h"
 #include "ui/Skin.h"
@@ -16,6 +20,27 @@ namespace r931 {
 namespace {
 
 constexpr const char* kNoMouse = "no mouse";
+
+std::string RulesJson(const AppProfiles& owner) {
+  return ctl::FormatRulesJson({ctl::kFromWindow, owner.rules(), owner.problems()});
+}
+
+std::string EditRules(AppProfiles& owner, const ControlLine& line) {
+  AppRules rules = owner.rules();
+  AppRuleEdit edit = AppRuleEdit::Done;
+  if (line.verb == ControlVerb::RuleAdd) {
+    edit = SetAppRule(rules, line.className, line.number - 1);
+  } else if (line.verb == ControlVerb::RuleRemove) {
+    edit = RemoveAppRule(rules, line.className);
+  } else if (line.number == kFallbackByHand) {
+    rules.fallback.reset();
+  } else {
+    rules.fallback = line.number - 1;
+  }
+  if (edit != AppRuleEdit::Done) return ControlError(ctl::RuleEditRefusal(edit, line.className));
+  const FileWriteResult saved = owner.setRules(rules);
+  return saved ? kControlOk : ControlError("cannot write the rules: " + saved.message);
+}
 
 }  // namespace
 
@@ -51,6 +76,12 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
       return exported.outcome == TransferOutcome::Done ? kControlOk
                                                        : ControlError(exported.message);
     }
+    case ControlVerb::Rules:
+      return RulesJson(appProfiles());
+    case ControlVerb::RuleAdd:
+    case ControlVerb::RuleRemove:
+    case ControlVerb::RuleFallback:
+      return EditRules(appProfiles(), line);
   }
   return ControlError("not available");
 }

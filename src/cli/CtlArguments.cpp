@@ -3,6 +3,10 @@
 #include <charconv>
 #include <vector>
 
+#include "cli/RulesListing.h"
+#include "platform/instance/ControlLine.h"
+#include "profiles/AppRules.h"
+
 namespace r931::ctl {
 namespace {
 
@@ -15,7 +19,7 @@ struct CommandWord {
 constexpr CommandWord kCommands[] = {
     {"status", Command::Status, -1},    {"profile", Command::Profile, kProfiles},
     {"stage", Command::Stage, kStages}, {"export", Command::Export, 0},
-    {"import", Command::Import, 0},
+    {"import", Command::Import, 0},     {"rules", Command::Rules, -1},
 };
 
 ParsedArguments Refuse(std::string why) {
@@ -30,15 +34,68 @@ std::optional<int> NumberIn(std::string_view text, int last) {
   return value;
 }
 
+// "rule add CLASS N", "rule remove CLASS", "rule fallback N|hand": the words
+// after "rule".
+ParsedArguments ParseRule(Arguments result, std::span<const std::string_view> words) {
+  if (words.empty()) return Refuse("rule needs add, remove or fallback");
+  const std::string_view what = words.front();
+  const std::size_t wanted = what == "add" ? 3 : 2;
+  if (what == "add") {
+    result.command = Command::RuleAdd;
+  } else if (what == "remove") {
+    result.command = Command::RuleRemove;
+  } else if (what == "fallback") {
+    result.command = Command::RuleFallback;
+  } else {
+    return Refuse("unknown rule command \"" + std::string(what) + "\" (add, remove or fallback)");
+  }
+  const std::string name = "rule " + std::string(what);
+  if (words.size() < wanted) {
+    return Refuse(name + (result.command == Command::RuleAdd ? " needs a class name and a profile"
+                          : result.command == Command::RuleRemove ? " needs a class name"
+                                                                  : " needs a profile or hand"));
+  }
+  if (words.size() > wanted) return Refuse("too many arguments for " + name);
+  if (result.json) return Refuse("--json is for status and rules");
+
+  if (result.command == Command::RuleFallback) {
+    if (words[1] == kHandWord) {
+      result.number = kFallbackByHand;
+    } else if (const auto number = NumberIn(words[1], kProfiles)) {
+      result.number = *number;
+    } else {
+      return Refuse(name + " takes a profile from 1 to " + std::to_string(kProfiles) + ", or " +
+                    std::string(kHandWord));
+    }
+    return {result, {}};
+  }
+  result.className = std::string(words[1]);
+  if (!IsValidClassName(result.className))
+    return Refuse(RuleEditRefusal(AppRuleEdit::BadClassName, result.className));
+  if (result.command == Command::RuleAdd) {
+    const auto number = NumberIn(words[2], kProfiles);
+    if (!number)
+      return Refuse(name + " takes a profile from 1 to " + std::to_string(kProfiles) +
+                    " after the class name");
+    result.number = *number;
+  }
+  return {result, {}};
+}
+
 }  // namespace
 
 ParsedArguments ParseArguments(std::span<const std::string_view> words) {
   Arguments result;
   std::vector<std::string_view> positional;
   std::optional<Command> alone;  // --help or --version
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
-    if (word == "--help" || word == "-h") {
+    if (optionsEnded) {
+      positional.push_back(word);
+    } else if (word == "--") {
+      optionsEnded = true;
+    } else if (word == "--help" || word == "-h") {
       alone = Command::Help;
     } else if (word == "--version") {
       alone = Command::Version;
@@ -67,6 +124,7 @@ ParsedArguments ParseArguments(std::span<const std::string_view> words) {
     return {result, {}};
   }
   if (positional.empty()) return Refuse("no command given");
+  if (positional.front() == "rule") return ParseRule(result, std::span(positional).subspan(1));
 
   const CommandWord* chosen = nullptr;
   for (const CommandWord& command : kCommands)
@@ -79,7 +137,8 @@ ParsedArguments ParseArguments(std::span<const std::string_view> words) {
   if (positional.size() < wanted)
     return Refuse(name + (chosen->maxNumber > 0 ? " needs a number" : " needs a file"));
   if (positional.size() > wanted) return Refuse("too many arguments for " + name);
-  if (result.json && result.command != Command::Status) return Refuse("--json is for status");
+  if (result.json && result.command != Command::Status && result.command != Command::Rules)
+    return Refuse("--json is for status and rules");
 
   if (chosen->maxNumber > 0) {
     const auto number = NumberIn(positional[1], chosen->maxNumber);
@@ -103,11 +162,22 @@ std::string UsageText() {
          "  export FILE      copy the selected profile to FILE\n"
          "  import FILE      take FILE as the selected profile and send it to the mouse\n"
          "\n"
+         "Profiles that follow the application in front (no mouse needed):\n"
+         "  rules [--json]   list the rules, one \"rule<TAB>CLASS<TAB>N\" line each, then\n"
+         "                   \"fallback<TAB>N\", or \"fallback<TAB>hand\" for the profile\n"
+         "                   chosen by hand\n"
+         "  rule add CLASS N     the application of X11 class CLASS (as xprop's WM_CLASS\n"
+         "                       shows it last; any case) gets profile N (1 to 3)\n"
+         "  rule remove CLASS    drop the rule for CLASS\n"
+         "  rule fallback N      when no rule matches, profile N (1 to 3)\n"
+         "  rule fallback hand   when no rule matches, the profile chosen by hand\n"
+         "\n"
          "Options:\n"
-         "  --json           status as one JSON object\n"
+         "  --json           status or rules as one JSON object\n"
          "  --language cn    button functions in Chinese (default: en)\n"
          "  --verbose        show the program's diagnostic lines on standard error\n"
          "  --help, --version\n"
+         "  --               every word after it is an argument\n"
          "\n"
          "When the window (r931) runs, the commands go to it. Exit codes: 0 done,\n"
          "1 failed, 2 usage, 3 no mouse.\n";

@@ -1,9 +1,11 @@
 #pragma once
 
 // The command line of r931ctl:
-//   r931ctl [--verbose] [--language en|cn] COMMAND [ARGUMENT] [--json]
+//   r931ctl [--verbose] [--language en|cn] COMMAND [ARGUMENT...] [--json]
 // with COMMAND one of status, profile N (1..3), stage N (1..5), export FILE,
-// import FILE; or --help, --version alone. Options may stand anywhere.
+// import FILE, rules, rule add CLASS N, rule remove CLASS, rule fallback
+// N|hand; or --help, --version alone. Options may stand anywhere; after
+// "--" every word is an argument (a class name may start with "-").
 
 #include <optional>
 #include <span>
@@ -21,13 +23,28 @@ inline constexpr int kExitNoMouse = 3;
 inline constexpr int kProfiles = 3;
 inline constexpr int kStages = 5;
 
-enum class Command { Help, Version, Status, Profile, Stage, Export, Import };
+enum class Command {
+  Help,
+  Version,
+  Status,
+  Profile,
+  Stage,
+  Export,
+  Import,
+  Rules,
+  RuleAdd,
+  RuleRemove,
+  RuleFallback,
+};
 enum class Language { English, Chinese };
 
 struct Arguments {
   Command command = Command::Help;
-  int number = 0;    // profile or stage, as users count (from 1)
-  std::string path;  // export and import
+  // Profile or stage as users count (from 1); rule add's profile; rule
+  // fallback's, or kFallbackByHand for "hand".
+  int number = 0;
+  std::string path;       // export and import
+  std::string className;  // rule add and rule remove
   bool json = false;
   bool verbose = false;
   Language language = Language::English;

@@ -12,12 +12,14 @@
 #include "cli/LanguageFile.h"
 #include "cli/MouseSession.h"
 #include "cli/MouseStatus.h"
+#include "cli/RulesListing.h"
 #include "cli/StatusJson.h"
 #include "device/DeviceSync.h"
 #include "macros/StoredMacroNames.h"
 #include "platform/instance/ControlLine.h"
 #include "platform/instance/DeviceLock.h"
 #include "platform/instance/SingleInstance.h"
+#include "profiles/AppRules.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProfileTransfer.h"
 #include "settings/PointerApplier.h"
@@ -124,6 +126,8 @@ class Context {
   Outcome stage();
   Outcome exportProfile();
   Outcome importProfile();
+  Outcome rules();
+  Outcome editRules();
 
  private:
   TextResolver resolver() const;
@@ -137,11 +141,15 @@ class Context {
   std::string absolutePath() const;
   // The running window's answer; nothing when no window runs.
   std::optional<std::string> askWindow(ControlVerb verb, int number = 0,
-                                       const std::string& path = {}) const;
+                                       const std::string& path = {},
+                                       const std::string& className = {}) const;
   Outcome statusFromWindow(const std::string& answer) const;
   // Without a window: the profiles from the factory files when they were
   // never set up, as the window's first start makes them.
   void setUpProfiles();
+  std::filesystem::path rulesFile() const;
+  // What the rules file left out, as lines for standard error.
+  std::vector<std::string> leftOutNotes(const std::vector<std::string>& leftOut) const;
 
   const Arguments& arguments_;
   const Services& services_;
@@ -150,12 +158,13 @@ class Context {
   DeviceLock deviceLock_;
 };
 
-std::optional<std::string> Context::askWindow(ControlVerb verb, int number,
-                                              const std::string& path) const {
+std::optional<std::string> Context::askWindow(ControlVerb verb, int number, const std::string& path,
+                                              const std::string& className) const {
   ControlLine line;
   line.verb = verb;
   line.number = number;
   line.path = path;
+  line.className = className;
   return AskInstance(services_.instanceSocket, FormatControlLine(line), kWindowPatience);
 }
 
@@ -314,6 +323,74 @@ Outcome Context::importProfile() {
   return {};
 }
 
+// The rules need neither the mouse nor its lock: they are only a file, or
+// the running window's.
+Outcome Context::rules() {
+  std::optional<RulesListing> listing;
+  if (const auto answer = askWindow(ControlVerb::Rules)) {
+    listing = ParseRulesJson(*answer);
+    if (!listing) return Failed(kExitFailed, "the running window did not answer with the rules");
+  } else {
+    const AppRulesLoad loaded = LoadAppRules(rulesFile());
+    if (loaded.unreadable) return Failed(kExitFailed, loaded.problems.front());
+    listing = RulesListing{kFromFiles, loaded.rules, loaded.problems};
+  }
+  Outcome outcome;
+  outcome.out = arguments_.json ? FormatRulesJson(*listing) + "\n" : FormatRulesText(*listing);
+  outcome.notes = leftOutNotes(listing->leftOut);
+  return outcome;
+}
+
+Outcome Context::editRules() {
+  const ControlVerb verb = arguments_.command == Command::RuleAdd      ? ControlVerb::RuleAdd
+                           : arguments_.command == Command::RuleRemove ? ControlVerb::RuleRemove
+                                                                       : ControlVerb::RuleFallback;
+  if (const auto answer = askWindow(verb, arguments_.number, {}, arguments_.className))
+    return FromWindow(*answer);
+  const AppRulesLoad loaded = LoadAppRules(rulesFile());
+  if (loaded.unreadable) return Failed(kExitFailed, loaded.problems.front());
+  AppRules rules = loaded.rules;
+  AppRuleEdit edit = AppRuleEdit::Done;
+  switch (arguments_.command) {
+    case Command::RuleAdd:
+      edit = SetAppRule(rules, arguments_.className, arguments_.number - 1);
+      break;
+    case Command::RuleRemove:
+      edit = RemoveAppRule(rules, arguments_.className);
+      break;
+    default:
+      rules.fallback = arguments_.number == kFallbackByHand
+                           ? std::nullopt
+                           : std::optional<int>(arguments_.number - 1);
+      break;
+  }
+  Outcome outcome;
+  outcome.notes = leftOutNotes(loaded.problems);
+  if (edit != AppRuleEdit::Done) {
+    outcome.exitCode = kExitFailed;
+    outcome.error = RuleEditRefusal(edit, arguments_.className);
+    return outcome;
+  }
+  if (const FileWriteResult saved = SaveAppRules(rulesFile(), rules); !saved) {
+    outcome.exitCode = kExitFailed;
+    outcome.error = "cannot write the rules: " + saved.message;
+    return outcome;
+  }
+  if (!loaded.problems.empty())
+    outcome.notes.push_back(rulesFile().string() + " was written without the lines left out");
+  return outcome;
+}
+
+std::filesystem::path Context::rulesFile() const {
+  return paths_.DataFolder() / kAppRulesFile;
+}
+
+std::vector<std::string> Context::leftOutNotes(const std::vector<std::string>& leftOut) const {
+  std::vector<std::string> notes;
+  for (const std::string& line : leftOut) notes.push_back(rulesFile().string() + ": " + line);
+  return notes;
+}
+
 }  // namespace
 
 Services ProcessServices() {
@@ -339,6 +416,12 @@ Outcome Run(const Arguments& arguments, const Services& services) {
       return context.exportProfile();
     case Command::Import:
       return context.importProfile();
+    case Command::Rules:
+      return context.rules();
+    case Command::RuleAdd:
+    case Command::RuleRemove:
+    case Command::RuleFallback:
+      return context.editRules();
     case Command::Help:
     case Command::Version:
       break;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/CtlArguments.h"
 #include "platform/hid/HidBackend.h"
@@ -32,6 +33,9 @@ struct Outcome {
   int exitCode = kExitDone;
   std::string out;    // for standard output
   std::string error;  // one line for standard error, without its end
+  // Lines for standard error before it, each without its end: what the
+  // rules file left out.
+  std::vector<std::string> notes = {};
 };
 
 // The services of the running program: R931_VIRTUAL_HID, R931_POINTER_BACKEND,

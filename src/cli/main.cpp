@@ -2,6 +2,7 @@
 // to the running window when there is one, else to the mouse itself.
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   const r931::ctl::Outcome outcome = r931::ctl::Run(arguments, r931::ctl::ProcessServices());
   std::fputs(outcome.out.c_str(), stdout);
   std::fflush(stdout);
+  for (const std::string& note : outcome.notes) std::fprintf(stderr, "r931ctl: %s\n", note.c_str());
   if (!outcome.error.empty()) std::fprintf(stderr, "r931ctl: %s\n", outcome.error.c_str());
   return outcome.exitCode;
 }

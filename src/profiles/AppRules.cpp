@@ -43,13 +43,17 @@ bool IsValidClassName(std::string_view name) {
   if (std::isspace(static_cast<unsigned char>(name.front())) ||
       std::isspace(static_cast<unsigned char>(name.back())))
     return false;
-  return name.find_first_of("=\r\n") == std::string_view::npos;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '=' || byte < 0x20 || byte == 0x7F;
+  });
 }
 
 AppRulesLoad LoadAppRules(const std::filesystem::path& path) {
   AppRulesLoad out;
   const IniLoadResult loaded = IniFile::Load(path);
   if (loaded.status == IniLoadStatus::Unreadable) {
+    out.unreadable = true;
     out.problems.push_back(loaded.message);
     return out;
   }
@@ -58,8 +62,9 @@ AppRulesLoad LoadAppRules(const std::filesystem::path& path) {
     const std::string value = file.Value(kRulesSection, name).value_or("");
     const std::optional<int> profile = ParseProfile(value);
     if (!IsValidClassName(name) || !profile) {
-      out.problems.push_back("rule \"" + name + "=" + value +
-                             "\" left out: the profile must be 1, 2 or 3");
+      out.problems.push_back(
+          "rule \"" + name + "=" + value + "\" left out: " +
+          (profile ? "not a usable class name" : "the profile must be 1, 2 or 3"));
       continue;
     }
     if (out.rules.find(name)) {

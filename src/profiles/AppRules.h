@@ -30,6 +30,7 @@ inline constexpr std::size_t kMaxClassNameBytes = 256;
 struct AppRule {
   std::string className;
   int profile = 0;  // 0..2
+  bool operator==(const AppRule&) const = default;
 };
 
 struct AppRules {
@@ -39,16 +40,21 @@ struct AppRules {
   bool active() const { return !rules.empty(); }
   // The rule for `className`, or nothing.
   const AppRule* find(std::string_view className) const;
+  bool operator==(const AppRules&) const = default;
 };
 
 struct AppRulesLoad {
   AppRules rules;
   std::vector<std::string> problems;  // one line each, for the user
+  // The file is there but could not be read (its only problem then): the
+  // rules are none, and a write would be refused.
+  bool unreadable = false;
 };
 
 // Whether `name` can be a rule's class name: not empty, at most
-// kMaxClassNameBytes, no line breaks, no "=", no "[" or ";" in front and no
-// white space at either end (the file could not hold it as written).
+// kMaxClassNameBytes, no control characters (line breaks, tabs), no "=",
+// no "[" or ";" in front and no white space at either end (the file could
+// not hold it as written, nor r931ctl's tab-separated listing).
 bool IsValidClassName(std::string_view name);
 
 AppRulesLoad LoadAppRules(const std::filesystem::path& path);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/instance/ControlLine.h"
+
 namespace r931::ctl {
 namespace {
 
@@ -19,6 +21,12 @@ Arguments With(Command command, int number = 0, std::string path = {}) {
   a.command = command;
   a.number = number;
   a.path = std::move(path);
+  return a;
+}
+
+Arguments Rule(Command command, int number, std::string className = {}) {
+  Arguments a = With(command, number);
+  a.className = std::move(className);
   return a;
 }
 
@@ -80,7 +88,69 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsRow{"TooMany", {"profile", "1", "2"}, std::nullopt, "too many"},
         ArgumentsRow{"JsonElsewhere", {"profile", "1", "--json"}, std::nullopt, "--json"},
         ArgumentsRow{"LanguageMissing", {"status", "--language"}, std::nullopt, "en or cn"},
-        ArgumentsRow{"LanguageUnknown", {"--language", "fr", "status"}, std::nullopt, "\"fr\""}),
+        ArgumentsRow{"LanguageUnknown", {"--language", "fr", "status"}, std::nullopt, "\"fr\""},
+        ArgumentsRow{"Rules", {"rules"}, With(Command::Rules)},
+        ArgumentsRow{"RulesJson", {"--json", "rules"}, Json(With(Command::Rules))},
+        ArgumentsRow{
+            "RuleAdd", {"rule", "add", "Xmessage", "2"}, Rule(Command::RuleAdd, 2, "Xmessage")},
+        ArgumentsRow{"RuleAddClassWithSpaces",
+                     {"rule", "add", "Google Chrome", "3"},
+                     Rule(Command::RuleAdd, 3, "Google Chrome")},
+        ArgumentsRow{"RuleAddDashedClassAfterTheEndOfOptions",
+                     {"-v", "rule", "add", "--", "-x", "1"},
+                     Verbose(Rule(Command::RuleAdd, 1, "-x"))},
+        ArgumentsRow{
+            "RuleRemove", {"rule", "remove", "steam"}, Rule(Command::RuleRemove, 0, "steam")},
+        ArgumentsRow{"RuleFallback2", {"rule", "fallback", "2"}, Rule(Command::RuleFallback, 2)},
+        ArgumentsRow{"RuleFallbackHand",
+                     {"rule", "fallback", "hand"},
+                     Rule(Command::RuleFallback, kFallbackByHand)},
+        ArgumentsRow{"RuleAlone", {"rule"}, std::nullopt, "rule needs add, remove or fallback"},
+        ArgumentsRow{
+            "RuleUnknown", {"rule", "clear"}, std::nullopt, "unknown rule command \"clear\""},
+        ArgumentsRow{"RuleAddWithoutProfile",
+                     {"rule", "add", "Xmessage"},
+                     std::nullopt,
+                     "rule add needs a class name and a profile"},
+        ArgumentsRow{"RuleAddProfile4",
+                     {"rule", "add", "Xmessage", "4"},
+                     std::nullopt,
+                     "rule add takes a profile from 1 to 3 after the class name"},
+        ArgumentsRow{"RuleAddProfileFirst",
+                     {"rule", "add", "2", "Xmessage"},
+                     std::nullopt,
+                     "rule add takes a profile from 1 to 3 after the class name"},
+        ArgumentsRow{"RuleAddEquals",
+                     {"rule", "add", "a=b", "1"},
+                     std::nullopt,
+                     "\"a=b\" cannot be a class name: one is 1 to 256 bytes"},
+        ArgumentsRow{
+            "RuleAddTrailingSpace", {"rule", "add", "x ", "1"}, std::nullopt, "\"x \" cannot be"},
+        ArgumentsRow{"RuleRemoveEmpty", {"rule", "remove", ""}, std::nullopt, "\"\" cannot be"},
+        ArgumentsRow{"RuleRemoveTwo",
+                     {"rule", "remove", "a", "b"},
+                     std::nullopt,
+                     "too many arguments for rule remove"},
+        ArgumentsRow{"RuleFallback0",
+                     {"rule", "fallback", "0"},
+                     std::nullopt,
+                     "rule fallback takes a profile from 1 to 3, or hand"},
+        ArgumentsRow{"RuleFallbackCapitalHand",
+                     {"rule", "fallback", "Hand"},
+                     std::nullopt,
+                     "rule fallback takes a profile from 1 to 3, or hand"},
+        ArgumentsRow{"RuleFallbackMissing",
+                     {"rule", "fallback"},
+                     std::nullopt,
+                     "rule fallback needs a profile or hand"},
+        ArgumentsRow{"RuleWithJson",
+                     {"rule", "fallback", "1", "--json"},
+                     std::nullopt,
+                     "--json is for status and rules"},
+        ArgumentsRow{"RuleDashedClassWithoutTheEnd",
+                     {"rule", "add", "-x", "1"},
+                     std::nullopt,
+                     "unknown option -x"}),
     [](const ::testing::TestParamInfo<ArgumentsRow>& info) { return info.param.name; });
 
 }  // namespace

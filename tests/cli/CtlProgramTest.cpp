@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "profiles/AtomicFile.h"
 
 namespace r931::testing {
 namespace {
@@ -21,10 +22,11 @@ struct ProgramResult {
 
 class CtlProgramTest : public ::testing::Test {
  protected:
-  // Runs r931ctl with a home of the test's own and no mouse on the bus.
-  ProgramResult Run(const std::string& arguments) {
-    const std::string command = "env -i HOME='" + home.path().string() + "' R931_VIRTUAL_HID='" +
-                                (home / "no-bus.sock").string() +
+  // Runs r931ctl with a home of the test's own and no mouse on the bus;
+  // `shell` comes first in the shell that starts it.
+  ProgramResult Run(const std::string& arguments, const std::string& shell = {}) {
+    const std::string command = shell + "env -i HOME='" + home.path().string() +
+                                "' R931_VIRTUAL_HID='" + (home / "no-bus.sock").string() +
                                 "' R931_POINTER_BACKEND=null '" R931CTL "' " + arguments + " >'" +
                                 (home / "out").string() + "' 2>'" + (home / "err").string() + "'";
     const int status = std::system(command.c_str());
@@ -33,6 +35,10 @@ class CtlProgramTest : public ::testing::Test {
     result.out = ReadAll(home / "out");
     result.err = ReadAll(home / "err");
     return result;
+  }
+
+  std::filesystem::path RulesFile() const {
+    return home / "Documents" / "R931" / "app-profiles.ini";
   }
 
   std::filesystem::path ProfileList() const {
@@ -70,6 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramRow{"BadNumber", "stage 0", 2, "",
                    "r931ctl: stage takes a number from 1 to 5\nTry 'r931ctl --help'.\n"},
         ProgramRow{"NoMouse", "profile 2", 3, "", "r931ctl: no mouse found\n"},
+        ProgramRow{"RuleWithoutMouse", "rule add 'Google Chrome' 2", 0, "", ""},
+        ProgramRow{"NoSuchRule", "rule remove Steam", 1, "", "r931ctl: no rule for \"Steam\"\n"},
+        ProgramRow{"BadClassName", "rule add ' x' 2", 2, "",
+                   "r931ctl: \" x\" cannot be a class name: one is 1 to 256 bytes without \"=\", "
+                   "tabs or line breaks, and neither starts with \"[\" or \";\" nor starts or ends "
+                   "with a space\nTry 'r931ctl --help'.\n"},
+        ProgramRow{"NoRules", "rules", 0, "fallback\thand\n", ""},
         ProgramRow{"NoMouseNoProfileFile", "--language cn status", 1, "",
                    "r931ctl: no mouse, and profile 1: its file is missing or cannot be read\n"}),
     [](const ::testing::TestParamInfo<ProgramRow>& info) { return info.param.name; });
@@ -77,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CtlProgramTest, HelpNamesEveryCommand) {
   const ProgramResult result = Run("--help");
   EXPECT_EQ(result.exitCode, 0);
-  for (const char* word : {"status", "profile N", "stage N", "export FILE", "import FILE"})
+  for (const char* word :
+       {"status", "profile N", "stage N", "export FILE", "import FILE", "rules", "rule add CLASS N",
+        "rule remove CLASS", "rule fallback N", "rule fallback hand"})
     EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
@@ -102,6 +117,33 @@ TEST_F(CtlProgramTest, WithoutMouseOrWindowTheFirstStatusComesFromTheFactoryProf
             0u)
       << result.out;
   EXPECT_TRUE(std::filesystem::is_regular_file(ProfileList()));
+}
+
+// What the rules file left out goes to standard error, once; the listing
+// is the sound part.
+TEST_F(CtlProgramTest, RulesTellWhatTheFileLeftOutOnStandardError) {
+  WriteAll(RulesFile(), "[RULES]\nSteam=2\nGame=7\n");
+  const ProgramResult result = Run("rules");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "rule\tSteam\t2\nfallback\thand\n");
+  EXPECT_EQ(result.err, "r931ctl: " + RulesFile().string() +
+                            ": rule \"Game=7\" left out: the profile must be 1, 2 or 3\n");
+}
+
+// A write that fails (here: beyond the file size the shell allows, which
+// stops root too) keeps the old rules in the file and says why.
+TEST_F(CtlProgramTest, AFailedRuleWriteKeepsTheOldRules) {
+  std::string rules = "[RULES]\n";
+  for (int i = 0; i < 30; ++i)
+    rules += "AnApplicationWithAFairlyLongClassName" + std::to_string(i) + "=1\n";
+  WriteAll(RulesFile(), rules);
+  ASSERT_GT(rules.size(), 1024u);
+  const ProgramResult result = Run("rule add Xterm 2", "trap '' XFSZ; ulimit -f 1; ");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("r931ctl: cannot write the rules: ", 0), 0u) << result.err;
+  EXPECT_EQ(ReadAll(RulesFile()), rules);
+  for (const std::string& name : Listing(RulesFile().parent_path()))
+    EXPECT_FALSE(name.starts_with(TemporaryFilePrefix(RulesFile()))) << name << " left behind";
 }
 
 }  // namespace

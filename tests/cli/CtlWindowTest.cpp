@@ -10,7 +10,9 @@
 
 #include "CtlFixture.h"
 #include "cli/MouseStatus.h"
+#include "cli/RulesListing.h"
 #include "platform/instance/SingleInstance.h"
+#include "profiles/AppRules.h"
 
 namespace r931::testing {
 namespace {
@@ -52,6 +54,8 @@ TEST_P(CtlWindowTest, GoesThroughTheWindow) {
   EXPECT_EQ(outcome.error, row.error);
   EXPECT_TRUE(ConfigReports().empty()) << "the mouse is the window's";
   EXPECT_EQ(Store().SelectedIndex(), 0);
+  EXPECT_FALSE(std::filesystem::exists(DataPaths(services.paths).DataFolder() / kAppRulesFile))
+      << "so are the rules";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,6 +80,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 "PROFILE 1",
                                 ctl::kExitFailed,
                                 "the running window did not answer"},
+                      WindowRow{"RuleAdd",
+                                {"rule", "add", "Google Chrome", "2"},
+                                "OK",
+                                "RULE ADD 2 Google Chrome",
+                                ctl::kExitDone,
+                                ""},
+                      WindowRow{"RuleFallbackHand",
+                                {"rule", "fallback", "hand"},
+                                "OK",
+                                "RULE FALLBACK HAND",
+                                ctl::kExitDone,
+                                ""},
+                      WindowRow{"RuleRemoveRefused",
+                                {"rule", "remove", "x"},
+                                "ERR no rule for \"x\"",
+                                "RULE REMOVE x",
+                                ctl::kExitFailed,
+                                "the window refused: no rule for \"x\""},
+                      WindowRow{"RulesNotJson",
+                                {"rules"},
+                                "ERR what",
+                                "RULES",
+                                ctl::kExitFailed,
+                                "the running window did not answer with the rules"},
                       WindowRow{"StatusNotJson",
                                 {"status"},
                                 "ERR what",
@@ -121,6 +149,26 @@ TEST_F(CtlWindowTest, StatusIsTheWindowsWithTheFunctionsInTheLanguageAskedFor) {
   EXPECT_EQ(outcome.exitCode, ctl::kExitDone) << outcome.error;
   status.buttons[0].function = "左键";
   EXPECT_EQ(outcome.out, ctl::FormatJson(status) + "\n");
+}
+
+TEST_F(CtlWindowTest, RulesAreTheWindowsWithWhatItsFileLeftOut) {
+  ctl::RulesListing listing{ctl::kFromWindow, {}, {"FALLBACK=x left out: it must be 1, 2 or 3"}};
+  SetAppRule(listing.rules, "Xmessage", 1);
+  const std::string answer = ctl::FormatRulesJson(listing);
+  const auto rulesFile = DataPaths(services.paths).DataFolder() / kAppRulesFile;
+  WriteAll(rulesFile, "[RULES]\nOther=3\n");  // not what the window holds
+
+  SingleInstance window(services.instanceSocket);
+  ASSERT_EQ(window.acquire(), SingleInstance::Role::Primary);
+  std::string line;
+  std::thread answerer = StandInWindow(window, answer.c_str(), line);
+  const ctl::Outcome outcome = Run({"rules"});
+  answerer.join();
+  EXPECT_EQ(line, "RULES");
+  EXPECT_EQ(outcome.exitCode, ctl::kExitDone) << outcome.error;
+  EXPECT_EQ(outcome.out, "rule\tXmessage\t2\nfallback\thand\n");
+  EXPECT_EQ(outcome.notes, std::vector<std::string>{rulesFile.string() +
+                                                    ": FALLBACK=x left out: it must be 1, 2 or 3"});
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ TEST(AppRulesTest, AHandEditedFileIsReadAsFarAsItIsSound) {
            "STEAM=1\n"      // the same key as Steam: as in every INI file, never read
            "broken line\n"  // no key at all: not a rule, not a problem
            "Firefox=\n"     // no profile
+           "Tab\tbed=1\n"   // a class name with a control character
            "[SETTINGS]\n"
            "FALLBACK=x\n");
   const AppRulesLoad loaded = LoadAppRules(path);
@@ -37,7 +38,13 @@ TEST(AppRulesTest, AHandEditedFileIsReadAsFarAsItIsSound) {
   EXPECT_EQ(loaded.rules.rules[1].className, "xterm");
   EXPECT_EQ(loaded.rules.rules[1].profile, 2);
   EXPECT_FALSE(loaded.rules.fallback);
-  EXPECT_EQ(loaded.problems.size(), 3u) << "Game, Firefox and FALLBACK";
+  EXPECT_EQ(loaded.problems, (std::vector<std::string>{
+                                 "rule \"Game=7\" left out: the profile must be 1, 2 or 3",
+                                 "rule \"Firefox=\" left out: the profile must be 1, 2 or 3",
+                                 "rule \"Tab\tbed=1\" left out: not a usable class name",
+                                 "FALLBACK=x left out: it must be 1, 2 or 3",
+                             }));
+  EXPECT_FALSE(loaded.unreadable);
   ASSERT_NE(loaded.rules.find("STEAM"), nullptr) << "classes compare without case";
   EXPECT_EQ(loaded.rules.find("steam")->profile, 1);
   EXPECT_EQ(loaded.rules.find("Stea"), nullptr);
@@ -51,7 +58,7 @@ TEST(AppRulesTest, EditsRoundTripThroughTheFileAndRefuseWhatItCannotHold) {
   EXPECT_EQ(SetAppRule(rules, "Xmessage", 1), AppRuleEdit::Done);
   EXPECT_EQ(SetAppRule(rules, "xmessage", 2), AppRuleEdit::Done) << "the same class, changed";
   EXPECT_EQ(SetAppRule(rules, "Steam", 0), AppRuleEdit::Done);
-  for (const char* bad : {"", "a=b", "[x", ";x", " x", "x ", "a\nb"}) {
+  for (const char* bad : {"", "a=b", "[x", ";x", " x", "x ", "a\nb", "a\tb", "a\x7f"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(SetAppRule(rules, bad, 0), AppRuleEdit::BadClassName);
   }
@@ -80,6 +87,7 @@ TEST(AppRulesTest, AFileThatCannotBeReadGivesNoRulesAndSaysWhy) {
   const AppRulesLoad loaded = LoadAppRules(path);
   EXPECT_FALSE(loaded.rules.active());
   EXPECT_EQ(loaded.problems.size(), 1u);
+  EXPECT_TRUE(loaded.unreadable);
   EXPECT_FALSE(SaveAppRules(path, AppRules{{{"Steam", 1}}, {}})) << "never written over";
   EXPECT_TRUE(std::filesystem::is_directory(path));
 }

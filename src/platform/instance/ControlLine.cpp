@@ -6,47 +6,94 @@
 namespace r931 {
 namespace {
 
+enum class Takes { Nothing, Number, Path, NumberAndClass, ClassName, Fallback };
+
 struct VerbName {
   std::string_view name;
   ControlVerb verb;
-  int last;  // the largest number; 0: takes a path; -1: takes nothing
+  Takes takes;
+  int last = 0;  // the largest number
 };
 
+constexpr std::string_view kHand = "HAND";
+
 constexpr VerbName kVerbs[] = {
-    {"STATUS", ControlVerb::Status, -1}, {"PROFILE", ControlVerb::Profile, 3},
-    {"STAGE", ControlVerb::Stage, 5},    {"IMPORT", ControlVerb::Import, 0},
-    {"EXPORT", ControlVerb::Export, 0},
+    {"STATUS", ControlVerb::Status, Takes::Nothing},
+    {"PROFILE", ControlVerb::Profile, Takes::Number, 3},
+    {"STAGE", ControlVerb::Stage, Takes::Number, 5},
+    {"IMPORT", ControlVerb::Import, Takes::Path},
+    {"EXPORT", ControlVerb::Export, Takes::Path},
+    {"RULES", ControlVerb::Rules, Takes::Nothing},
+    {"RULE ADD", ControlVerb::RuleAdd, Takes::NumberAndClass, 3},
+    {"RULE REMOVE", ControlVerb::RuleRemove, Takes::ClassName},
+    {"RULE FALLBACK", ControlVerb::RuleFallback, Takes::Fallback, 3},
 };
+
+std::optional<int> NumberIn(std::string_view text, int last) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 1 || n > last)
+    return std::nullopt;
+  return n;
+}
+
+// The argument of `verb`, or why not (in result.error).
+void TakeArgument(const VerbName& verb, std::string_view rest, ControlLine& result) {
+  const std::string name(verb.name);
+  const std::string from = " from 1 to " + std::to_string(verb.last);
+  switch (verb.takes) {
+    case Takes::Nothing:
+      if (!rest.empty()) result.error = name + " takes nothing";
+      return;
+    case Takes::Path:
+      if (rest.empty()) result.error = name + " needs a path";
+      result.path = std::string(rest);
+      return;
+    case Takes::ClassName:
+      if (rest.empty()) result.error = name + " needs a class name";
+      result.className = std::string(rest);
+      return;
+    case Takes::Number:
+      if (const auto n = NumberIn(rest, verb.last)) {
+        result.number = *n;
+      } else {
+        result.error = name + " takes a number" + from;
+      }
+      return;
+    case Takes::Fallback:
+      if (rest == kHand) {
+        result.number = kFallbackByHand;
+      } else if (const auto n = NumberIn(rest, verb.last)) {
+        result.number = *n;
+      } else {
+        result.error = name + " takes a number" + from + " or " + std::string(kHand);
+      }
+      return;
+    case Takes::NumberAndClass: {
+      const std::size_t space = rest.find(' ');
+      const auto n = NumberIn(rest.substr(0, space), verb.last);
+      if (!n || space == std::string_view::npos || space + 1 == rest.size()) {
+        result.error = name + " takes a number" + from + " and a class name";
+        return;
+      }
+      result.number = *n;
+      result.className = std::string(rest.substr(space + 1));
+      return;
+    }
+  }
+}
 
 }  // namespace
 
 std::optional<ControlLine> ParseControlLine(const std::string& line) {
   const std::string_view text(line);
-  const std::size_t space = text.find(' ');
-  const std::string_view word = text.substr(0, space);
-  const std::string_view rest =
-      space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
   for (const VerbName& verb : kVerbs) {
-    if (word != verb.name) continue;
+    if (!text.starts_with(verb.name)) continue;
+    const std::string_view after = text.substr(verb.name.size());
+    if (!after.empty() && after.front() != ' ') continue;  // RULES is not RULE ...
     ControlLine result;
     result.verb = verb.verb;
-    if (verb.last < 0) {
-      if (!rest.empty()) result.error = "STATUS takes nothing";
-    } else if (verb.last == 0) {
-      // The path is the rest of the line as it stands, spaces and all.
-      if (rest.empty()) result.error = std::string(verb.name) + " needs a path";
-      result.path = std::string(rest);
-    } else {
-      int n = 0;
-      const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-      if (rest.empty() || error != std::errc() || end != rest.data() + rest.size() || n < 1 ||
-          n > verb.last) {
-        result.error =
-            std::string(verb.name) + " takes a number from 1 to " + std::to_string(verb.last);
-      } else {
-        result.number = n;
-      }
-    }
+    TakeArgument(verb, after.empty() ? after : after.substr(1), result);
     return result;
   }
   return std::nullopt;
@@ -55,9 +102,22 @@ std::optional<ControlLine> ParseControlLine(const std::string& line) {
 std::string FormatControlLine(const ControlLine& line) {
   for (const VerbName& verb : kVerbs) {
     if (verb.verb != line.verb) continue;
-    if (verb.last < 0) return std::string(verb.name);
-    if (verb.last == 0) return std::string(verb.name) + " " + line.path;
-    return std::string(verb.name) + " " + std::to_string(line.number);
+    const std::string name(verb.name);
+    switch (verb.takes) {
+      case Takes::Nothing:
+        return name;
+      case Takes::Path:
+        return name + " " + line.path;
+      case Takes::ClassName:
+        return name + " " + line.className;
+      case Takes::Number:
+        return name + " " + std::to_string(line.number);
+      case Takes::Fallback:
+        return name + " " +
+               (line.number == kFallbackByHand ? std::string(kHand) : std::to_string(line.number));
+      case Takes::NumberAndClass:
+        return name + " " + std::to_string(line.number) + " " + line.className;
+    }
   }
   return {};
 }

@@ -2,26 +2,47 @@
 
 // The lines r931ctl sends the running window on its socket, each answered
 // on the same connection:
-//   STATUS        one line of JSON, then the connection closes
-//   PROFILE n     switch to profile n (1..3)           OK or ERR reason
-//   STAGE n       make stage n (1..5) the active one   OK or ERR reason
-//   IMPORT path   take the file as the selected profile
-//   EXPORT path   copy the selected profile to the file
-// Lines of any other verb are not control lines (the window ignores what it
-// does not know); a known verb with a bad argument is answered with ERR.
+//   STATUS              one line of JSON, then the connection closes
+//   PROFILE n           switch to profile n (1..3)           OK or ERR reason
+//   STAGE n             make stage n (1..5) the active one   OK or ERR reason
+//   IMPORT path         take the file as the selected profile
+//   EXPORT path         copy the selected profile to the file
+//   RULES               one line of JSON: the application rules
+//   RULE ADD n class    a rule: the class to profile n (1..3)
+//   RULE REMOVE class   drops the class's rule
+//   RULE FALLBACK n     the profile when no rule matches: n (1..3), or HAND
+//                       for the one chosen by hand
+// A path or a class name is the rest of the line as it stands, spaces and
+// all (a class name holds no line break). Lines of any other verb are not
+// control lines (the window ignores what it does not know); a known verb
+// with a bad argument is answered with ERR.
 
 #include <optional>
 #include <string>
 
 namespace r931 {
 
-enum class ControlVerb { Status, Profile, Stage, Import, Export };
+enum class ControlVerb {
+  Status,
+  Profile,
+  Stage,
+  Import,
+  Export,
+  Rules,
+  RuleAdd,
+  RuleRemove,
+  RuleFallback,
+};
+
+// RULE FALLBACK's number for HAND.
+inline constexpr int kFallbackByHand = 0;
 
 struct ControlLine {
   ControlVerb verb = ControlVerb::Status;
-  int number = 0;     // PROFILE and STAGE, from 1
-  std::string path;   // IMPORT and EXPORT
-  std::string error;  // a known verb whose argument is refused: why
+  int number = 0;         // PROFILE, STAGE, RULE ADD and RULE FALLBACK, from 1
+  std::string path;       // IMPORT and EXPORT
+  std::string error;      // a known verb whose argument is refused: why
+  std::string className;  // RULE ADD and RULE REMOVE
   bool operator==(const ControlLine&) const = default;
 };
 

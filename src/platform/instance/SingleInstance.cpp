@@ -18,7 +18,9 @@ namespace r931 {
 namespace {
 
 constexpr const char* kName = "QUELMODRVER1";
-constexpr std::size_t kMaxLine = 256;
+// Room for a whole path (IMPORT, EXPORT) or class name (RULE ADD) after
+// its verb.
+constexpr std::size_t kMaxLine = 8192;
 // A copy that just took the lock may not be listening yet.
 constexpr auto kConnectPatience = std::chrono::milliseconds(2000);
 constexpr auto kConnectRetry = std::chrono::milliseconds(50);
@@ -57,11 +59,12 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 // One line from a fresh connection, without its line end; a sender that
-// says nothing within the limit is dropped.
+// says nothing within the limit is dropped. A line longer than kMaxLine
+// comes back empty: cut short, a path or a class name would name another.
 std::string ReadLine(int fd) {
   std::string line;
-  char buffer[64];
-  while (line.size() < kMaxLine) {
+  char buffer[512];
+  while (line.size() <= kMaxLine) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, kReadLimitMs) <= 0) break;
     const auto n = ::recv(fd, buffer, sizeof(buffer), 0);
@@ -72,7 +75,7 @@ std::string ReadLine(int fd) {
   }
   const auto end = line.find_first_of("\r\n");
   if (end != std::string::npos) line.resize(end);
-  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  if (line.size() > kMaxLine) line.clear();
   return line;
 }
 

@@ -12,7 +12,11 @@ struct LineRow {
 };
 
 ControlLine Line(ControlVerb verb, int number = 0, std::string path = {}, std::string error = {}) {
-  return {verb, number, std::move(path), std::move(error)};
+  return {verb, number, std::move(path), std::move(error), {}};
+}
+
+ControlLine Rule(ControlVerb verb, int number, std::string className, std::string error = {}) {
+  return {verb, number, {}, std::move(error), std::move(className)};
 }
 
 class ControlLineTest : public ::testing::TestWithParam<LineRow> {};
@@ -42,6 +46,37 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"ImportNoPath", "IMPORT", Line(ControlVerb::Import, 0, {}, "IMPORT needs a path")},
         LineRow{"StatusWithMore", "STATUS now",
                 Line(ControlVerb::Status, 0, {}, "STATUS takes nothing")},
+        LineRow{"Rules", "RULES", Line(ControlVerb::Rules)},
+        LineRow{"RuleAdd", "RULE ADD 2 Xmessage", Rule(ControlVerb::RuleAdd, 2, "Xmessage")},
+        LineRow{"RuleAddClassWithSpaces", "RULE ADD 3 Google  Chrome 2",
+                Rule(ControlVerb::RuleAdd, 3, "Google  Chrome 2")},
+        LineRow{"RuleRemoveClassWithSpaces", "RULE REMOVE my game",
+                Rule(ControlVerb::RuleRemove, 0, "my game")},
+        LineRow{"RuleFallback1", "RULE FALLBACK 1", Rule(ControlVerb::RuleFallback, 1, {})},
+        LineRow{"RuleFallbackHand", "RULE FALLBACK HAND",
+                Rule(ControlVerb::RuleFallback, kFallbackByHand, {})},
+        LineRow{"RulesWithMore", "RULES all",
+                Line(ControlVerb::Rules, 0, {}, "RULES takes nothing")},
+        LineRow{"RuleAddProfile4", "RULE ADD 4 Xmessage",
+                Rule(ControlVerb::RuleAdd, 0, {},
+                     "RULE ADD takes a number from 1 to 3 and a class name")},
+        LineRow{"RuleAddNoClass", "RULE ADD 2",
+                Rule(ControlVerb::RuleAdd, 0, {},
+                     "RULE ADD takes a number from 1 to 3 and a class name")},
+        LineRow{"RuleAddClassFirst", "RULE ADD Xmessage 2",
+                Rule(ControlVerb::RuleAdd, 0, {},
+                     "RULE ADD takes a number from 1 to 3 and a class name")},
+        LineRow{"RuleRemoveNoClass", "RULE REMOVE",
+                Rule(ControlVerb::RuleRemove, 0, {}, "RULE REMOVE needs a class name")},
+        LineRow{"RuleFallback0", "RULE FALLBACK 0",
+                Rule(ControlVerb::RuleFallback, 0, {},
+                     "RULE FALLBACK takes a number from 1 to 3 or HAND")},
+        LineRow{"RuleFallbackLowerHand", "RULE FALLBACK hand",
+                Rule(ControlVerb::RuleFallback, 0, {},
+                     "RULE FALLBACK takes a number from 1 to 3 or HAND")},
+        LineRow{"RuleAlone", "RULE", std::nullopt},
+        LineRow{"RuleUnknown", "RULE CLEAR", std::nullopt},
+        LineRow{"RuleAddRunOn", "RULE ADDX 2 Xmessage", std::nullopt},
         LineRow{"OtherCopy", "KESTRANO_004", std::nullopt},
         LineRow{"ReadEverything", "0x0901", std::nullopt},
         LineRow{"LowerCase", "status", std::nullopt}, LineRow{"Garbage", "garbage", std::nullopt}),

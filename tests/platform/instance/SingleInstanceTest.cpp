@@ -64,6 +64,22 @@ TEST_F(SingleInstanceTest, OutsideProgramsSendTheirLines) {
   EXPECT_EQ(lines, (std::vector<std::string>{"0x0901", "0x0902"}));
 }
 
+// A whole path or class name arrives whole; a line too long for the reader
+// is not taken cut short, where it would name another file or class.
+TEST_F(SingleInstanceTest, LongLinesArriveWholeOrNotAtAll) {
+  SingleInstance running(socket);
+  ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
+  const std::string rule = "RULE ADD 2 " + std::string(256, 'c');
+  const std::string import = "IMPORT /" + std::string(4095, 'p');
+  const std::string tooLong = "IMPORT /" + std::string(9000, 'p');
+  for (const std::string& line : {rule, import, tooLong}) {
+    ASSERT_TRUE(SendInstanceLine(socket, line));
+    const std::vector<std::string> lines = RequestsOf(running);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], line == tooLong ? std::string() : line) << line.size();
+  }
+}
+
 TEST_F(SingleInstanceTest, AnAskingProgramGetsTheRunningCopysAnswer) {
   SingleInstance running(socket);
   ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
