@@ -873,6 +873,71 @@ class E2E(unittest.TestCase):
         self.assert_nothing_sent(mouse)
         self.stop(proc)
 
+    def rules_file(self):
+        return os.path.join(self.s.home, "Documents", "R931", "app-profiles.ini")
+
+    def test_ctl_rules_through_the_window(self):
+        mouse, proc = self.connected_program()
+        self.settled_log(mouse, (5, 56))
+        wait_until("the window shown", self.s.window_viewable)
+        # An edit of the mouse's settings not applied yet holds no rule back.
+        self.click(POINTER_TAB)
+        self.click(PRECISION_CHECK)
+        mouse.command("clear-log")
+        for args in (["rule", "add", "Xmessage", "2"], ["rule", "add", "my game", "1"],
+                     ["rule", "fallback", "3"]):
+            done = self.s.ctl(*args)
+            self.assertEqual((done.returncode, done.stderr), (0, ""), args)
+        self.assertEqual(_read(self.rules_file()),
+                         "[RULES]\nXmessage=2\nmy game=1\n[SETTINGS]\nFALLBACK=3\n")
+        listed = self.s.ctl("rules")
+        self.assertEqual((listed.returncode, listed.stdout, listed.stderr),
+                         (0, "rule\tXmessage\t2\nrule\tmy game\t1\nfallback\t3\n", ""))
+        answer = json.loads(self.s.ctl("rules", "--json").stdout)
+        self.assertEqual((answer["source"], answer["rules"][0], answer["fallback"]),
+                         ("window", {"class": "Xmessage", "profile": 2}, 3))
+        refused = self.s.ctl("rule", "remove", "Steam")
+        self.assertEqual((refused.returncode, refused.stderr),
+                         (1, "r931ctl: the window refused: no rule for \"Steam\"\n"))
+        done = self.s.ctl("rule", "remove", "MY GAME")
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertEqual(_read(self.rules_file()),
+                         "[RULES]\nXmessage=2\n[SETTINGS]\nFALLBACK=3\n")
+        self.assert_nothing_sent(mouse)
+        # The edit is still there: the profile switch is refused for it.
+        self.assertEqual(self.s.ctl("profile", "2").stderr,
+                         "r931ctl: the window refused: unsaved changes\n")
+        self.stop(proc)
+
+    def test_ctl_rules_without_the_window(self):
+        rules = self.rules_file()
+        os.makedirs(os.path.dirname(rules))
+        with open(rules, "w") as f:
+            f.write("[RULES]\nSteam=2\nGame=7\n")
+        left_out = "r931ctl: %s: rule \"Game=7\" left out: the profile must be 1, 2 or 3\n" % rules
+        # No mouse, and the device lock held as another r931ctl's mouse
+        # command holds it: the rules are only a file.
+        with open(self.s.device_lock, "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            listed = self.s.ctl("rules")
+            self.assertEqual((listed.returncode, listed.stdout, listed.stderr),
+                             (0, "rule\tSteam\t2\nfallback\thand\n", left_out))
+            done = self.s.ctl("rule", "add", "Xmessage", "2")
+            self.assertEqual((done.returncode, done.stderr),
+                             (0, left_out + "r931ctl: %s was written without the lines left out\n"
+                              % rules))
+            self.assertEqual(self.s.ctl("rule", "fallback", "1").returncode, 0)
+            refused = self.s.ctl("rule", "add", "a=b", "1")
+            self.assertEqual(refused.returncode, 2)
+            self.assertEqual(_read(rules),
+                             "[RULES]\nSteam=2\nXmessage=2\n[SETTINGS]\nFALLBACK=1\n")
+            listed = self.s.ctl("rules", "--json")
+            self.assertEqual((listed.returncode, listed.stderr), (0, ""))
+            self.assertEqual(json.loads(listed.stdout),
+                             {"source": "files", "rules": [{"class": "Steam", "profile": 2},
+                                                           {"class": "Xmessage", "profile": 2}],
+                              "fallback": 1, "leftOut": []})
+
 
 def _geometry(session, wid):
     """(x, y, width, height) of a window on the screen."""
