@@ -2,7 +2,8 @@
 // carried out on the UI thread through the code the window's own controls
 // use; those that change the mouse's settings are refused while the user
 // has edits not yet applied. The application rules are no such settings:
-// they go to the rules' owner, which starts or stops watching at once.
+// they go to the rules' owner, which starts or stops watching at once
+// (refused only while the rules dialog is open).
 
 #include <QString>
 
@@ -26,6 +27,8 @@ std::string RulesJson(const AppProfiles& owner) {
 }
 
 std::string EditRules(AppProfiles& owner, const ControlLine& line) {
+  // The dialog stores its own copy on OK, which would undo this edit.
+  if (owner.editing()) return ControlError("the rules dialog is open");
   AppRules rules = owner.rules();
   AppRuleEdit edit = AppRuleEdit::Done;
   if (line.verb == ControlVerb::RuleAdd) {

@@ -1,6 +1,7 @@
 // The window's answers to r931ctl's rule lines: the rules reach their
 // owner and the file at once, watching follows them, and edits of the
-// mouse's settings not yet applied do not hold them back.
+// mouse's settings not yet applied do not hold them back; the open rules
+// dialog does.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,10 @@ TEST_F(ControlLinesTest, RulesFromTheSocketReachTheOwnerAndTheFileAndWatchingFol
   EXPECT_EQ(Answer("RULE REMOVE steam"), "ERR no rule for \"steam\"");
   EXPECT_EQ(Answer("RULE ADD 1 a=b").rfind("ERR \"a=b\" cannot be a class name", 0), 0u);
   EXPECT_EQ(Answer("RULE ADD 4 x"), "ERR RULE ADD takes a number from 1 to 3 and a class name");
+  owner.beginEditing();  // the rules dialog open, with its own copy to store
+  EXPECT_EQ(Answer("RULE REMOVE xmessage"), "ERR the rules dialog is open");
+  EXPECT_EQ(Answer("RULES"), ctl::FormatRulesJson({ctl::kFromWindow, expected, {}}));
+  owner.endEditing();
   EXPECT_EQ(owner.rules(), expected) << "refusals change nothing";
 
   EXPECT_EQ(Answer("RULE REMOVE xmessage"), kControlOk);
