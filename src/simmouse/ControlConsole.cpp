@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -36,6 +37,17 @@ std::optional<unsigned long> Number(std::string_view word, unsigned long max, in
   return value;
 }
 
+// Seconds with microseconds, as a benchmark compares them with its own
+// reading of the same clock.
+std::string Seconds(std::chrono::steady_clock::time_point at) {
+  const auto us =
+      std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / 1000000),
+                static_cast<long long>(us % 1000000));
+  return text;
+}
+
 ConsoleAnswer Ok(std::string text) {
   return {"ok " + std::move(text), false};
 }
@@ -57,6 +69,8 @@ std::string ControlConsole::HelpText() {
          "  version HEX      set the version number the bus reports (e.g. 0120)\n"
          "  macro-units N    set the macro memory size in 128-byte units (0..255)\n"
          "  log              print the reports received so far, in hex\n"
+         "  log-times        the same, each line led by its arrival time in seconds\n"
+         "                   on the monotonic clock (CLOCK_MONOTONIC)\n"
          "  clear-log        forget the reports received so far\n"
          "  state            print the mode records and button tables\n"
          "  macro-memory     print the whole macro memory, 32 bytes a line, in hex\n"
@@ -127,7 +141,8 @@ ConsoleAnswer ControlConsole::execute(std::string_view line) {
     mouse_.firmware().setMacroUnits(static_cast<std::uint8_t>(*units));
     return Ok("macro memory " + std::to_string(*units * kMacroUnitBytes) + " bytes");
   }
-  if (verb == "log" && args == 0) return {logText(), false};
+  if (verb == "log" && args == 0) return {logText(false), false};
+  if (verb == "log-times" && args == 0) return {logText(true), false};
   if (verb == "clear-log" && args == 0) {
     mouse_.log().clear();
     return Ok("log cleared");
@@ -137,11 +152,14 @@ ConsoleAnswer ControlConsole::execute(std::string_view line) {
   return Error("unknown command or wrong arguments: " + std::string(line) + "; try help");
 }
 
-std::string ControlConsole::logText() const {
+std::string ControlConsole::logText(bool withTimes) const {
   const auto reports = mouse_.log().snapshot();
   std::string text = "ok " + std::to_string(reports.size()) + " reports";
-  for (const auto& report : reports)
-    text += "\n" + report.path + ": " + HexBytes(report.bytes.data(), report.bytes.size(), true);
+  for (const auto& report : reports) {
+    text += "\n";
+    if (withTimes) text += Seconds(report.at) + " ";
+    text += report.path + ": " + HexBytes(report.bytes.data(), report.bytes.size(), true);
+  }
   return text;
 }
 

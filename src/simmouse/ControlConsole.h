@@ -12,7 +12,7 @@ namespace r931::sim {
 class SimulatedMouse;
 
 struct ConsoleAnswer {
-  std::string text;  // "ok ..." or "error: ..."; several lines for log, state, macro-memory
+  std::string text;  // "ok ..." or "error: ..."; several lines for log(-times), state, macro-memory
   bool quit = false;
 };
 
@@ -25,7 +25,7 @@ class ControlConsole {
   static std::string HelpText();
 
  private:
-  std::string logText() const;
+  std::string logText(bool withTimes) const;
   std::string stateText() const;
   std::string macroMemoryText() const;
 

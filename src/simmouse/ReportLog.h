@@ -15,6 +15,8 @@ namespace r931::sim {
 struct ReceivedReport {
   std::string path;                 // the bus path of the interface
   std::vector<std::uint8_t> bytes;  // exactly as received, report id first
+  // When it arrived, on the clock other processes read as CLOCK_MONOTONIC.
+  std::chrono::steady_clock::time_point at{};
 };
 
 class ReportLog {

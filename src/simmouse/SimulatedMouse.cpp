@@ -367,7 +367,8 @@ void SimulatedMouse::handleCommandLine(Connection& connection, std::string_view 
 
 void SimulatedMouse::handleReport(Connection& connection, std::span<const std::uint8_t> report) {
   log_.append({options_.pathPrefix + connection.interface->suffix,
-               std::vector<std::uint8_t>(report.begin(), report.end())});
+               std::vector<std::uint8_t>(report.begin(), report.end()),
+               std::chrono::steady_clock::now()});
   // Only a full-length request with the configuration report id reaches the
   // firmware; anything else is what a real device would not even receive
   // (wrong length, read-only handle, interface without output reports).

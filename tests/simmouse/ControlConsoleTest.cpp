@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -115,6 +116,16 @@ TEST_F(ControlConsoleTest, LogPrintsReceivedReportsAndClears) {
   EXPECT_EQ(console.execute("log").text, "ok 0 reports");
 }
 
+TEST_F(ControlConsoleTest, LogTimesLeadsEachReportWithItsArrival) {
+  using std::chrono::microseconds;
+  const std::chrono::steady_clock::time_point at{microseconds(12'000'042)};
+  mouse.log().append({"r931sim-cfg", {0x04, 0x26}, at});
+  mouse.log().append({"r931sim-cc", {0xAB}, at + microseconds(1'500'000)});
+  EXPECT_EQ(console.execute("log-times").text,
+            "ok 2 reports\n12.000042 r931sim-cfg: 04 26\n13.500042 r931sim-cc: ab");
+  EXPECT_TRUE(console.execute("log-times 1").text.starts_with("error: "));
+}
+
 TEST_F(ControlConsoleTest, StateShowsRecordsTablesAndMacroMemory) {
   const std::string text = console.execute("state").text;
   EXPECT_TRUE(text.starts_with("ok plugged in\ndevice info: ")) << text;
@@ -155,7 +166,7 @@ TEST_F(ControlConsoleTest, HelpNamesEveryCommand) {
   const std::string help = console.execute("help").text;
   for (const char* word :
        {"dpi", "drop N", "delay MS", "refuse N [ff|fe]", "unplug", "plug", "version HEX",
-        "macro-units N", "log", "clear-log", "state", "macro-memory", "quit"})
+        "macro-units N", "log", "log-times", "clear-log", "state", "macro-memory", "quit"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
