@@ -41,6 +41,8 @@ trap 'rm -rf "$tmp"' EXIT
 #   Xvfb xvfb-run xauth     tests/e2e/r931_session.py, scripts/run.sh (xvfb-run runs xauth)
 #   xdotool xwininfo        tests/e2e/, bench/app/bench.py
 #   xev xset                tests/e2e/ (the macro recording test)
+#   openbox xprop xmessage xfontsel   tests/e2e/ and bench/app/ (profiles that
+#                           follow the application in front)
 #   glib-compile-schemas    tests/platform/pointer/PointerBackendTest.cpp
 #   clang-format            scripts/test.sh (the layout check)
 #   dbus-daemon             tests/ui/DBusNoticesTest.cpp (a private bus)
@@ -49,7 +51,7 @@ trap 'rm -rf "$tmp"' EXIT
 #   gzip                    cmake/Packaging.cmake (the package's changelog)
 #   lintian desktop-file-validate appstreamcli   tests/packaging/deb_test.py
 programs=(cmake ctest ninja c++ g++ clang clang++ pkg-config Xvfb xvfb-run xauth
-  xdotool xwininfo xev xset glib-compile-schemas clang-format dbus-daemon
+  xdotool xwininfo xev xset openbox xprop xmessage xfontsel glib-compile-schemas clang-format dbus-daemon
   cpack dpkg dpkg-deb dpkg-shlibdeps file gzip lintian desktop-file-validate appstreamcli)
 
 if ! bash scripts/deps.sh --list >"$tmp/listed" || [ ! -s "$tmp/listed" ]; then

@@ -17,6 +17,7 @@ packages=(
   fonts-wqy-microhei
   # testing: X server, window tools, the end-to-end tests' interpreter
   xvfb xauth xdotool x11-utils x11-xserver-utils python3
+  openbox  # a window manager that sets the active window, for the end-to-end tests
   clang-format  # the layout check of scripts/test.sh
   dbus-daemon  # a private bus for the desktop-notice tests
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile
