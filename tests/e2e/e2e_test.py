@@ -939,6 +939,144 @@ class E2E(unittest.TestCase):
                               "fallback": 1, "leftOut": []})
 
 
+    # Profiles that follow the application in front, under a real window
+    # manager (openbox): xmessage's windows (class "Xmessage") ask for
+    # profile 2, xfontsel's ("XFontSel") for profile 3; the program's own
+    # window has no rule.
+    FOLLOW_RULES = "[RULES]\nXmessage=2\nXFontSel=3\n"
+
+    def following_desktop(self, settings="", rest=0):
+        """Writes the rules (and `settings`), starts openbox, the mouse and
+        the program, then an xmessage and an xfontsel window away from the
+        program's; brings the program's window to the front again and waits
+        until profile index `rest` is selected and all is quiet. Sets
+        self.desk, self.main, self.xmessage, self.xfontsel, self.mouse."""
+        folder = os.path.join(self.s.home, "Documents", "R931")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "app-profiles.ini"), "w") as f:
+            f.write(self.FOLLOW_RULES + settings)
+        self.desk = self.s.start_desktop()
+        self.mouse, proc = self.shown_program(LANG="C.UTF-8")
+        self.main = [w for w in self.s.window_ids() if self.s.window_id_viewable(w)][0]
+        # Below the program's window (800x572, placed in the middle).
+        self.xmessage = self.desk.start_window(
+            ["xmessage", "-geometry", "+0-0", "a game"], "Xmessage")
+        self.xfontsel = self.desk.start_window(["xfontsel", "-geometry", "-0-0"], "XFontSel")
+        self.desk.activate(self.main)
+        wait_until("profile index %d selected" % rest, lambda: self.selected_profile() == rest)
+        time.sleep(QUIET)
+        # The profiles must be told apart by what the mouse receives.
+        states = {self.s.profile_bytes(i)[STATE_IN_FILE[0]:STATE_IN_FILE[1]] for i in range(3)}
+        self.assertEqual(len(states), 3)
+        self.mouse.command("clear-log")
+        return proc
+
+    def selected_profile(self):
+        found = re.search(r"^select=(\d+)$",
+                          _read(os.path.join(self.s.profile_folder, "msProfile.ini")) or "", re.M)
+        return int(found.group(1)) if found else None
+
+    def assert_switched_to(self, index):
+        """The mouse received profile `index` as its option sends it, and
+        "select" names it."""
+        state, table = self.sent_profile(self.mouse)
+        profile = self.s.profile_bytes(index)
+        self.assertEqual(state, profile[STATE_IN_FILE[0]:STATE_IN_FILE[1]])
+        self.assertEqual(table, profile[IMAGE_IN_FILE[0]:IMAGE_IN_FILE[1]])
+        self.assertEqual(self.selected_profile(), index)
+        self.mouse.command("clear-log")
+
+    def assert_not_switched(self, index):
+        self.assert_nothing_sent(self.mouse)
+        self.assertEqual(self.selected_profile(), index)
+
+    def test_the_application_in_front_chooses_its_profile_and_the_others_return(self):
+        # (settings, profile index chosen by hand first, windows brought to
+        # the front with the profile index each brings, a window whose
+        # profile is then already selected). Without a fallback the profile
+        # chosen by hand comes back; with one, that profile.
+        cases = (("", 1, [("xfontsel", 2), ("main", 1)], "xmessage"),
+                 ("[SETTINGS]\nFALLBACK=3\n", None, [("xmessage", 1), ("main", 2)], "xfontsel"))
+        for settings, by_hand, steps, already in cases:
+            with self.subTest(settings=settings):
+                self.s = Session(BINDIR)
+                try:
+                    self.check_following(settings, by_hand, steps, already)
+                finally:
+                    self.s.close()
+
+    def check_following(self, settings, by_hand, steps, already):
+        proc = self.following_desktop(settings, rest=steps[-1][1] if by_hand is None else 0)
+        if by_hand is not None:
+            self.click(PROFILE_OPTIONS[by_hand])
+            self.assert_switched_to(by_hand)
+        # Each switch puts its profile's pointer settings on the desktop too,
+        # as the option does (the speed is one of them).
+        applied = lambda: (_read(self.s.pointer_log) or "").count("setMouseSpeed ")  # noqa: E731
+        before = applied()
+        for window, index in steps:
+            self.desk.activate(getattr(self, window))
+            self.assert_switched_to(index)
+            before += 1
+            wait_until("the pointer settings applied", lambda: applied() == before)
+        # Its profile is selected already: nothing is sent or applied again.
+        self.desk.activate(getattr(self, already))
+        self.assert_not_switched(steps[-1][1])
+        self.assertEqual(applied(), before)
+        self.stop(proc)
+
+    def test_a_short_flip_through_an_application_switches_nothing(self):
+        proc = self.following_desktop()
+        # Through xmessage's window and back, 100 ms apart: nothing.
+        self.desk.activate(self.xmessage, self.main, pause=0.1)
+        self.assert_not_switched(0)
+        # Through it to xfontsel's, which stays: only xfontsel's profile.
+        self.desk.activate(self.xmessage, self.xfontsel, pause=0.1)
+        self.assert_switched_to(2)
+        self.stop(proc)
+
+    def test_unsaved_changes_hold_the_switch_back_until_applied_or_cancelled(self):
+        for end in ("apply", "cancel"):
+            with self.subTest(end=end):
+                self.s = Session(BINDIR)
+                try:
+                    self.check_held_back(end)
+                finally:
+                    self.s.close()
+
+    def check_held_back(self, end):
+        proc = self.following_desktop()
+        before = self.s.profile_bytes(0)
+        self.click(POINTER_TAB)
+        self.click(PRECISION_CHECK)
+        self.desk.activate(self.xmessage)
+        self.assert_not_switched(0)
+        if end == "cancel":
+            # The window hides, the window manager gives the front back to
+            # xmessage, and its profile goes; the edit is dropped.
+            self.click(CANCEL_BUTTON)
+            wait_until("the window hidden", lambda: not self.s.window_viewable())
+            self.assertEqual(self.desk.active_window(), int(self.xmessage))
+            self.assert_switched_to(1)
+            self.assertEqual(self.s.profile_bytes(0), before)
+        else:
+            # Back at the window, as a person clicks Apply: the edit goes
+            # out and is saved; then xmessage's profile follows it.
+            self.desk.activate(self.main)
+            time.sleep(QUIET)  # the window has been in front for a while
+            self.click(APPLY_BUTTON)
+            log = self.settled_log(self.mouse, (6, 56))
+            self.assertEqual(commands(log), [(9, 56)] * 9 + [(9, 8), (6, 56)])
+            self.assertEqual(self.selected_profile(), 0)
+            saved = wait_until("the edit saved", lambda: (lambda b: b if b != before else None)(
+                self.s.profile_bytes(0)))
+            self.assertEqual(saved[PRECISION_IN_FILE], 1 - before[PRECISION_IN_FILE])
+            self.mouse.command("clear-log")
+            self.desk.activate(self.xmessage)
+            self.assert_switched_to(1)
+        self.stop(proc)
+
+
 def _geometry(session, wid):
     """(x, y, width, height) of a window on the screen."""
     out = session.xdotool("getwindowgeometry", "--shell", wid)

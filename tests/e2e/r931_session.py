@@ -77,12 +77,25 @@ class SimulatedMouse:
         return answer
 
     def log(self):
-        head = self.command("log")
+        return [report for _, report in self._log("log")]
+
+    def timed_config_log(self):
+        """(arrival, report) pairs of the configuration interface, the
+        arrival on the clock of time.monotonic()."""
+        return [(at, r) for at, r in self._log("log-times") if r.path.endswith("-cfg")]
+
+    def _log(self, command):
+        head = self.command(command)
         count = int(head.split()[1])
         reports = []
         for _ in range(count):
-            path, _, hexbytes = self.proc.stdout.readline().rstrip("\n").partition(": ")
-            reports.append(Report(path, bytes.fromhex(hexbytes.replace(" ", ""))))
+            line = self.proc.stdout.readline().rstrip("\n")
+            at = None
+            if command == "log-times":
+                stamp, _, line = line.partition(" ")
+                at = float(stamp)
+            path, _, hexbytes = line.partition(": ")
+            reports.append((at, Report(path, bytes.fromhex(hexbytes.replace(" ", "")))))
         return reports
 
     def config_log(self):
@@ -170,6 +183,64 @@ class XEv:
             self.focus()
             return False
         wait_until("the keyboard grabbed", grabbed)
+
+
+class Desktop:
+    """A real window manager (openbox) in the session's X server, as on a
+    desktop: it sets the root window's _NET_ACTIVE_WINDOW (type WINDOW) when
+    a window is brought to the front, and gives the front to another window
+    when one hides. Clients started here are ended with the session."""
+
+    def __init__(self, session):
+        self.session = session
+        self._start(["openbox"], "openbox.txt")
+        wait_until("the window manager", lambda: "window id" in self.root_property(
+            "_NET_SUPPORTING_WM_CHECK"))
+
+    def _start(self, args, log_name):
+        trace = open(os.path.join(self.session.root, log_name), "w+b")
+        proc = subprocess.Popen(args, env=self.session.env(), stdout=subprocess.DEVNULL,
+                                stderr=trace)
+        proc.trace_file = trace
+        self.session.programs.append(proc)
+        return proc
+
+    def root_property(self, name):
+        return subprocess.run(["xprop", "-root", name], env=self.session.env(),
+                              capture_output=True, text=True).stdout
+
+    def start_window(self, args, wm_class):
+        """Starts a client and waits for its window; the window's id. Its
+        WM_CLASS class must be `wm_class`, as xprop reads it."""
+        self._start(args, "client-%d.txt" % len(self.session.programs))
+
+        def shown():
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class",
+                                  "^%s$" % re.escape(wm_class)], env=self.session.env(),
+                                 capture_output=True, text=True).stdout.split()
+            return out[0] if out else None
+        wid = wait_until("a window of class " + wm_class, shown)
+        names = subprocess.run(["xprop", "-id", wid, "WM_CLASS"], env=self.session.env(),
+                               capture_output=True, text=True).stdout
+        assert re.search(r'WM_CLASS\(STRING\) = "[^"]*", "%s"$' % re.escape(wm_class),
+                         names.strip()), names
+        return wid
+
+    def active_window(self):
+        """The id in _NET_ACTIVE_WINDOW, as an int (0 for none)."""
+        found = re.search(r"window id # (0x[0-9a-f]+)", self.root_property("_NET_ACTIVE_WINDOW"))
+        return int(found.group(1), 16) if found else 0
+
+    def activate(self, *wids, pause=0.1):
+        """Brings the windows to the front one after another as a person
+        would, through the window manager, `pause` seconds apart (one
+        xdotool run, so that the pauses are not stretched by starting it)."""
+        args = []
+        for i, wid in enumerate(wids):
+            if i:
+                args += ["sleep", str(pause)]
+            args += ["windowactivate", "--sync", str(wid)]
+        self.session.xdotool(*args)
 
 
 class Session:
@@ -278,6 +349,10 @@ class Session:
                               "^%s$" % re.escape(title)],
                              env=self.env(), capture_output=True, text=True).stdout.split()
         return out[0] if out else None
+
+    def start_desktop(self):
+        """openbox in the session's X server (see Desktop)."""
+        return Desktop(self)
 
     def start_xev(self):
         """Another client's window, away from the program's, reporting its
