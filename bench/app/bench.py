@@ -109,6 +109,16 @@ def idle_cpu(pid, seconds):
     return (cpu_seconds(pid) - before) / seconds * 100.0, woken / seconds
 
 
+def hide_window(s):
+    """Hides the shown window as a person does: its Cancel button (window
+    coordinates in the skin's main layout), which leaves it in the tray."""
+    wait_until("the window shown", s.window_viewable)
+    window = [w for w in s.window_ids() if s.window_id_viewable(w)][0]
+    subprocess.run(["xdotool", "mousemove", "--sync", "--window", window, "608", "538",
+                    "click", "1"], env=s.env(), capture_output=True)
+    wait_until("the window hidden", lambda: not s.window_viewable())
+
+
 def main():
     bindir, bare, ui = sys.argv[1:4]
     s = Session(bindir)
@@ -137,13 +147,7 @@ def main():
                    lambda: commands(mouse.config_log()).count((9, 8)) >= 1, step=0.01)
         to_profile = time.monotonic() - appeared
         wait_until("the stage refresh", lambda: (5, 56) in commands(mouse.config_log()))
-        # Hidden as a person hides it: its Cancel button (window coordinates
-        # in the skin's main layout), which leaves it in the tray.
-        wait_until("the window shown", s.window_viewable)
-        window = [w for w in s.window_ids() if s.window_id_viewable(w)][0]
-        subprocess.run(["xdotool", "mousemove", "--sync", "--window", window, "608", "538",
-                        "click", "1"], env=s.env(), capture_output=True)
-        wait_until("the window hidden", lambda: not s.window_viewable())
+        hide_window(s)
         time.sleep(2)
         idle_with = idle_cpu(proc.pid, IDLE)
         proc.terminate()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # On-demand benchmark of the program against a bare Qt Widgets program (not
 # part of the tests). Builds the program, the simulated mouse and the bare
-# program, then prints the figures. R931_BENCH_IDLE_SECONDS shortens the idle
-# measurements (default 60 s each).
+# program, then prints the figures; then what profiles that follow the
+# application in front cost (bench/app/app_profiles.py, under openbox).
+# R931_BENCH_IDLE_SECONDS shortens the idle measurements (default 60 s each).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${R931_BENCH_BUILD:-build}
@@ -15,3 +16,4 @@ if [ ! -x "$bare" ] || [ bench/app/bare_qt.cpp -nt "$bare" ]; then
     $(pkg-config --cflags --libs Qt6Widgets Qt6UiTools)
 fi
 python3 bench/app/bench.py "$build/bin" "$bare" bench/app/bare.ui
+python3 bench/app/app_profiles.py "$build/bin"
