@@ -938,7 +938,6 @@ class E2E(unittest.TestCase):
                                                            {"class": "Xmessage", "profile": 2}],
                               "fallback": 1, "leftOut": []})
 
-
     # Profiles that follow the application in front, under a real window
     # manager (openbox): xmessage's windows (class "Xmessage") ask for
     # profile 2, xfontsel's ("XFontSel") for profile 3; the program's own
