@@ -83,7 +83,9 @@ void AppProfiles::onActiveClass(const std::string& className) {
 }
 
 void AppProfiles::recheck() {
-  Decide();
+  // The click that applied or cancelled may have brought a window forward
+  // whose report is still on its way: let it arrive and settle first.
+  settle_.start(static_cast<int>(FocusFollower::kSettleMs));
 }
 
 void AppProfiles::beginEditing() {
@@ -95,7 +97,7 @@ void AppProfiles::endEditing() {
   editing_ = false;
   taken_ = nullptr;
   if (!rules_.active()) stop();
-  Decide();
+  recheck();
 }
 
 void AppProfiles::pickNext(std::function<void(const std::string&)> taken) {

@@ -56,7 +56,8 @@ class AppProfiles final : public QObject {
   // the old rules in force and says why.
   FileWriteResult setRules(const AppRules& rules);
 
-  // Unsaved edits were applied or dropped: a switch held back goes now.
+  // Unsaved edits were applied or dropped: a switch held back goes once
+  // the window in front has settled (the click may have changed it).
   void recheck();
 
   // While the rules dialog is open the source is watched even without

@@ -303,6 +303,35 @@ TEST_F(MessagesTest, TheApplicationInFrontChoosesItsProfileOnceItStays) {
   ASSERT_TRUE(testing::WaitFor([&] { return window->profiles().SelectedIndex() == 0; }));
 }
 
+// Under a window manager the Apply click also brings the window forward,
+// and the report of that can come after the click was handled: the switch
+// held back by the edits must not go to an application no longer in front.
+TEST_F(MessagesTest, AnApplyClickThatBringsTheWindowForwardSwitchesNothing) {
+  testing::WriteAll(paths().DataFolder() / "app-profiles.ini", "[RULES]\nsteam=2\n");
+  ActiveWindowSource::Callback inFront;
+  options.activeWindow = [&] { return std::make_unique<testing::ScriptedActiveWindow>(&inFront); };
+  window = &build();
+  ExpectTheMouse(window->link());
+  Connect();
+  testing::SwitchToFactoryProfile(
+      *window, std::filesystem::path(R931_FACTORY_DIR) / "msdevicedefault0.config");
+  window->appProfiles().start();
+  inFront("r931");
+  QTest::qWait(400);
+  window->sync().unsavedChanges = true;
+  inFront("Steam");
+  QTest::qWait(400);  // settled, held back by the edit
+  mouse.log().clear();
+
+  click(QLatin1String(names::kApplyButton));
+  inFront("r931");  // the click's own report, handled after it
+  QTest::qWait(800);
+  EXPECT_EQ(window->profiles().SelectedIndex(), 0);
+  const std::vector<std::uint8_t> sent = Commands(mouse);
+  EXPECT_FALSE(window->sync().unsavedChanges) << "applied";
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 6), 0) << "no profile switch, there and back";
+}
+
 TEST_F(MessagesTest, Timer11TicksWhileTheMouseIsAwayThenRefreshesOnce) {
   window->SetTimer(timer::kStageRefresh, 5);
   QTest::qWait(100);  // many ticks: none may act, the timer stays armed
