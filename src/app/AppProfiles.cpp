@@ -72,6 +72,12 @@ FileWriteResult AppProfiles::setRules(const AppRules& rules) {
 }
 
 void AppProfiles::onActiveClass(const std::string& className) {
+  // The watcher may tell the same window again (a window manager sets the
+  // property more than once per change). Only a change starts the settle
+  // time; deciding on a repeat would let a switch held back by edits go the
+  // moment they are applied, before the click's own window report.
+  if (seenFront_ && className == inFront_) return;
+  seenFront_ = true;
   inFront_ = className;
   follower_.onActiveClass(className, window_.nowMs());
   if (taken_ && !className.empty() && !EqualsIgnoringCase(className, pickSkips_)) {

@@ -324,7 +324,8 @@ TEST_F(MessagesTest, AnApplyClickThatBringsTheWindowForwardSwitchesNothing) {
   mouse.log().clear();
 
   click(QLatin1String(names::kApplyButton));
-  inFront("r931");  // the click's own report, handled after it
+  inFront("Steam");  // a window manager telling the same window again
+  inFront("r931");   // the click's own report, handled after it
   QTest::qWait(800);
   EXPECT_EQ(window->profiles().SelectedIndex(), 0);
   const std::vector<std::uint8_t> sent = Commands(mouse);

@@ -1059,13 +1059,15 @@ class E2E(unittest.TestCase):
             self.assert_switched_to(1)
             self.assertEqual(self.s.profile_bytes(0), before)
         else:
-            # Back at the window, as a person clicks Apply: the edit goes
-            # out and is saved; then xmessage's profile follows it.
-            self.desk.activate(self.main)
-            time.sleep(QUIET)  # the window has been in front for a while
+            # A person clicks Apply: the click also brings the window to the
+            # front, so xmessage's held-back profile does not go. The edit
+            # goes out and is saved; xmessage's profile follows when xmessage
+            # comes to the front again.
             self.click(APPLY_BUTTON)
-            log = self.settled_log(self.mouse, (6, 56))
-            self.assertEqual(commands(log), [(9, 56)] * 9 + [(9, 8), (6, 56)])
+            self.settled_log(self.mouse, (6, 56))
+            time.sleep(QUIET)  # longer than the settle time: nothing more goes
+            self.assertEqual(commands(self.mouse.config_log()), [(9, 56)] * 9 + [(9, 8), (6, 56)])
+            self.assertEqual(self.desk.active_window(), int(self.main, 0))
             self.assertEqual(self.selected_profile(), 0)
             saved = wait_until("the edit saved", lambda: (lambda b: b if b != before else None)(
                 self.s.profile_bytes(0)))
