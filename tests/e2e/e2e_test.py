@@ -89,6 +89,7 @@ APP_RULES_BUTTON = (125, 277)
 RULES_CLASS_EDIT = (100, 298)  # "rules_class_edit" of "AppProfilesWnd"
 RULES_PROFILE_LIST = (408, 298)
 RULES_ADD_BUTTON = (90, 338)
+RULES_PICK_BUTTON = (306, 298)
 RULES_OK = (286, 469)
 RULES_CANCEL = (402, 469)
 FOURTH_PICTURE = (56, 188)
@@ -870,6 +871,30 @@ class E2E(unittest.TestCase):
             self.click_in(dialog, confirm)
             wait_until("the dialog closed", lambda: not self.s.visible_window("AppProfilesWnd"))
             self.assertEqual(_read(rules), expected)
+        self.assert_nothing_sent(mouse)
+        self.stop(proc)
+
+    def test_pick_takes_the_next_application_brought_to_the_front(self):
+        self.desk = self.s.start_desktop()
+        mouse, proc = self.shown_program(LANG="C.UTF-8")
+        mouse.command("clear-log")
+        xmessage = self.desk.start_window(["xmessage", "-geometry", "+0-0", "a game"], "Xmessage")
+        self.click(APP_RULES_BUTTON)
+        dialog = wait_until("AppProfilesWnd", lambda: self.s.visible_window("AppProfilesWnd"))
+        self.click_in(dialog, RULES_PICK_BUTTON)
+        time.sleep(0.3)
+        # A person brings the game forward, then goes back to the dialog,
+        # which has the game's class by then.
+        self.desk.activate(xmessage)
+        time.sleep(0.3)
+        self.desk.activate(dialog)
+        self.click_in(dialog, RULES_ADD_BUTTON)
+        self.click_in(dialog, RULES_OK)
+        wait_until("the dialog closed", lambda: not self.s.visible_window("AppProfilesWnd"))
+        self.assertEqual(_read(self.rules_file()), "[RULES]\nXmessage=1\n")
+        # The rule applies from now on: profile 1 is selected already.
+        self.desk.activate(xmessage)
+        time.sleep(QUIET)
         self.assert_nothing_sent(mouse)
         self.stop(proc)
 

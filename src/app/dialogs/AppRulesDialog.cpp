@@ -1,5 +1,6 @@
 #include "app/dialogs/AppRulesDialog.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include "app/AppProfiles.h"
@@ -146,9 +147,9 @@ void AppRulesDialog::Picked(const QString& className) {
     find(kList).selectRow(static_cast<int>(rule - edited_.rules.data()), false, Fire::No);
   }
   Say(Text("ui_rules_picked").arg(className));
-  // The user brought another application forward; show the answer.
-  raise();
-  activateWindow();
+  // The application just brought forward keeps the focus (a game may be
+  // full screen); the dialog only asks for attention until it is back.
+  QApplication::alert(this);
 }
 
 void AppRulesDialog::Confirm() {
