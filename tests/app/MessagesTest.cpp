@@ -112,6 +112,18 @@ class MessagesTest : public testing::SimulatedMouseWindowFixture {
     ASSERT_TRUE(testing::WaitFor(done, kLongWaitMs));
   }
 
+  // A window whose rules give "steam" profile 2, told the application in
+  // front through `inFront`, connected to the mouse with profile 1 selected.
+  void BuildFollowing(ActiveWindowSource::Callback& inFront) {
+    testing::WriteAll(paths().DataFolder() / "app-profiles.ini", "[RULES]\nsteam=2\n");
+    options.activeWindow = [&] {
+      return std::make_unique<testing::ScriptedActiveWindow>(&inFront);
+    };
+    window = &build();
+    ExpectTheMouse(window->link());
+    Connect();
+  }
+
   std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
 };
 
@@ -267,12 +279,8 @@ TEST_F(MessagesTest, DpiButtonShowsTheNewStageUntilTheOptionIsOff) {
 // option does; a short flip does not; unsaved edits hold the switch back
 // until they are dropped.
 TEST_F(MessagesTest, TheApplicationInFrontChoosesItsProfileOnceItStays) {
-  testing::WriteAll(paths().DataFolder() / "app-profiles.ini", "[RULES]\nsteam=2\n");
   ActiveWindowSource::Callback inFront;
-  options.activeWindow = [&] { return std::make_unique<testing::ScriptedActiveWindow>(&inFront); };
-  window = &build();
-  ExpectTheMouse(window->link());
-  Connect();
+  BuildFollowing(inFront);
   const std::filesystem::path factory(R931_FACTORY_DIR);
   std::filesystem::copy_file(factory / "msdevicedefault1.config", window->profiles().PathOf(1).path,
                              std::filesystem::copy_options::overwrite_existing);
@@ -307,12 +315,8 @@ TEST_F(MessagesTest, TheApplicationInFrontChoosesItsProfileOnceItStays) {
 // and the report of that can come after the click was handled: the switch
 // held back by the edits must not go to an application no longer in front.
 TEST_F(MessagesTest, AnApplyClickThatBringsTheWindowForwardSwitchesNothing) {
-  testing::WriteAll(paths().DataFolder() / "app-profiles.ini", "[RULES]\nsteam=2\n");
   ActiveWindowSource::Callback inFront;
-  options.activeWindow = [&] { return std::make_unique<testing::ScriptedActiveWindow>(&inFront); };
-  window = &build();
-  ExpectTheMouse(window->link());
-  Connect();
+  BuildFollowing(inFront);
   testing::SwitchToFactoryProfile(
       *window, std::filesystem::path(R931_FACTORY_DIR) / "msdevicedefault0.config");
   window->appProfiles().start();
