@@ -1,5 +1,7 @@
 #include "profiles/ProfileTransfer.h"
 
+#include <optional>
+
 namespace r931 {
 namespace {
 
@@ -9,13 +11,12 @@ TransferResult Unread(ProfileReadResult read, const std::filesystem::path& path)
   return {TransferOutcome::Missing, path.string() + ": no profile file there to read"};
 }
 
-// The selected profile's file, or why there is none.
-TransferResult SelectedPath(const ProfileStore& store, int index, ProfilePath& where) {
-  where = store.PathOf(index);
-  if (where.problem == NameProblem::None) return {};
-  return {TransferOutcome::RefusedName,
-          "the profile name \"" + where.name +
-              "\" in msProfile.ini is refused: " + DescribeNameProblem(where.problem)};
+// Why the selected profile has no file to use, if it has none.
+std::optional<TransferResult> Refused(const ProfilePath& where) {
+  if (where.problem == NameProblem::None) return std::nullopt;
+  return TransferResult{TransferOutcome::RefusedName, "the profile name \"" + where.name +
+                                                          "\" in msProfile.ini is refused: " +
+                                                          DescribeNameProblem(where.problem)};
 }
 
 TransferResult Written(FileWriteResult written) {
@@ -30,19 +31,15 @@ TransferResult ImportProfile(const ProfileStore& store, int index,
   ProfilePayload payload{};
   const ProfileReadResult read = ReadCompleteProfileFile(source, payload);
   if (read != ProfileReadResult::Read) return Unread(read, source);
-  ProfilePath where;
-  if (TransferResult refused = SelectedPath(store, index, where);
-      refused.outcome != TransferOutcome::Done)
-    return refused;
+  const ProfilePath where = store.PathOf(index);
+  if (std::optional<TransferResult> refused = Refused(where)) return *refused;
   return Written(WriteProfileFile(where.path, payload));
 }
 
 TransferResult ExportProfile(const ProfileStore& store, int index,
                              const std::filesystem::path& target) {
-  ProfilePath where;
-  if (TransferResult refused = SelectedPath(store, index, where);
-      refused.outcome != TransferOutcome::Done)
-    return refused;
+  const ProfilePath where = store.PathOf(index);
+  if (std::optional<TransferResult> refused = Refused(where)) return *refused;
   ProfilePayload payload{};
   const ProfileReadResult read = ReadProfileFile(where.path, payload);
   if (read != ProfileReadResult::Read) return Unread(read, where.path);
@@ -58,10 +55,8 @@ TransferResult ResetProfile(const ProfileStore& store, int index, DeviceRegions&
   const std::filesystem::path source = store.FactoryPath(index);
   const ProfileReadResult read = ReadCompleteProfileFile(source, factory);
   if (read != ProfileReadResult::Read) return Unread(read, source);
-  ProfilePath where;
-  if (TransferResult refused = SelectedPath(store, index, where);
-      refused.outcome != TransferOutcome::Done)
-    return refused;
+  const ProfilePath where = store.PathOf(index);
+  if (std::optional<TransferResult> refused = Refused(where)) return *refused;
 
   const bool onePage = ProfileStore::ApplyPayload(factory, regions);
   // A load leaves the wheel lines at the slider position the file keeps;
