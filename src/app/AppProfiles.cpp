@@ -72,14 +72,10 @@ FileWriteResult AppProfiles::setRules(const AppRules& rules) {
 }
 
 void AppProfiles::onActiveClass(const std::string& className) {
-  // The watcher may tell the same window again (a window manager sets the
-  // property more than once per change). Only a change starts the settle
-  // time; deciding on a repeat would let a switch held back by edits go the
-  // moment they are applied, before the click's own window report.
-  if (seenFront_ && className == inFront_) return;
-  seenFront_ = true;
-  inFront_ = className;
-  follower_.onActiveClass(className, window_.nowMs());
+  // Only a change counts: deciding on a repeated report would let a switch
+  // held back by edits go the moment they are applied, before the report of
+  // the window the click brought forward.
+  if (!follower_.onActiveClass(className, window_.nowMs())) return;
   if (taken_ && !className.empty() && !EqualsIgnoringCase(className, pickSkips_)) {
     auto taken = std::move(taken_);
     taken_ = nullptr;
@@ -107,7 +103,7 @@ void AppProfiles::endEditing() {
 }
 
 void AppProfiles::pickNext(std::function<void(const std::string&)> taken) {
-  pickSkips_ = inFront_;
+  pickSkips_ = follower_.front().value_or(std::string());
   taken_ = std::move(taken);
 }
 

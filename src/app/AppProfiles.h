@@ -91,8 +91,6 @@ class AppProfiles final : public QObject {
   QString unavailable_;
   bool watching_ = false;
   bool editing_ = false;
-  std::string inFront_;  // the last class reported
-  bool seenFront_ = false;
   std::string pickSkips_;  // the class in front when the pick began
   std::function<void(const std::string&)> taken_;
 };

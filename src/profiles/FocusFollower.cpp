@@ -4,11 +4,12 @@
 
 namespace r931 {
 
-void FocusFollower::onActiveClass(std::string className, std::uint32_t nowMs) {
-  if (front_ && *front_ == className) return;
+bool FocusFollower::onActiveClass(std::string className, std::uint32_t nowMs) {
+  if (front_ && *front_ == className) return false;
   front_ = std::move(className);
   since_ = nowMs;
   decided_ = false;
+  return true;
 }
 
 std::optional<std::uint32_t> FocusFollower::nextCheckAt() const {

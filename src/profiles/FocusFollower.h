@@ -18,9 +18,13 @@ class FocusFollower {
  public:
   static constexpr std::uint32_t kSettleMs = 300;
 
-  // Another window came to the front; `className` is its WM_CLASS class
-  // (empty when it has none).
-  void onActiveClass(std::string className, std::uint32_t nowMs);
+  // A window is in front; `className` is its WM_CLASS class (empty when it
+  // has none). Returns whether that is a change: a window manager may report
+  // the same window more than once, and a repeat starts no settle time.
+  bool onActiveClass(std::string className, std::uint32_t nowMs);
+
+  // The class in front, once one was reported.
+  const std::optional<std::string>& front() const { return front_; }
 
   // The profile to switch to now, or nothing: too early, no rules, already
   // selected, or held back by unsaved edits (ask again once they are gone).

@@ -151,10 +151,11 @@ TEST(FocusFollowerTest, SwitchesOnlyForWindowsThatStayInFront) {
 TEST(FocusFollowerTest, NoRulesNoSwitchAndTheNextCheckIsAfterTheSettleTime) {
   FocusFollower follower;
   EXPECT_FALSE(follower.nextCheckAt());
-  follower.onActiveClass("Steam", 1000);
+  EXPECT_TRUE(follower.onActiveClass("Steam", 1000));
   EXPECT_EQ(follower.nextCheckAt(), 1000u + FocusFollower::kSettleMs);
   EXPECT_FALSE(follower.due(AppRules{}, 0, false, 5000));
-  follower.onActiveClass("Steam", 6000);  // the same window again is no change
+  // The same window again is no change.
+  EXPECT_FALSE(follower.onActiveClass("Steam", 6000));
   EXPECT_EQ(follower.nextCheckAt(), 1000u + FocusFollower::kSettleMs);
 }
 
