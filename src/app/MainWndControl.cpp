@@ -30,17 +30,8 @@ std::string EditRules(AppProfiles& owner, const ControlLine& line) {
   // The dialog stores its own copy on OK, which would undo this edit.
   if (owner.editing()) return ControlError("the rules dialog is open");
   AppRules rules = owner.rules();
-  AppRuleEdit edit = AppRuleEdit::Done;
-  if (line.verb == ControlVerb::RuleAdd) {
-    edit = SetAppRule(rules, line.className, line.number - 1);
-  } else if (line.verb == ControlVerb::RuleRemove) {
-    edit = RemoveAppRule(rules, line.className);
-  } else if (line.number == kFallbackByHand) {
-    rules.fallback.reset();
-  } else {
-    rules.fallback = line.number - 1;
-  }
-  if (edit != AppRuleEdit::Done) return ControlError(ctl::RuleEditRefusal(edit, line.className));
+  if (const AppRuleEdit edit = ctl::ApplyRuleLine(rules, line); edit != AppRuleEdit::Done)
+    return ControlError(ctl::RuleEditRefusal(edit, line.className));
   const FileWriteResult saved = owner.setRules(rules);
   return saved ? kControlOk : ControlError("cannot write the rules: " + saved.message);
 }

@@ -140,9 +140,9 @@ class Context {
   // The file argument as the window must see it: it runs elsewhere.
   std::string absolutePath() const;
   // The running window's answer; nothing when no window runs.
+  std::optional<std::string> askWindow(const ControlLine& line) const;
   std::optional<std::string> askWindow(ControlVerb verb, int number = 0,
-                                       const std::string& path = {},
-                                       const std::string& className = {}) const;
+                                       const std::string& path = {}) const;
   Outcome statusFromWindow(const std::string& answer) const;
   // Without a window: the profiles from the factory files when they were
   // never set up, as the window's first start makes them.
@@ -158,14 +158,17 @@ class Context {
   DeviceLock deviceLock_;
 };
 
-std::optional<std::string> Context::askWindow(ControlVerb verb, int number, const std::string& path,
-                                              const std::string& className) const {
+std::optional<std::string> Context::askWindow(const ControlLine& line) const {
+  return AskInstance(services_.instanceSocket, FormatControlLine(line), kWindowPatience);
+}
+
+std::optional<std::string> Context::askWindow(ControlVerb verb, int number,
+                                              const std::string& path) const {
   ControlLine line;
   line.verb = verb;
   line.number = number;
   line.path = path;
-  line.className = className;
-  return AskInstance(services_.instanceSocket, FormatControlLine(line), kWindowPatience);
+  return askWindow(line);
 }
 
 Outcome Context::statusFromWindow(const std::string& answer) const {
@@ -342,28 +345,17 @@ Outcome Context::rules() {
 }
 
 Outcome Context::editRules() {
-  const ControlVerb verb = arguments_.command == Command::RuleAdd      ? ControlVerb::RuleAdd
-                           : arguments_.command == Command::RuleRemove ? ControlVerb::RuleRemove
-                                                                       : ControlVerb::RuleFallback;
-  if (const auto answer = askWindow(verb, arguments_.number, {}, arguments_.className))
-    return FromWindow(*answer);
+  ControlLine line;
+  line.verb = arguments_.command == Command::RuleAdd      ? ControlVerb::RuleAdd
+              : arguments_.command == Command::RuleRemove ? ControlVerb::RuleRemove
+                                                          : ControlVerb::RuleFallback;
+  line.number = arguments_.number;
+  line.className = arguments_.className;
+  if (const auto answer = askWindow(line)) return FromWindow(*answer);
   const AppRulesLoad loaded = LoadAppRules(rulesFile());
   if (loaded.unreadable) return Failed(kExitFailed, loaded.problems.front());
   AppRules rules = loaded.rules;
-  AppRuleEdit edit = AppRuleEdit::Done;
-  switch (arguments_.command) {
-    case Command::RuleAdd:
-      edit = SetAppRule(rules, arguments_.className, arguments_.number - 1);
-      break;
-    case Command::RuleRemove:
-      edit = RemoveAppRule(rules, arguments_.className);
-      break;
-    default:
-      rules.fallback = arguments_.number == kFallbackByHand
-                           ? std::nullopt
-                           : std::optional<int>(arguments_.number - 1);
-      break;
-  }
+  const AppRuleEdit edit = ApplyRuleLine(rules, line);
   Outcome outcome;
   outcome.notes = leftOutNotes(loaded.problems);
   if (edit != AppRuleEdit::Done) {

@@ -79,6 +79,21 @@ std::optional<RulesListing> ParseRulesJson(std::string_view json) {
   return listing;
 }
 
+AppRuleEdit ApplyRuleLine(AppRules& rules, const ControlLine& line) {
+  switch (line.verb) {
+    case ControlVerb::RuleAdd:
+      return SetAppRule(rules, line.className, line.number - 1);
+    case ControlVerb::RuleRemove:
+      return RemoveAppRule(rules, line.className);
+    case ControlVerb::RuleFallback:
+      rules.fallback =
+          line.number == kFallbackByHand ? std::nullopt : std::optional<int>(line.number - 1);
+      return AppRuleEdit::Done;
+    default:
+      return AppRuleEdit::Done;
+  }
+}
+
 std::string RuleEditRefusal(AppRuleEdit edit, std::string_view className) {
   const std::string quoted = "\"" + std::string(className) + "\"";
   switch (edit) {

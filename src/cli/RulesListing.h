@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/instance/ControlLine.h"
 #include "profiles/AppRules.h"
 
 namespace r931::ctl {
@@ -36,6 +37,10 @@ std::string FormatRulesJson(const RulesListing& listing);
 // Reads back what FormatRulesJson wrote; rules the file could not hold give
 // nothing, as anything else does.
 std::optional<RulesListing> ParseRulesJson(std::string_view json);
+
+// Carries out a RULE ADD, RULE REMOVE or RULE FALLBACK line on `rules`, as
+// the running window and r931ctl without it both do.
+AppRuleEdit ApplyRuleLine(AppRules& rules, const ControlLine& line);
 
 // Why an edit of the rules was refused, in the user's words.
 std::string RuleEditRefusal(AppRuleEdit edit, std::string_view className);
