@@ -2,11 +2,12 @@
 
 #include "cli/JsonReader.h"
 #include "cli/MouseStatus.h"
+#include "profiles/ProfileStore.h"
 
 namespace r931::ctl {
 namespace {
 
-constexpr int kProfileCount = 3;
+using profilelist::kProfileCount;
 
 std::string ProfileText(int profile) {
   return std::to_string(profile + 1);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "profiles/IniFile.h"
+#include "profiles/ProfileStore.h"
 #include "profiles/TextRules.h"
 
 namespace r931 {
@@ -12,7 +13,7 @@ namespace {
 constexpr char kRulesSection[] = "RULES";
 constexpr char kSettingsSection[] = "SETTINGS";
 constexpr char kFallbackKey[] = "FALLBACK";
-constexpr int kProfileCount = 3;
+using profilelist::kProfileCount;
 
 // "1".."3" as users count, to 0..2; anything else is nothing.
 std::optional<int> ParseProfile(std::string_view text) {
