@@ -25,6 +25,11 @@ struct Family {
   const char* suffix = "";
 };
 
+// A name of this file as the controls take it.
+inline QString Name(const char* name) {
+  return QLatin1String(name);
+}
+
 // The family's member `number`.
 inline QString Member(const Family& family, int number) {
   return QLatin1String(family.prefix) + QString::number(number) + QLatin1String(family.suffix);

@@ -34,10 +34,6 @@ constexpr const char* kResetBusy = "busy";
 constexpr const char* kResetRunningText = "message_text_22";
 constexpr int kResetSettleMs = 500;
 
-QString Name(const char* name) {
-  return QLatin1String(name);
-}
-
 }  // namespace
 
 // Notify's table: the window's own rows and the pages' rows, in the order

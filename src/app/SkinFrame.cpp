@@ -17,10 +17,6 @@ namespace {
 
 using namespace names;
 
-QString Name(const char* name) {
-  return QLatin1String(name);
-}
-
 constexpr int kImagePage = 0;
 constexpr int kColourPage = 1;
 

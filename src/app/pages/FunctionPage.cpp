@@ -26,10 +26,6 @@ constexpr char kSingleKeyTrace[] = "WM_HOOK_MOU_SINGLEKEY";
 constexpr std::array<int, kFunctionListCount> kListNumbers{11, 12, 13, 14, 21, 22, 23, 24, 25, 26};
 constexpr std::array<int, kFunctionEditCount> kEditNumbers{11, 12, 15, 16, 17, 18, 19, 20, 25};
 
-QString Name(const char* name) {
-  return QLatin1String(name);
-}
-
 QString ListName(FunctionList list) {
   return Member(kFunctionListsA, kListNumbers[static_cast<std::size_t>(list)]);
 }

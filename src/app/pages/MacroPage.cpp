@@ -20,10 +20,6 @@ namespace {
 
 using namespace names;
 
-QString Name(const char* name) {
-  return QLatin1String(name);
-}
-
 constexpr char kRecordingImage[] = "file='r931/record_check_hot.png'";
 constexpr char kIdleImage[] = "file='r931/model_select_normal.png'";
 constexpr char kStopText[] = "Stop_text";
