@@ -1,6 +1,5 @@
 #include "cli/CtlArguments.h"
 
-#include <charconv>
 #include <vector>
 
 #include "cli/RulesListing.h"
@@ -24,14 +23,6 @@ constexpr CommandWord kCommands[] = {
 
 ParsedArguments Refuse(std::string why) {
   return {std::nullopt, std::move(why)};
-}
-
-std::optional<int> NumberIn(std::string_view text, int last) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > last)
-    return std::nullopt;
-  return value;
 }
 
 // "rule add CLASS N", "rule remove CLASS", "rule fallback N|hand": the words

@@ -29,14 +29,6 @@ constexpr VerbName kVerbs[] = {
     {"RULE FALLBACK", ControlVerb::RuleFallback, Takes::Fallback, 3},
 };
 
-std::optional<int> NumberIn(std::string_view text, int last) {
-  int n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 1 || n > last)
-    return std::nullopt;
-  return n;
-}
-
 // The argument of `verb`, or why not (in result.error).
 void TakeArgument(const VerbName& verb, std::string_view rest, ControlLine& result) {
   const std::string name(verb.name);
@@ -84,6 +76,14 @@ void TakeArgument(const VerbName& verb, std::string_view rest, ControlLine& resu
 }
 
 }  // namespace
+
+std::optional<int> NumberIn(std::string_view text, int last) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 1 || n > last)
+    return std::nullopt;
+  return n;
+}
 
 std::optional<ControlLine> ParseControlLine(const std::string& line) {
   const std::string_view text(line);

@@ -19,6 +19,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace r931 {
 
@@ -51,6 +52,9 @@ inline constexpr const char* kControlUnsaved = "ERR unsaved changes";
 
 std::optional<ControlLine> ParseControlLine(const std::string& line);
 std::string FormatControlLine(const ControlLine& line);
+// A whole decimal number from 1 to `last`, as the lines' numbers and
+// r931ctl's words are written; anything else is nothing.
+std::optional<int> NumberIn(std::string_view text, int last);
 // "ERR " + reason.
 std::string ControlError(const std::string& reason);
 
