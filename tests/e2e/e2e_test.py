@@ -103,6 +103,19 @@ class E2E(unittest.TestCase):
         self.addCleanup(self.s.close)
 
     # Helpers.
+    def in_own_sessions(self, name, cases, check):
+        """check(*case) for each case, in a session of its own (its own X
+        server, mouse and home), as a subtest named `name` = the case's
+        first value."""
+        for case in cases:
+            args = case if isinstance(case, tuple) else (case,)
+            with self.subTest(**{name: args[0]}):
+                self.s = Session(BINDIR)
+                try:
+                    check(*args)
+                finally:
+                    self.s.close()
+
     def connected_program(self, version=None, **env):
         """Starts the mouse and the program and waits for the connection sequence."""
         mouse = self.s.start_mouse(version)
@@ -472,13 +485,7 @@ class E2E(unittest.TestCase):
                 self.assertFalse(self.s.window_ids())
 
     def test_macro_download_sends_the_image_or_says_it_does_not_fit(self):
-        for units, sent in ((32, True), (0, False)):
-            with self.subTest(macro_units=units):
-                self.s = Session(BINDIR)
-                try:
-                    self.check_macro_download(units, sent)
-                finally:
-                    self.s.close()
+        self.in_own_sessions("macro_units", ((32, True), (0, False)), self.check_macro_download)
 
     def check_macro_download(self, units, sent):
         self.write_macros(TWO_MACROS, TWO_MACROS_COUNTS)
@@ -590,13 +597,7 @@ class E2E(unittest.TestCase):
     def test_recording_takes_the_keys_from_the_focused_window(self):
         # How the recording ends: the record control again, the mouse
         # unplugged (the window hides), SIGTERM to the program.
-        for end in ("stop", "unplug", "sigterm"):
-            with self.subTest(end=end):
-                self.s = Session(BINDIR)
-                try:
-                    self.check_recording(end)
-                finally:
-                    self.s.close()
+        self.in_own_sessions("end", ("stop", "unplug", "sigterm"), self.check_recording)
 
     def check_recording(self, end):
         self.write_macros({"rec": []})
@@ -668,13 +669,7 @@ class E2E(unittest.TestCase):
         self.stop(proc)
 
     def test_reset_puts_the_factory_profile_back_or_is_declined(self):
-        for answer in ("confirm", "cancel"):
-            with self.subTest(answer=answer):
-                self.s = Session(BINDIR)
-                try:
-                    self.check_reset(answer)
-                finally:
-                    self.s.close()
+        self.in_own_sessions("answer", ("confirm", "cancel"), self.check_reset)
 
     def check_reset(self, answer):
         factory = _read_bytes(os.path.join(self.s.program_folder, "msdevicedefault0.config"))
@@ -1021,13 +1016,7 @@ class E2E(unittest.TestCase):
         # chosen by hand comes back; with one, that profile.
         cases = (("", 1, [("xfontsel", 2), ("main", 1)], "xmessage"),
                  ("[SETTINGS]\nFALLBACK=3\n", None, [("xmessage", 1), ("main", 2)], "xfontsel"))
-        for settings, by_hand, steps, already in cases:
-            with self.subTest(settings=settings):
-                self.s = Session(BINDIR)
-                try:
-                    self.check_following(settings, by_hand, steps, already)
-                finally:
-                    self.s.close()
+        self.in_own_sessions("settings", cases, self.check_following)
 
     def check_following(self, settings, by_hand, steps, already):
         proc = self.following_desktop(settings, rest=steps[-1][1] if by_hand is None else 0)
@@ -1060,13 +1049,7 @@ class E2E(unittest.TestCase):
         self.stop(proc)
 
     def test_unsaved_changes_hold_the_switch_back_until_applied_or_cancelled(self):
-        for end in ("apply", "cancel"):
-            with self.subTest(end=end):
-                self.s = Session(BINDIR)
-                try:
-                    self.check_held_back(end)
-                finally:
-                    self.s.close()
+        self.in_own_sessions("end", ("apply", "cancel"), self.check_held_back)
 
     def check_held_back(self, end):
         proc = self.following_desktop()
