@@ -83,7 +83,12 @@ class X11ActiveWindow final : public ActiveWindowSource {
         }
         std::free(event);
       }
-      if (changed) Report();
+      if (changed) {
+        // Report's round trips may have read further events into xcb's
+        // queue, which poll() would not wake for: drain again first.
+        Report();
+        continue;
+      }
       if (xcb_connection_has_error(connection_)) return;  // the server went away
       if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
       if (fds[1].revents & POLLIN) return;
