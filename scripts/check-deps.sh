@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Checks that scripts/deps.sh's list brings everything a configured build used
-# and everything the scripts and tests run, so that the two commands of the
-# README work on a fresh machine:
+# Checks that one of scripts/deps.sh's lists brings everything its command
+# uses, so that the two commands of the README work on a fresh machine:
+# "run" (scripts/run.sh) must cover a build folder configured as run.sh
+# configures a new one, and the programs run.sh starts; "test"
+# (scripts/test.sh) must cover the plain build of the tests and every
+# program the scripts and tests run. For the build folder:
 #   - every CMake package file the configure step read (the *_DIR entries of
 #     CMakeCache.txt), every pkg-config file it read (the modules of each
 #     pkg_check_modules call that succeeded, with their Requires), the
@@ -9,14 +12,19 @@
 #     tools of the build (CMAKE_*, PKG_CONFIG_EXECUTABLE). Other FILEPATH
 #     entries are left out: find modules note optional finds there (FindOpenGL
 #     notes GLU and EGL) that a build without them does just as well;
-#   - the programs that scripts/, tests/ and bench/ call by name;
-#   - the interpreter of the end-to-end tests (Python3_EXECUTABLE).
+#   - the programs that the command's scripts (and for "test", tests/ and
+#     bench/) call by name;
+#   - for "test", the interpreter of the end-to-end tests (Python3_EXECUTABLE).
 # Each file's Debian package (dpkg -S) must be in the list or a dependency of
 # a package in it (Depends and PreDepends, recursively). Recommends do not
 # count: deps.sh installs without them.
 #
-# Usage: scripts/check-deps.sh [-v] [BUILD_DIR]   (default: build)
-#   -v  also print every file checked, with its package and why it is needed
+# Usage: scripts/check-deps.sh [-v] [--list run|test] [BUILD_DIR]
+#   -v      also print every file checked, with its package and why it is needed
+#   --list  the list to check (default: test)
+#   BUILD_DIR  for "test" the configured build (default: build); for "run"
+#           a new folder in a temporary place, configured by
+#           `scripts/run.sh --configure`, unless one is given
 # Exit status 0 when everything is covered; 1 otherwise, naming each missing
 # package with the files that need it; 2 when the build is not configured or
 # the list cannot be read.
@@ -24,21 +32,43 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 verbose=""
 if [ "${1:-}" = -v ]; then verbose=1; shift; fi
-build=${1:-build}
+list=test
+if [ "${1:-}" = --list ]; then
+  list=${2:-}
+  shift 2 || true
+fi
+case $list in
+  run | test) ;;
+  *) echo "check-deps: --list takes run or test" >&2; exit 2 ;;
+esac
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+if [ "$list" = run ] && [ -z "${1:-}" ]; then
+  build=$tmp/run-build
+  if ! bash scripts/run.sh --configure "$build" >"$tmp/configure.log" 2>&1; then
+    cat "$tmp/configure.log" >&2
+    echo "check-deps: FAILED: a build folder as scripts/run.sh makes it does not configure" >&2
+    exit 1
+  fi
+else
+  build=${1:-build}
+fi
 cache=$build/CMakeCache.txt
 if [ ! -f "$cache" ]; then
   echo "check-deps: $cache not found: configure the build first" >&2
   exit 2
 fi
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-# The programs the scripts and tests run by name, besides the interpreter:
-#   cmake ctest ninja       scripts/run.sh, scripts/test.sh, bench/app/run.sh
-#   c++ g++ clang clang++   the compilers of the builds (test.sh, bench/app/run.sh)
-#   pkg-config              bench/app/run.sh
-#   Xvfb xvfb-run xauth     tests/e2e/r931_session.py, scripts/run.sh (xvfb-run runs xauth)
+# The programs the scripts run by name. scripts/run.sh:
+#   cmake ninja c++ g++ pkg-config   its build (the compiler and pkg-config
+#                           also through the cache)
+#   Xvfb xvfb-run xauth     without a display (xvfb-run runs xauth)
+#   gzip                    cmake/Packaging.cmake (the changelog and manual pages)
+run_programs=(cmake ninja c++ g++ pkg-config Xvfb xvfb-run xauth gzip)
+# And besides the interpreter, what scripts/test.sh, tests/ and bench/ add:
+#   ctest clang clang++     scripts/test.sh, bench/app/run.sh (the sanitizer builds)
 #   xdotool xwininfo        tests/e2e/, bench/app/bench.py
 #   xev xset                tests/e2e/ (the macro recording test)
 #   openbox xprop xmessage xfontsel   tests/e2e/ and bench/app/ (profiles that
@@ -48,14 +78,15 @@ trap 'rm -rf "$tmp"' EXIT
 #   dbus-daemon             tests/ui/DBusNoticesTest.cpp (a private bus)
 #   cpack dpkg dpkg-deb     scripts/package.sh, tests/packaging/deb_test.py
 #   dpkg-shlibdeps file     cpack, for the package's Depends
-#   gzip                    cmake/Packaging.cmake (the package's changelog)
 #   lintian desktop-file-validate appstreamcli   tests/packaging/deb_test.py
-programs=(cmake ctest ninja c++ g++ clang clang++ pkg-config Xvfb xvfb-run xauth
-  xdotool xwininfo xev xset openbox xprop xmessage xfontsel glib-compile-schemas clang-format dbus-daemon
-  cpack dpkg dpkg-deb dpkg-shlibdeps file gzip lintian desktop-file-validate appstreamcli)
+test_programs=(ctest clang clang++ xdotool xwininfo xev xset openbox xprop xmessage xfontsel
+  glib-compile-schemas clang-format dbus-daemon cpack dpkg dpkg-deb dpkg-shlibdeps file lintian
+  desktop-file-validate appstreamcli)
+programs=("${run_programs[@]}")
+[ "$list" = run ] || programs+=("${test_programs[@]}")
 
-if ! bash scripts/deps.sh --list >"$tmp/listed" || [ ! -s "$tmp/listed" ]; then
-  echo "check-deps: FAILED: scripts/deps.sh --list gave no list" >&2
+if ! bash scripts/deps.sh --list "$list" >"$tmp/listed" || [ ! -s "$tmp/listed" ]; then
+  echo "check-deps: FAILED: scripts/deps.sh --list $list gave no list" >&2
   exit 2
 fi
 mapfile -t listed <"$tmp/listed"
@@ -134,12 +165,15 @@ done
 
 # The end-to-end tests' interpreter: the one the build registered, else
 # Debian's /usr/bin/python3 (not the first python3 in PATH).
-python=$(cache_value Python3_EXECUTABLE)
-python=${python:-/usr/bin/python3}
-if [ -x "$python" ]; then
-  need "$python" "interpreter of the end-to-end tests"
-else
-  echo "check-deps: the end-to-end tests' interpreter $python is not installed" >>"$tmp/problems"
+python=""
+if [ "$list" = test ]; then
+  python=$(cache_value Python3_EXECUTABLE)
+  python=${python:-/usr/bin/python3}
+  if [ -x "$python" ]; then
+    need "$python" "interpreter of the end-to-end tests"
+  else
+    echo "check-deps: the end-to-end tests' interpreter $python is not installed" >>"$tmp/problems"
+  fi
 fi
 
 # Owners: each path as given, then with its links resolved, then under the
@@ -185,11 +219,13 @@ while IFS=$'\t' read -r path why; do
   missing_files[$key]+="    $path ($why)"$'\n'
 done < <(sort -u "$tmp/files")
 
-echo "check-deps: the end-to-end tests run $python" \
-  "($(readlink -f "$python"), package ${owner_of[$python]:-none})"
+if [ -n "$python" ]; then
+  echo "check-deps: the end-to-end tests run $python" \
+    "($(readlink -f "$python"), package ${owner_of[$python]:-none})"
+fi
 status=0
 for key in "${!missing_files[@]}"; do
-  echo "check-deps: FAILED: package $key is neither in scripts/deps.sh's list nor a dependency of one in it; needed for:"
+  echo "check-deps: FAILED: package $key is neither in scripts/deps.sh's $list list nor a dependency of one in it; needed for:"
   printf '%s' "${missing_files[$key]}"
   status=1
 done
@@ -198,7 +234,7 @@ if [ -s "$tmp/problems" ]; then
   status=1
 fi
 if [ "$status" -eq 0 ]; then
-  echo "check-deps: $checked files and programs, all from scripts/deps.sh's list" \
+  echo "check-deps: $checked files and programs, all from scripts/deps.sh's $list list" \
     "(${#listed[@]} packages) or its dependencies"
 fi
 exit "$status"

@@ -1,35 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need,
-# when any of them is missing. Safe to run again.
-#   bash scripts/deps.sh          install what is missing
-#   bash scripts/deps.sh --list   print the list, one package a line, and
-#                                 install nothing (scripts/check-deps.sh reads it)
+# Installs the Debian 12 packages that building and running need, or those
+# and what the tests need too, when any of them is missing. Safe to run again.
+#   bash scripts/deps.sh [run|test]          install what is missing of the
+#                                            list (default: test)
+#   bash scripts/deps.sh --list [run|test]   print the list, one package a
+#                                            line, and install nothing
+#                                            (scripts/check-deps.sh reads it)
+# "run" is what scripts/run.sh needs: the compiler and libraries of the
+# program and the simulated mouse, the font, and an X server for a machine
+# without a display. "test" is that list and what scripts/test.sh adds.
 set -euo pipefail
-packages=(
-  # building
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+run_packages=(
+  # building the program and the simulated mouse
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6uitools6 libgl-dev
   # Qt6OpenGLWidgets (pulled in by UiTools) needs Qt6OpenGL's CMake package
   libqt6opengl6-dev
-  libudev-dev libglib2.0-dev libglib2.0-bin
+  libudev-dev libglib2.0-dev
+  gzip  # cmake/Packaging.cmake compresses the changelog and manual pages
   # running: the Chinese texts need a font that has their characters
   fonts-wqy-microhei
-  # testing: X server, window tools, the end-to-end tests' interpreter
-  xvfb xauth xdotool x11-utils x11-xserver-utils python3
+  # running without a display: scripts/run.sh starts the program under xvfb-run
+  xvfb xauth
+)
+test_packages=(
+  # the tests, benchmarks and the sanitizer builds
+  clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libglib2.0-bin  # glib-compile-schemas, for the pointer settings' tests
+  # X tools and the end-to-end tests' interpreter
+  xdotool x11-utils x11-xserver-utils python3
   openbox  # a window manager that sets the active window, for the end-to-end tests
   clang-format  # the layout check of scripts/test.sh
   dbus-daemon  # a private bus for the desktop-notice tests
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile
-  # packaging: cpack's dpkg-shlibdeps and file, the changelog's gzip, and the
-  # package's checks (lintian, the desktop and AppStream validators, dpkg-deb)
-  dpkg-dev dpkg file gzip lintian desktop-file-utils appstream
+  # packaging: cpack's dpkg-shlibdeps and file, and the package's checks
+  # (lintian, the desktop and AppStream validators, dpkg-deb)
+  dpkg-dev dpkg file lintian desktop-file-utils appstream
 )
-case "${1:-}" in
-  --list) printf '%s\n' "${packages[@]}"; exit 0 ;;
-  "") ;;
-  *) echo "usage: $0 [--list]" >&2; exit 2 ;;
+usage() { echo "usage: $0 [--list] [run|test]" >&2; exit 2; }
+list=""
+if [ "${1:-}" = --list ]; then list=1; shift; fi
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) usage ;;
 esac
+[ "$#" -le 1 ] || usage
+if [ -n "$list" ]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

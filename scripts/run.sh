@@ -3,10 +3,29 @@
 # simulated mouse on a virtual HID bus and connects the program to it; without
 # a display it runs everything under Xvfb. The simulated mouse stops when the
 # program ends.
+#
+#   bash scripts/run.sh                   install what is missing, build, run
+#   bash scripts/run.sh --configure DIR   only configure DIR as a new build
+#                                         folder would be here (for
+#                                         scripts/check-deps.sh --list run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# A new build folder leaves out the tests and benchmarks, whose libraries
+# only scripts/test.sh installs; a folder configured before keeps its choice.
+configure() { # dir
+  local options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ -f "$1/CMakeCache.txt" ] || options+=(-DR931_BUILD_TESTS=OFF -DR931_BUILD_BENCHMARKS=OFF)
+  cmake -S . -B "$1" -G Ninja "${options[@]}" >/dev/null
+}
+if [ "${1:-}" = --configure ]; then
+  [ "$#" -eq 2 ] || { echo "usage: $0 [--configure DIR]" >&2; exit 2; }
+  configure "$2"
+  exit 0
+fi
+
+bash scripts/deps.sh run
+configure build
 cmake --build build -j"$(nproc)" --target r931 r931-virtual-mouse r931_skin r931_factory_copy
 
 real_mouse_present() {

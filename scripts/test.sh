@@ -7,7 +7,7 @@
 # targets, and a ThreadSanitizer build of the Qt-free core.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh || exit 1
+bash scripts/deps.sh test || exit 1
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -35,15 +35,22 @@ run_suite() { # name builddir ctest-args...
   [ "$rc" -eq 0 ] || status=1
   rm -f "$log"
 }
-# After the plain configure: does scripts/deps.sh's list bring every package
-# file, pkg-config file and program the build and the tests use?
+# After the plain configure: does scripts/deps.sh's test list bring every
+# package file, pkg-config file and program the build and the tests use, and
+# its run list what scripts/run.sh's build and run use?
 deps_status=0
-check_deps() { # builddir
-  echo "=== dependencies: scripts/check-deps.sh $1"
-  if ! bash scripts/check-deps.sh "$1"; then
-    echo "=== dependencies: FAILED: scripts/deps.sh's list misses what is named above"
+check_list() { # list [builddir]
+  local list=$1; shift
+  echo "=== dependencies: scripts/check-deps.sh --list $list $*"
+  if ! bash scripts/check-deps.sh --list "$list" "$@"; then
+    echo "=== dependencies: FAILED: scripts/deps.sh's $list list misses what is named above"
     deps_status=1; status=1
   fi
+}
+check_deps() { # builddir
+  check_list test "$1"
+  # run.sh's kind of build folder, configured afresh in a temporary place.
+  check_list run
 }
 configure_and_build() { # name dir cmake-args...
   local name=$1 dir=$2; shift 2
@@ -63,7 +70,10 @@ if ! clang-format --dry-run -Werror "${sources[@]}"; then
   format_status=1; status=1
 fi
 
-if configure_and_build plain build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR931_WERROR=ON; then
+# The tests and benchmarks are named: a build folder that scripts/run.sh made
+# leaves them out.
+if configure_and_build plain build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR931_WERROR=ON \
+    -DR931_BUILD_TESTS=ON -DR931_BUILD_BENCHMARKS=ON; then
   run_suite plain build
 fi
 
@@ -81,7 +91,8 @@ if configure_and_build tsan build-tsan -DCMAKE_BUILD_TYPE=Debug \
 fi
 
 echo
-[ "$deps_status" -eq 0 ] || echo "dependency check: FAILED (bash scripts/check-deps.sh build)"
+[ "$deps_status" -eq 0 ] ||
+  echo "dependency check: FAILED (bash scripts/check-deps.sh --list test build; --list run)"
 [ "$format_status" -eq 0 ] || echo "format check: FAILED (clang-format --dry-run -Werror)"
 echo "all suites: $passed passed, $failed failed"
 [ "$status" -eq 0 ] && [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
