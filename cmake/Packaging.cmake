@@ -2,7 +2,8 @@
 # `cpack -G DEB` in the build folder). The programs live in one folder,
 # R931_PROGRAM_DIR, with the skin and the factory profiles they find beside
 # themselves; bin/ holds links to them. Around them: the menu entry, the
-# start at login, the icon, the AppStream data and the copyright.
+# start at login, the icon, the AppStream data, the copyright and the manual
+# pages.
 # Included after src/, so that the targets it installs are known.
 
 set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
@@ -61,6 +62,15 @@ execute_process(COMMAND ${R931_GZIP} -9nc ${_generated}/changelog
   OUTPUT_FILE ${_generated}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${_packaging}/copyright ${_generated}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/r931)
+
+# The manual pages, compressed as Debian wants them, the same way; an edited
+# page configures again.
+foreach(program IN LISTS _programs)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_packaging}/man/${program}.1)
+  execute_process(COMMAND ${R931_GZIP} -9nc ${_packaging}/man/${program}.1
+    OUTPUT_FILE ${_generated}/${program}.1.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${_generated}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 # The package. Installed under /usr whatever prefix the build was configured
 # with; CPACK_SET_DESTDIR keeps CMAKE_INSTALL_PREFIX at /usr during the

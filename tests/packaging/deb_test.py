@@ -7,6 +7,7 @@ profile as on a first start; r931ctl (when the build has it) answers status.
 Usage: deb_test.py SOURCE_DIR BUILD_DIR VERSION HAS_CTL(0|1)
 """
 
+import gzip
 import json
 import os
 import shutil
@@ -40,7 +41,9 @@ EXPECTED_FILES = [
     "./usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID,
     "./usr/share/doc/r931/copyright",
     "./usr/share/doc/r931/changelog.gz",
+    "./usr/share/man/man1/r931.1.gz",
 ]
+PROGRAMS = ["r931"] + (["r931ctl"] if HAS_CTL else [])
 
 
 def run(*command, **kwargs):
@@ -101,9 +104,14 @@ class Package(unittest.TestCase):
         with open(self.path("etc/xdg/autostart/r931.desktop")) as f:
             self.assertIn("\nExec=r931\n", f.read())
 
+    def test_manual_pages_are_the_trees_compressed(self):
+        for program in PROGRAMS:
+            with gzip.open(self.path("usr/share/man/man1/%s.1.gz" % program), "rb") as f, \
+                    open(os.path.join(SOURCE, "packaging", "man", program + ".1"), "rb") as g:
+                self.assertEqual(f.read(), g.read(), program)
+
     def test_links_in_usr_bin_are_relative(self):
-        programs = ["r931"] + (["r931ctl"] if HAS_CTL else [])
-        for program in programs:
+        for program in PROGRAMS:
             link = self.path("usr/bin/" + program)
             self.assertEqual(os.readlink(link), "../lib/r931/" + program)
             self.assertTrue(os.access(self.path("usr/lib/r931/" + program), os.X_OK))
@@ -122,6 +130,8 @@ class Package(unittest.TestCase):
         print("\nlintian:\n" + (result.stdout or "(nothing)\n"), file=sys.stderr)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertNotIn("\nE: ", "\n" + result.stdout)
+        # Each program in usr/bin has its page.
+        self.assertNotIn("no-manual-page", result.stdout)
 
     def test_desktop_files_validate(self):
         for name in ("usr/share/applications/r931.desktop", "etc/xdg/autostart/r931.desktop"):
