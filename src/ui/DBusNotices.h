@@ -5,13 +5,16 @@
 // transient hint so it stays out of the history, and is closed after
 // kShownMs by CloseNotification: some services ignore the expiry time.
 // Every call is asynchronous, so a slow or missing service never holds the
-// window up.
+// window up. Until the service has answered a Notify there is no id to
+// replace: texts arriving meanwhile are not sent, only the newest is kept
+// and goes out, replacing, once the answer is in.
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 #include "ui/DesktopNotices.h"
 
@@ -33,12 +36,16 @@ class DBusNotices final : public QObject, public DesktopNotices {
   std::uint32_t lastId() const { return lastId_; }
 
  private:
+  void Send(const QString& summary);
+  void Answered(std::optional<std::uint32_t> id);
   void Close();
 
   QDBusConnection bus_;
   QString appName_;
   QString iconPath_;
   std::uint32_t lastId_ = 0;
+  bool awaitingId_ = false;
+  std::optional<QString> held_;
   QTimer closeTimer_;
 };
 

@@ -120,6 +120,27 @@ TEST_F(DBusNoticesTest, EachNoticeReplacesTheLastAndIsClosedAfterAMoment) {
   EXPECT_EQ(service.closed, std::vector<uint>{41});
 }
 
+// Stage changes come faster than the service answers: until the first
+// notice's id is known, each newer text only takes the place of the one
+// waiting, and the newest goes out replacing the first.
+TEST_F(DBusNoticesTest, TextsBeforeTheFirstAnswerWaitAndOnlyTheNewestReplacesIt) {
+  StartService();
+  DBusNotices notices(Connect(QStringLiteral("client")), QStringLiteral("r931"), QString());
+  notices.show(QStringLiteral("DPI 800 (stage 1)"));
+  notices.show(QStringLiteral("DPI 1600 (stage 2)"));
+  notices.show(QStringLiteral("DPI 3200 (stage 3)"));
+  // The close comes only after the last answer, so every Notify is in by then.
+  ASSERT_TRUE(WaitFor([&] { return !service.closed.empty(); }));
+
+  ASSERT_EQ(service.notices.size(), 2u);
+  EXPECT_EQ(service.notices[0].replacesId, 0u);
+  EXPECT_EQ(service.notices[0].summary, QStringLiteral("DPI 800 (stage 1)"));
+  EXPECT_EQ(service.notices[1].replacesId, 41u);
+  EXPECT_EQ(service.notices[1].summary, QStringLiteral("DPI 3200 (stage 3)"));
+  EXPECT_EQ(service.closed, std::vector<uint>{41});
+  EXPECT_EQ(notices.lastId(), 41u);
+}
+
 TEST_F(DBusNoticesTest, WithoutAServiceOrABusNothingFails) {
   DBusNotices noService(Connect(QStringLiteral("client")), QStringLiteral("r931"), QString());
   noService.show(QStringLiteral("DPI 800 (stage 1)"));
