@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tests", "e2e"))
 from r931_session import TITLE, Session, commands, wait_until  # noqa: E402
 
-R931_BUILT = "InitWindow"  # traced once the main window's layout is up
+R931_BUILT = "InitWindow"  # traced once the main window's layout is up, with R931_TRACE=1
 BARE_BUILT = "bare-qt-bench shown"
 START_LIMIT = 120.0
 
@@ -126,10 +126,10 @@ def main():
         program = os.path.join(s.program_folder, "r931")
         r931_start, r931_rss, bare_start, bare_rss = [], [], [], []
         # One start of each first, not counted: caches warm up alike.
-        time_to_window([program], R931_BUILT, s.env())
+        time_to_window([program], R931_BUILT, s.env(R931_TRACE="1"))
         time_to_window([bare, ui], BARE_BUILT, s.env())
         for _ in range(RUNS):
-            t, m = time_to_window([program], R931_BUILT, s.env())
+            t, m = time_to_window([program], R931_BUILT, s.env(R931_TRACE="1"))
             r931_start.append(t)
             r931_rss.append(m)
             t, m = time_to_window([bare, ui], BARE_BUILT, s.env())

@@ -17,6 +17,11 @@ enum class CommandLineAction {
 
 CommandLineAction ParseCommandLine(int argc, const char* const* argv);
 
+// Whether the diagnostic lines go to standard error: "--verbose" among the
+// options, or `traceVariable` (the value of R931_TRACE, null when unset)
+// asking for them. "--verbose" is also left to Qt, which ignores it.
+bool TracesAskedFor(int argc, const char* const* argv, const char* traceVariable);
+
 // What "--version" and "--help" print on standard output.
 std::string VersionText();
 std::string HelpText();

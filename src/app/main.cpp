@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,7 @@ bool AnsweredOnCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (AnsweredOnCommandLine(argc, argv)) return 0;
+  r931::ShowTraces(r931::TracesAskedFor(argc, argv, std::getenv(r931::kTraceVariable)));
 
   char idText[64];
   std::snprintf(idText, sizeof idText, "软件标示：%d", r931::message::kBringToFront);

@@ -14,6 +14,10 @@ void ShowTraces(bool shown) {
   tracesShown.store(shown);
 }
 
+bool TraceVariableAsks(const char* value) {
+  return value != nullptr && std::string_view(value) == "1";
+}
+
 void Trace(std::string_view text) {
   if (!tracesShown.load()) return;
   // One write per line, so lines from different threads do not interleave.

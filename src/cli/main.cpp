@@ -2,6 +2,7 @@
 // to the running window when there is one, else to the mouse itself.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     return r931::ctl::kExitUsage;
   }
   const r931::ctl::Arguments& arguments = *parsed.arguments;
-  r931::ShowTraces(arguments.verbose);
+  r931::ShowTraces(arguments.verbose || r931::TraceVariableAsks(std::getenv(r931::kTraceVariable)));
   if (arguments.command == r931::ctl::Command::Help) {
     std::fputs(r931::ctl::UsageText().c_str(), stdout);
     return r931::ctl::kExitDone;

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "base/Trace.h"
 #include "profiles/IniFile.h"
 #include "profiles/TextRules.h"
 
@@ -46,10 +45,8 @@ std::string LanguageFlagFromInstaller(const std::filesystem::path& programFolder
   std::error_code ec;
   std::ifstream in;
   if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open() || !in) {
-    Trace("读注册表失败了");
-    return "0";
-  }
+  // Most copies are installed without the file: English, and nothing to say.
+  if (!in.is_open() || !in) return "0";
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   // The registry read took at most 520 bytes: 259 characters and a terminator.
   const int value = ParseIntLikeWtoi(CutToUtf16Units(text, kProfileValueMaxUnits));

@@ -61,8 +61,7 @@ std::optional<LanguageChoice> ReadLanguageChoice(const std::filesystem::path& co
                                                  const EnvironmentLookup& environment);
 
 // "1" when the installer-language file holds 2020 (read as _wtoi reads it),
-// "0" otherwise; an unreadable or missing file also gives "0" and sends the
-// diagnostic text "读注册表失败了".
+// "0" otherwise; an unreadable or missing file also gives "0", silently.
 std::string LanguageFlagFromInstaller(const std::filesystem::path& programFolder);
 
 // Writes that flag to "LANGUAGE" of "SKINIMAGE" in main.ini.

@@ -1,6 +1,8 @@
 """The real program answers --version and --help before anything else: with
 no display, no Qt platform chosen, and while another copy holds the
-single-instance lock (which would otherwise end this one silently).
+single-instance lock (which would otherwise end this one silently). Its
+diagnostic lines reach standard error only when asked for, while a failed
+start is always said there.
 
 Usage: command_line_test.py PROGRAM VERSION
 """
@@ -37,11 +39,12 @@ class CommandLine(unittest.TestCase):
         self.listener.listen(4)
         self.listener.setblocking(False)
 
-    def run_program(self, *arguments):
+    def run_program(self, *arguments, program=PROGRAM, **extra):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("DISPLAY", "WAYLAND_", "QT_", "XDG_", "DBUS_", "R931_"))}
         env.update(HOME=self.root, XDG_RUNTIME_DIR=self.runtime, LANG="C.UTF-8")
-        return subprocess.run([PROGRAM, *arguments], env=env, capture_output=True,
+        env.update(extra)
+        return subprocess.run([program, *arguments], env=env, capture_output=True,
                               text=True, timeout=30)
 
     def assert_nothing_sent_to_the_running_copy(self):
@@ -73,6 +76,41 @@ class CommandLine(unittest.TestCase):
         connection, _ = self.listener.accept()
         with connection:
             self.assertEqual(connection.recv(64), b"KESTRANO_004\n")
+
+    def test_diagnostic_lines_only_when_asked_for(self):
+        # The second copy's one diagnostic line names the message it hands on.
+        cases = [("nothing", (), {}, ""),
+                 ("--verbose", ("--verbose",), {}, "软件标示：49152\n"),
+                 ("R931_TRACE=1", (), {"R931_TRACE": "1"}, "软件标示：49152\n"),
+                 ("R931_TRACE=0", (), {"R931_TRACE": "0"}, ""),
+                 ("--verbose after --", ("--", "--verbose"), {}, "")]
+        for name, arguments, extra, expected in cases:
+            with self.subTest(name):
+                result = self.run_program(*arguments, **extra)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (0, "", expected))
+                connection, _ = self.listener.accept()
+                with connection:
+                    self.assertEqual(connection.recv(64), b"KESTRANO_004\n")
+
+    def test_a_failed_start_is_said_without_being_asked(self):
+        # A copy of the program without its skin, as the only copy.
+        folder = os.path.join(self.root, "program")
+        os.makedirs(folder)
+        program = shutil.copy(PROGRAM, folder)
+        runtime = os.path.join(self.root, "alone")
+        os.makedirs(runtime, mode=0o700)
+        res = os.path.join(folder, "skin", "res.xml")
+        for name, extra, traced in [("quiet", {}, False), ("traced", {"R931_TRACE": "1"}, True)]:
+            with self.subTest(name):
+                result = self.run_program(program=program, XDG_RUNTIME_DIR=runtime,
+                                          QT_QPA_PLATFORM="offscreen", **extra)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                lines = result.stderr.splitlines()
+                failed = [line for line in lines if line.startswith("r931: cannot start: ")]
+                self.assertEqual(len(failed), 1, result.stderr)
+                self.assertTrue(failed[0].endswith(res), failed[0])
+                self.assertEqual("软件标示：49152" in lines, traced, result.stderr)
 
 
 if __name__ == "__main__":

@@ -23,9 +23,11 @@ struct ProgramResult {
 class CtlProgramTest : public ::testing::Test {
  protected:
   // Runs r931ctl with a home of the test's own and no mouse on the bus;
-  // `shell` comes first in the shell that starts it.
-  ProgramResult Run(const std::string& arguments, const std::string& shell = {}) {
-    const std::string command = shell + "env -i HOME='" + home.path().string() +
+  // `shell` comes first in the shell that starts it, `environment` (NAME=VALUE
+  // words) joins the program's otherwise empty environment.
+  ProgramResult Run(const std::string& arguments, const std::string& shell = {},
+                    const std::string& environment = {}) {
+    const std::string command = shell + "env -i " + environment + " HOME='" + home.path().string() +
                                 "' R931_VIRTUAL_HID='" + (home / "no-bus.sock").string() +
                                 "' R931_POINTER_BACKEND=null '" R931CTL "' " + arguments + " >'" +
                                 (home / "out").string() + "' 2>'" + (home / "err").string() + "'";
@@ -106,6 +108,38 @@ TEST_F(CtlProgramTest, VerboseLetsTheDiagnosticLinesThrough) {
   EXPECT_NE(verbose.err.find("配置文件丢失\n"), std::string::npos) << verbose.err;
   EXPECT_NE(verbose.err.find(quiet.err), std::string::npos);
 }
+
+struct TraceVariableRow {
+  const char* name;
+  const char* environment;
+  bool traced;
+};
+
+class CtlTraceVariableTest : public CtlProgramTest,
+                             public ::testing::WithParamInterface<TraceVariableRow> {};
+
+// Without --verbose the environment may ask for the diagnostic lines; the
+// line that says what failed comes either way.
+TEST_P(CtlTraceVariableTest, OnlyOneLetsTheDiagnosticLinesThrough) {
+  WriteAll(ProfileList(), "[PROFILEDEVICECOUNT]\ncount=3\n");
+  const ProgramResult result = Run("status", {}, GetParam().environment);
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string failure =
+      "r931ctl: no mouse, and profile 1: its file is missing or cannot be read\n";
+  if (GetParam().traced) {
+    EXPECT_NE(result.err.find("配置文件丢失\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(failure), std::string::npos) << result.err;
+  } else {
+    EXPECT_EQ(result.err, failure);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CtlTraceVariableTest,
+                         ::testing::Values(TraceVariableRow{"One", "R931_TRACE=1", true},
+                                           TraceVariableRow{"Zero", "R931_TRACE=0", false},
+                                           TraceVariableRow{"Empty", "R931_TRACE=", false},
+                                           TraceVariableRow{"Unset", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CtlProgramTest, WithoutMouseOrWindowTheFirstStatusComesFromTheFactoryProfiles) {
   const ProgramResult result = Run("status --json");

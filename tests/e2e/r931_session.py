@@ -310,6 +310,9 @@ class Session:
         return self.mouse
 
     def start_program(self, **extra):
+        # The tests read the program's diagnostic lines, which it writes
+        # only when asked.
+        extra = {"R931_TRACE": "1", **extra}
         trace = open(os.path.join(self.root, "trace-%d.txt" % len(self.programs)), "w+b")
         proc = subprocess.Popen([os.path.join(self.program_folder, "r931")],
                                 env=self.env(**extra), stdout=subprocess.DEVNULL,

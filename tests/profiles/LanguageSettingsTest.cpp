@@ -147,14 +147,11 @@ TEST(LanguageFlag, InstallerValue2020GivesOneAndEverythingElseZero) {
     const char* name;
     std::optional<std::string> installerText;  // nothing: no file
     std::string expectedFlag;
-    std::string expectedDiagnostic;
   };
   const Row rows[] = {
-      {"Chinese installer", "2020", "1", ""},
-      {"with newline and blanks", "  2020\n", "1", ""},
-      {"English installer", "2052", "0", ""},
-      {"junk", "abc", "0", ""},
-      {"no file", std::nullopt, "0", "读注册表失败了\n"},
+      {"Chinese installer", "2020", "1"}, {"with newline and blanks", "  2020\n", "1"},
+      {"English installer", "2052", "0"}, {"junk", "abc", "0"},
+      {"no file", std::nullopt, "0"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -164,7 +161,8 @@ TEST(LanguageFlag, InstallerValue2020GivesOneAndEverythingElseZero) {
     WriteAll(data / "main.ini", "[SKINIMAGE]\nFLAGS=1\nIMAGE=/pics/a.png\nLANGUAGE=7\n");
     ::testing::internal::CaptureStderr();
     const auto result = WriteLanguageFlag(data / "main.ini", program.path());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), row.expectedDiagnostic);
+    // A missing file is the usual case, not worth a line.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(result) << result.message;
     EXPECT_EQ(ReadAll(data / "main.ini"),
               "[SKINIMAGE]\nFLAGS=1\nIMAGE=/pics/a.png\nLANGUAGE=" + row.expectedFlag + "\n");
@@ -176,7 +174,7 @@ TEST(LanguageFlag, FolderInPlaceOfTheInstallerFileCountsAsMissing) {
   std::filesystem::create_directory(program / kInstallerLanguageFile);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(LanguageFlagFromInstaller(program.path()), "0");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "读注册表失败了\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(LanguageFlag, CreatesMainIniWhenMissing) {
