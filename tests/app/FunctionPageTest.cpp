@@ -423,7 +423,7 @@ TEST_P(LastLeftClickKeyMenuTest, EntryForTheOnlyLeftClickIsRefusedFirst) {
 
   EXPECT_EQ(image(), before);
   EXPECT_EQ(answerer.shown, row.refused ? 1 : 0);
-  if (row.refused) EXPECT_EQ(answerer.text(), resolve("message_text_6"));
+  EXPECT_EQ(answerer.text(), row.refused ? resolve("message_text_6") : QString());
   EXPECT_EQ(window_->sync().unsavedChanges, !row.refused);
   EXPECT_EQ(dialogs_->functions.size(), 1u) << "the key dialog was asked";
   EXPECT_EQ(dialogs_->bindings.size(), 1u) << "the macro dialog was asked";

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 #include "app/ControlNames.h"
 #include "app/SplitIndexedName.h"
@@ -59,6 +60,18 @@ bool IsKeyMenuEntry(const QString& name, const QString& prefix) {
     if (name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0) return true;
   }
   return false;
+}
+
+bool IsEntry(const QString& name, const char* entry) {
+  return name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0;
+}
+
+// The function a key-menu entry stores, as far as it is known before the
+// entry's dialog opens; nothing for an entry of no table row.
+std::optional<KeyFunction> EntryFunction(const QString& name, const QString& prefix, int number) {
+  if (IsEntry(name, kKeyboardEntry)) return kAnyKeyboardKey;
+  if (IsEntry(name, kMacroEntry)) return kAnyMacroBinding;
+  return KeyMenuFunction(prefix.toStdString(), number, name.toStdString());
 }
 
 // `find` looks a control up by name, in whatever window shows the buttons.
@@ -144,22 +157,16 @@ void ButtonsPage::OnKeyMenu(const MenuCommand& command, int button) {
   // The button is one of the table; anything else (an entry of a menu that
   // no button opened) must not write outside it.
   const bool inTable = button >= 0 && button < kButtonCount;
-  const bool keyboard =
-      command.name.compare(QLatin1String(kKeyboardEntry), Qt::CaseInsensitive) == 0;
-  const bool macro = command.name.compare(QLatin1String(kMacroEntry), Qt::CaseInsensitive) == 0;
-  const std::optional<KeyFunction> function =
-      keyboard ? kAnyKeyboardKey
-      : macro  ? kAnyMacroBinding
-               : KeyMenuFunction(prefix.toStdString(), number, command.name.toStdString());
+  const std::optional<KeyFunction> function = EntryFunction(command.name, prefix, number);
   if (inTable && function && RefusesStore(button, *function)) return;
   host_.setUnsavedChanges();
   if (!inTable) return;
 
-  if (keyboard) {
+  if (IsEntry(command.name, kKeyboardEntry)) {
     OnKeyboardKeyEntry(button);
     return;
   }
-  if (macro) {
+  if (IsEntry(command.name, kMacroEntry)) {
     OnMacroEntry(button);
     return;
   }
