@@ -218,4 +218,9 @@ bool IsOnlyLeftClick(const SettingsImage& image, std::size_t button) {
   return true;
 }
 
+bool TakesLastLeftClick(const SettingsImage& image, std::size_t button,
+                        const KeyFunction& function) {
+  return function != kLeftClick && IsOnlyLeftClick(image, button);
+}
+
 }  // namespace r931

@@ -125,4 +125,13 @@ std::optional<KeyFunction> ComposeFunction(const FunctionTabInput& input);
 // Entries 7 and 8 lie in the image's uninterpreted part.
 bool IsOnlyLeftClick(const SettingsImage& image, std::size_t button);
 
+// True when storing `function` as entry `button` would take the last left
+// click of entries 0 to 8 away, leaving the user nothing to click with.
+// Every path that stores a function into the button table asks this before
+// it changes anything (the unsaved-changes flag, a dialog, a download) and
+// refuses such a store. A table that holds no left click at all is not
+// locked by it: refusing would not give the left click back.
+bool TakesLastLeftClick(const SettingsImage& image, std::size_t button,
+                        const KeyFunction& function);
+
 }  // namespace r931

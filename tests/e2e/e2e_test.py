@@ -63,10 +63,11 @@ TWO_MACROS_IMAGE = bytes([
 MACRO_DOWNLOAD = [(1, 0), (21, 48), (2, 0)]
 BUTTON_3_IN_TABLE = 9  # three bytes a button
 # The buttons page's function tab: its kind list and, on the list's item 6
-# page, the key edit. The key menu's DPI entry opens its submenu on Return.
+# page, the key edit. The key menu's DPI entry opens its submenu on Return;
+# the tab then shows the stored DPI function (item 4), two above the key.
 FUNCTION_KIND_LIST = (702, 113)
 FUNCTION_KEY_EDIT = (702, 154)
-KEY_ITEM_DOWNS = 6
+KEY_ITEM_DOWNS = 2
 DPI_ENTRY_DOWNS = 2
 PROFILE_HEADER = 16
 # The profile file's buttons in the sidebar, and the bottom bar's reset.

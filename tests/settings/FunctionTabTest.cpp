@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace r931 {
 namespace {
 
@@ -283,6 +286,54 @@ TEST_P(LeftClickGuardTest, LooksThroughEntriesZeroToEight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, LeftClickGuardTest, ::testing::ValuesIn(kGuardCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A store into the button table, asked before it is made: refused only
+// where it takes the last left click of entries 0 to 8 away.
+struct StoreCase {
+  const char* label;
+  std::vector<std::pair<std::size_t, KeyFunction>> table;  // entries set over 05 05 05
+  std::size_t button;
+  KeyFunction stored;
+  bool refused;
+};
+
+constexpr KeyFunction kLeft{0x10, 0x01, 0x00};
+constexpr KeyFunction kRight{0x10, 0x02, 0x00};
+constexpr KeyFunction kForward{0x10, 0x10, 0x00};
+
+const StoreCase kStoreCases[] = {
+    {"last_left_click_made_right", {{0, kLeft}}, 0, kRight, true},
+    {"last_left_click_made_a_key", {{3, kLeft}, {0, kRight}}, 3, {0x20, 0x00, 0x05}, true},
+    {"last_left_click_back_to_its_default", {{3, kLeft}, {0, kRight}}, 3, kForward, true},
+    {"last_left_click_made_nothing", {{0, kLeft}}, 0, {0x00, 0x00, 0x00}, true},
+    {"last_left_click_stored_again", {{0, kLeft}}, 0, kLeft, false},
+    {"another_button_changed", {{0, kLeft}}, 3, kRight, false},
+    {"a_second_left_click_on_button_3", {{0, kLeft}, {3, kLeft}}, 0, kRight, false},
+    {"a_second_left_click_in_entry_8", {{0, kLeft}, {8, kLeft}}, 0, kRight, false},
+    {"left_click_only_in_entry_9", {{0, kLeft}, {9, kLeft}}, 0, kRight, true},
+    {"table_without_a_left_click", {{0, kRight}}, 0, {0x20, 0x00, 0x05}, false},
+    {"a_left_click_made_where_there_was_none", {{0, kRight}}, 4, kLeft, false},
+};
+
+class StoreGuardTest : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(StoreGuardTest, RefusesOnlyTheStoreThatTakesTheLastLeftClick) {
+  const StoreCase& c = GetParam();
+  SettingsImage image{};
+  image.fill(0x05);
+  // Entries 7 to 9 lie past the buttons, so the bytes are set by hand.
+  for (const auto& [entry, function] : c.table) {
+    image[3 * entry] = function.kind;
+    image[3 * entry + 1] = function.param1;
+    image[3 * entry + 2] = function.param2;
+  }
+  const SettingsImage before = image;
+  EXPECT_EQ(TakesLastLeftClick(image, c.button, c.stored), c.refused);
+  EXPECT_EQ(image, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreGuardTest, ::testing::ValuesIn(kStoreCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 #include "app/ControlNames.h"
 #include "app/SplitIndexedName.h"
 #include "app/dialogs/Cmacro.h"
 #include "app/pages/MacroPage.h"
+#include "settings/FunctionTab.h"
+#include "ui/MsgWnd.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 
@@ -35,6 +38,12 @@ constexpr const char* kPictureSuffix = names::kButtonPictures.suffix;
 using names::kKeyboardEntry;
 using names::kMacroEntry;
 
+constexpr char kLastLeftClickText[] = "message_text_6";
+// What the key and macro dialogs can answer is known before they open:
+// a keyboard function, or a macro binding; never the left click.
+constexpr KeyFunction kAnyKeyboardKey{keykind::kKey, 0, 0};
+constexpr KeyFunction kAnyMacroBinding{keykind::kMacro, 0, 0};
+
 // The key menu's entry families; entries of other menus reach OnKeyMenu
 // too and must not count as edits.
 constexpr std::array<const char*, 4> kNumberedEntries{
@@ -51,6 +60,18 @@ bool IsKeyMenuEntry(const QString& name, const QString& prefix) {
     if (name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0) return true;
   }
   return false;
+}
+
+bool IsEntry(const QString& name, const char* entry) {
+  return name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0;
+}
+
+// The function a key-menu entry stores, as far as it is known before the
+// entry's dialog opens; nothing for an entry of no table row.
+std::optional<KeyFunction> EntryFunction(const QString& name, const QString& prefix, int number) {
+  if (IsEntry(name, kKeyboardEntry)) return kAnyKeyboardKey;
+  if (IsEntry(name, kMacroEntry)) return kAnyMacroBinding;
+  return KeyMenuFunction(prefix.toStdString(), number, name.toStdString());
 }
 
 // `find` looks a control up by name, in whatever window shows the buttons.
@@ -96,6 +117,8 @@ bool ButtonsPage::Notify(const Notification& notification) {
 
 void ButtonsPage::AddRoutes(RouteTable& table) {
   table.addFamily(notify::kClick, kButtonPrefix, [this](const Notification& n, int button) {
+    if (button < 0 || button >= kButtonCount) return Handling::Done;
+    Chosen(button);
     if (button != 0) OpenKeyMenu(n, button);
     return Handling::Done;
   });
@@ -131,42 +154,45 @@ void ButtonsPage::OnKeyMenu(const MenuCommand& command, int button) {
   int number = 0;
   if (!SplitIndexedName(command.name, &prefix, &number)) prefix.clear();
   if (!IsKeyMenuEntry(command.name, prefix)) return;
-  host_.setUnsavedChanges();
   // The button is one of the table; anything else (an entry of a menu that
   // no button opened) must not write outside it.
-  if (button < 0 || button >= kButtonCount) return;
+  const bool inTable = button >= 0 && button < kButtonCount;
+  const std::optional<KeyFunction> function = EntryFunction(command.name, prefix, number);
+  if (inTable && function && RefusesStore(button, *function)) return;
+  host_.setUnsavedChanges();
+  if (!inTable) return;
 
-  if (command.name.compare(QLatin1String(kKeyboardEntry), Qt::CaseInsensitive) == 0) {
+  if (IsEntry(command.name, kKeyboardEntry)) {
     OnKeyboardKeyEntry(button);
     return;
   }
-  if (command.name.compare(QLatin1String(kMacroEntry), Qt::CaseInsensitive) == 0) {
+  if (IsEntry(command.name, kMacroEntry)) {
     OnMacroEntry(button);
     return;
   }
-  const std::optional<KeyFunction> function =
-      KeyMenuFunction(prefix.toStdString(), number, command.name.toStdString());
   if (!function) return;
   Assign(button, *function);
 }
 
 // The captured key's function; a dialog closed without a key stores
-// nothing.
+// nothing. The table is asked again: it may have changed (a profile
+// loaded) while the dialog was open.
 void ButtonsPage::OnKeyboardKeyEntry(int button) {
   MacroDialogs* dialogs = host_.macroDialogs();
   if (!dialogs) return;
-  if (const std::optional<KeyFunction> function = dialogs->askKeyFunction())
-    Assign(button, *function);
+  const std::optional<KeyFunction> function = dialogs->askKeyFunction();
+  if (!function || RefusesStore(button, *function)) return;
+  Assign(button, *function);
 }
 
 // The chosen binding; the macros go to the mouse before the button plays
-// one of them.
+// one of them, and only for a binding the table takes.
 void ButtonsPage::OnMacroEntry(int button) {
   MacroDialogs* dialogs = host_.macroDialogs();
   if (!dialogs) return;
   const std::optional<KeyFunction> function =
       dialogs->askMacroBinding(Cmacro::StoredNames(host_.storedMacroNames()));
-  if (!function) return;
+  if (!function || RefusesStore(button, *function)) return;
   host_.downloadMacros();
   Assign(button, *function);
 }
@@ -176,6 +202,20 @@ void ButtonsPage::Assign(int button, const KeyFunction& function) {
   WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
                    function);
   RefreshLabels(0);
+  Chosen(button);
+}
+
+bool ButtonsPage::RefusesStore(int button, const KeyFunction& function) {
+  if (button < 0 || button >= kButtonCount) return false;
+  if (!TakesLastLeftClick(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
+                          function))
+    return false;
+  ShowMessageBox(host_.dialogOwner(), QLatin1String(kLastLeftClickText), true);
+  return true;
+}
+
+void ButtonsPage::Chosen(int button) {
+  if (buttonChosen_) buttonChosen_(button);
 }
 
 void ButtonsPage::RefreshLabels(std::size_t block) {

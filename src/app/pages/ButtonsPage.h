@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 #include "app/ControlNames.h"
 #include "app/pages/Page.h"
@@ -30,9 +31,10 @@ class ButtonsPage final : public Page {
 
   // "msenter"/"msleave" of a button: its picture. True when it was one.
   bool Notify(const Notification& notification) override;
-  // A button's click ("ms_KEY_N") opens the key menu below it, carrying the
-  // button's number; nothing after it in the table runs. The left button
-  // (0) has no key menu. "msenter"/"msleave" go to Notify.
+  // A button's click ("ms_KEY_N") chooses it for editing (its function is
+  // shown, see SetButtonChosen) and opens the key menu below it, carrying
+  // the button's number; nothing after it in the table runs. The left
+  // button (0) has no key menu. "msenter"/"msleave" go to Notify.
   void AddRoutes(RouteTable& table) override;
 
   // An entry chosen in a popup menu: the button is the number the menu
@@ -57,6 +59,15 @@ class ButtonsPage final : public Page {
   const KeyFunctionEntry& EditedKey() const { return editedKey_; }
   void SetEditedKey(const KeyFunctionEntry& entry) { editedKey_ = entry; }
 
+  // Runs with a button's number when the user chooses it for editing: its
+  // click, and a key-menu entry stored for it.
+  void SetButtonChosen(std::function<void(int)> chosen) { buttonChosen_ = std::move(chosen); }
+
+  // True when storing `function` as `button`'s function would take the
+  // last left click away; the user is then told so and nothing may change.
+  // Every path that stores a function asks this first.
+  bool RefusesStore(int button, const KeyFunction& function);
+
  private:
   void ShowPicture(int button, bool hot);
   void OpenKeyMenu(const Notification& click, int button);
@@ -66,8 +77,11 @@ class ButtonsPage final : public Page {
   void OnMacroEntry(int button);
   void Assign(int button, const KeyFunction& function);
 
+  void Chosen(int button);
+
   PageHost& host_;
   KeyFunctionEntry editedKey_{};
+  std::function<void(int)> buttonChosen_;
 };
 
 }  // namespace r931

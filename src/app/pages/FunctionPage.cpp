@@ -11,7 +11,6 @@
 #include "profiles/TextRules.h"
 #include "settings/KeyboardCatalogue.h"
 #include "ui/KeyCapture.h"
-#include "ui/MsgWnd.h"
 
 namespace r931 {
 
@@ -19,7 +18,6 @@ namespace {
 
 using namespace names;
 
-constexpr char kOnlyLeftClickText[] = "message_text_6";
 constexpr char kSingleKeyTrace[] = "WM_HOOK_MOU_SINGLEKEY";
 
 // The controls' numbers, in FunctionList and FunctionEdit order.
@@ -41,7 +39,9 @@ KeyFunction FunctionOf(const KeyFunctionEntry& entry) {
 }  // namespace
 
 FunctionPage::FunctionPage(PageHost& host, ButtonsPage& buttons, const MacroList& macros)
-    : host_(host), buttons_(buttons), macros_(macros) {}
+    : host_(host), buttons_(buttons), macros_(macros) {
+  buttons_.SetButtonChosen([this](int button) { ShowButton(button); });
+}
 
 // The edited key's code is a button of the table; anything else (which no
 // path sets) is refused rather than written past the table.
@@ -56,6 +56,7 @@ void FunctionPage::RestoreDefault() {
   const auto n = static_cast<std::size_t>(button);
   DeviceRegions& regions = host_.regions();
   const KeyFunction initial = ReadKeyFunction(regions.deviceImage, n);
+  if (buttons_.RefusesStore(button, initial)) return;
   WriteKeyFunction(regions.currentProfileImage(), n, initial);
   buttons_.SetEditedKey(EntryFor(initial, static_cast<std::uint16_t>(button)));
   ShowButton(button);
@@ -68,17 +69,14 @@ void FunctionPage::ShowButton(int button) {
   const SettingsImage& image = regions.currentProfileImage();
   const KeyFunction function = ReadKeyFunction(image, n);
   buttons_.SetEditedKey(EntryFor(function, static_cast<std::uint16_t>(button)));
-  Control tab = host_.find(Name(kFunctionTab));
-  if (IsOnlyLeftClick(image, n)) {
-    ShowMessageBox(host_.dialogOwner(), Name(kOnlyLeftClickText), true);
-    tab.setEnabled(false);
-    return;
-  }
-  tab.setEnabled(true);
-  tab.setVisible(true);
   const std::size_t macroCount =
       static_cast<std::size_t>(host_.find(Name(kFunctionMacroList)).count());
   Show(ViewOfFunction(function, ReadKeyFunction(regions.deviceImage, n), macroCount));
+  // The only left click is shown but cannot be edited: every store would
+  // be refused. Nothing is said until the user tries one.
+  Control tab = host_.find(Name(kFunctionTab));
+  tab.setVisible(true);
+  tab.setEnabled(!IsOnlyLeftClick(image, n));
 }
 
 void FunctionPage::Show(const FunctionTabView& view) {
@@ -126,7 +124,7 @@ void FunctionPage::Save() {
   const int button = EditedButton();
   if (button < 0) return;
   const std::optional<KeyFunction> function = ComposeFunction(ReadControls(button));
-  if (!function) return;
+  if (!function || buttons_.RefusesStore(button, *function)) return;
   buttons_.SetEditedKey(EntryFor(*function, static_cast<std::uint16_t>(button)));
   WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
                    *function);
@@ -140,6 +138,8 @@ void FunctionPage::OnCapturedKey(const KeyEvent& event) {
   const KeyboardRow* row =
       FindKeyboardRowByVirtualKey(static_cast<std::uint16_t>(event.virtualKey));
   if (row == nullptr || row->entry.kind != keyboard::kKindKey) return;
+  const int button = EditedButton();
+  if (button < 0 || buttons_.RefusesStore(button, FunctionOf(row->entry))) return;
   Control keyEdit = host_.find(Name(kFunctionKeyEdit));
   keyEdit.setResourceText(true);
   keyEdit.setText(

@@ -22,14 +22,17 @@ class FunctionPage {
 
   // "ms_key_butt_keydefalut": the edited button gets its default back in
   // the button table and is shown. The labels and the unsaved-changes flag
-  // are left alone.
+  // are left alone. Like every store here, it is refused (with a message,
+  // before anything changes) where it would take the last left click.
   void RestoreDefault();
   // "ms_key_butt_keysave": the function the tab's controls name goes to
   // the edited button, which counts as an unsaved change, and the labels
   // follow. Controls that name no function store nothing.
   void Save();
-  // Shows `button` of the current button table; the only left click is
-  // not shown (the tab is disabled instead, with a message).
+  // Shows `button` of the current button table and makes it the edited
+  // key; the buttons page calls it when the user chooses a button. The
+  // only left click is shown in a disabled tab, without a message: that
+  // comes when a store is refused.
   void ShowButton(int button);
   // A key typed into the key edit: a plain key of the keyboard catalogue
   // becomes the edited function and is saved; any other key is dropped.
