@@ -47,7 +47,15 @@ Outcome Busy() {
   return Failed(kExitFailed, "the mouse is in use by another r931ctl; try again");
 }
 
-enum class Reach { Mouse, NoMouse, Busy };
+Outcome HeldElsewhere() {
+  return Failed(kExitFailed, "the mouse is in use by another program; try again");
+}
+
+// The window's notice for a mouse this user may not open, which names the
+// access rule and the command that installs it.
+constexpr std::string_view kNoAccessText = "message_no_access_text";
+
+enum class Reach { Mouse, NoMouse, Busy, Held, NoAccess };
 
 // The window's device sync without a window: the profile files and the
 // desktop's pointer settings stand in for it.
@@ -131,6 +139,8 @@ class Context {
 
  private:
   TextResolver resolver() const;
+  // The mouse is there, but this user may not open it: the window's notice.
+  Outcome noAccess() const;
   // The window's profile switch, with the files and the desktop as its host.
   SwitchRun profileSwitch(DeviceLink& link, int index);
   // Takes the device lock, kept until the command ends, and opens the mouse.
@@ -198,7 +208,18 @@ Reach Context::reachMouse(MouseSession& session) {
     if (std::chrono::steady_clock::now() >= deadline) return Reach::Busy;
     std::this_thread::sleep_for(kLockRetry);
   }
-  return session.open() ? Reach::Mouse : Reach::NoMouse;
+  switch (session.open()) {
+    case MatchResult::Found:
+      return Reach::Mouse;
+    case MatchResult::Held:
+      return Reach::Held;
+    case MatchResult::NoAccess:
+      return Reach::NoAccess;
+    case MatchResult::NotFound:
+    case MatchResult::ListingFailed:
+      break;
+  }
+  return Reach::NoMouse;
 }
 
 TextResolver Context::resolver() const {
@@ -213,6 +234,10 @@ TextResolver Context::resolver() const {
   return [texts = std::move(*texts)](std::string_view key) { return texts.resolve(key); };
 }
 
+Outcome Context::noAccess() const {
+  return Failed(kExitNoMouse, resolver()(kNoAccessText));
+}
+
 Outcome Context::status() {
   if (const auto answer = askWindow(ControlVerb::Status)) return statusFromWindow(*answer);
   setUpProfiles();
@@ -224,7 +249,11 @@ Outcome Context::status() {
   CurrentModeState::Bytes state{};
   SettingsImage image{};
   MouseSession session(services_.makeHid());
-  if (reachMouse(session) == Reach::Mouse && ReadFromMouse(session.link(), state, image)) {
+  const Reach reach = reachMouse(session);
+  // Settings from the files would hide that the mouse is there, waiting
+  // for its access rule.
+  if (reach == Reach::NoAccess) return noAccess();
+  if (reach == Reach::Mouse && ReadFromMouse(session.link(), state, image)) {
     status.source = kFromMouse;
     status.present = true;
     status.version = session.version();
@@ -263,6 +292,10 @@ std::optional<Outcome> Context::unreachable(MouseSession& session) {
       return std::nullopt;
     case Reach::Busy:
       return Busy();
+    case Reach::Held:
+      return HeldElsewhere();
+    case Reach::NoAccess:
+      return noAccess();
     case Reach::NoMouse:
       break;
   }
