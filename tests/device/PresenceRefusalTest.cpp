@@ -137,7 +137,8 @@ TEST_F(PresenceRefusalTest, AMouseHeldByAnotherProgramIsSkippedAndTracedOnce) {
   mouse().heldElsewhere = false;
   monitor.cycle();
   EXPECT_TRUE(link.connected);
-  EXPECT_EQ(system->locked().back(), kMouseNode);
+  ASSERT_FALSE(system->locked().empty());
+  EXPECT_EQ(system->locked().back(), kMouseNode) << "the configuration node is held as it is used";
   events.take();
 
   link.connected = false;  // let go of again, then held anew: a new stretch
