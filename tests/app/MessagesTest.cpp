@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -187,7 +188,13 @@ class NoAccessWindowTest : public testing::MainWndFixture {
 };
 
 TEST_F(NoAccessWindowTest, AMouseThisUserMayNotOpenIsToldOnceNamingTheRuleAndItsCommand) {
-  ScriptedAnswerer answer([](WindowBase& box) { Click(box, "confirm_btn"); });
+  bool readInFull = false;
+  ScriptedAnswerer answer([&](WindowBase& box) {
+    // The command is to be typed from it: the whole text fits the box.
+    auto* label = qobject_cast<QLabel*>(box.find(QStringLiteral("MessageText")).widget());
+    readInFull = label != nullptr && label->heightForWidth(label->width()) <= label->height();
+    Click(box, "confirm_btn");
+  });
   CMainWnd& window = construct();
   window.show();  // the start-up work starts the workers
   ASSERT_TRUE(testing::WaitFor([&] { return answer.shown > 0; }, kLongWaitMs));
@@ -201,6 +208,7 @@ TEST_F(NoAccessWindowTest, AMouseThisUserMayNotOpenIsToldOnceNamingTheRuleAndIts
                 "This user may not open the mouse. Install its rule "
                 "/usr/lib/udev/rules.d/70-r931.rules with: sudo cmake --install build "
                 "--component udev --prefix /usr")});
+  EXPECT_TRUE(readInFull);
   EXPECT_FALSE(window.link().connected);
 }
 
