@@ -34,6 +34,7 @@ constexpr std::chrono::milliseconds kLockRetry{50};
 constexpr std::chrono::milliseconds kWindowPatience{15000};
 constexpr std::string_view kErrorPrefix = "ERR ";
 constexpr std::string_view kWindowNoMouse = "no mouse";
+constexpr std::string_view kWindowNoAccess = "ERR no access to the mouse";
 
 Outcome Failed(int code, std::string why) {
   return {code, {}, std::move(why)};
@@ -154,6 +155,8 @@ class Context {
   std::optional<std::string> askWindow(ControlVerb verb, int number = 0,
                                        const std::string& path = {}) const;
   Outcome statusFromWindow(const std::string& answer) const;
+  // FromWindow, with the notice for a mouse the window may not open.
+  Outcome fromWindow(const std::string& answer) const;
   // Without a window: the profiles from the factory files when they were
   // never set up, as the window's first start makes them.
   void setUpProfiles();
@@ -179,6 +182,10 @@ std::optional<std::string> Context::askWindow(ControlVerb verb, int number,
   line.number = number;
   line.path = path;
   return askWindow(line);
+}
+
+Outcome Context::fromWindow(const std::string& answer) const {
+  return answer == kWindowNoAccess ? noAccess() : FromWindow(answer);
 }
 
 Outcome Context::statusFromWindow(const std::string& answer) const {
@@ -272,7 +279,7 @@ Outcome Context::status() {
 
 Outcome Context::profile() {
   if (const auto answer = askWindow(ControlVerb::Profile, arguments_.number))
-    return FromWindow(*answer);
+    return fromWindow(*answer);
   setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
@@ -314,7 +321,7 @@ SwitchRun Context::profileSwitch(DeviceLink& link, int index) {
 
 Outcome Context::stage() {
   if (const auto answer = askWindow(ControlVerb::Stage, arguments_.number))
-    return FromWindow(*answer);
+    return fromWindow(*answer);
   setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
@@ -331,7 +338,7 @@ Outcome Context::stage() {
 
 Outcome Context::exportProfile() {
   if (const auto answer = askWindow(ControlVerb::Export, 0, absolutePath()))
-    return FromWindow(*answer);
+    return fromWindow(*answer);
   setUpProfiles();
   const TransferResult exported = ExportProfile(store_, store_.SelectedIndex(), arguments_.path);
   if (exported.outcome != TransferOutcome::Done) return Failed(kExitFailed, exported.message);
@@ -340,7 +347,7 @@ Outcome Context::exportProfile() {
 
 Outcome Context::importProfile() {
   if (const auto answer = askWindow(ControlVerb::Import, 0, absolutePath()))
-    return FromWindow(*answer);
+    return fromWindow(*answer);
   setUpProfiles();
   // The mouse first: without it nothing is written.
   MouseSession session(services_.makeHid());
@@ -384,7 +391,7 @@ Outcome Context::editRules() {
                                                           : ControlVerb::RuleFallback;
   line.number = arguments_.number;
   line.className = arguments_.className;
-  if (const auto answer = askWindow(line)) return FromWindow(*answer);
+  if (const auto answer = askWindow(line)) return fromWindow(*answer);
   const AppRulesLoad loaded = LoadAppRules(rulesFile());
   if (loaded.unreadable) return Failed(kExitFailed, loaded.problems.front());
   AppRules rules = loaded.rules;

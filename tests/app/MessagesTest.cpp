@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "MainWndFixture.h"
@@ -33,6 +34,7 @@
 #include "macros/MacroBlob.h"
 #include "macros/MacroStore.h"
 #include "platform/hid/VirtualHidBackend.h"
+#include "platform/instance/ControlLine.h"
 #include "profiles/IniFile.h"
 #include "profiles/LanguageSettings.h"
 #include "simmouse/SimulatedMouse.h"
@@ -210,6 +212,12 @@ TEST_F(NoAccessWindowTest, AMouseThisUserMayNotOpenIsToldOnceNamingTheRuleAndIts
                 "--component udev --prefix /usr")});
   EXPECT_TRUE(readInFull);
   EXPECT_FALSE(window.link().connected);
+  // r931ctl, asking the window, hears why as well.
+  for (const char* text : {"PROFILE 2", "STAGE 1"}) {
+    const std::optional<ControlLine> line = ParseControlLine(text);
+    ASSERT_TRUE(line.has_value()) << text;
+    EXPECT_EQ(window.AnswerControlLine(*line), "ERR no access to the mouse") << text;
+  }
 }
 
 TEST_F(MessagesTest, UpdateOfferOnlyForVersionsOneTo0118AndNeverNested) {
