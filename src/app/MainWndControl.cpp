@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <mutex>
+
 #include "app/AppProfiles.h"
 #include "app/MainWnd.h"
 #include "base/Trace.h"
@@ -21,6 +24,18 @@ namespace r931 {
 namespace {
 
 constexpr const char* kNoMouse = "no mouse";
+constexpr const char* kNoAccess = "no access to the mouse";
+
+// Why a line that needs the mouse cannot run: it is not there, or it is
+// there but the last search found its node closed to this user.
+std::string NoMouseError(DeviceLink& link) {
+  std::lock_guard lock(link.transferLock());
+  const std::vector<hid::NoAccessNode>& refused = link.device().noAccess;
+  const bool mouse = std::any_of(refused.begin(), refused.end(), [&](const auto& node) {
+    return node.vendorId == link.expectedVendorId && node.productId == link.expectedProductId;
+  });
+  return ControlError(mouse ? kNoAccess : kNoMouse);
+}
 
 std::string RulesJson(const AppProfiles& owner) {
   return ctl::FormatRulesJson({ctl::kFromWindow, owner.rules(), owner.problems()});
@@ -48,7 +63,7 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
     case ControlVerb::Status:
       return StatusJson();
     case ControlVerb::Profile: {
-      if (!link().connected) return ControlError(kNoMouse);
+      if (!link().connected) return NoMouseError(link());
       // What choosing the profile's option does.
       const SwitchOutcome outcome = sync_.profileSwitch(line.number - 1);
       if (!outcome.loaded)
@@ -57,7 +72,7 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
       return outcome.sent ? kControlOk : ControlError("the mouse did not take the profile");
     }
     case ControlVerb::Stage:
-      if (!link().connected) return ControlError(kNoMouse);
+      if (!link().connected) return NoMouseError(link());
       if (!sync_.holdsProfile()) return ControlError("no profile loaded");
       return sync_.setActiveStage(static_cast<std::uint8_t>(line.number))
                  ? kControlOk
@@ -81,7 +96,7 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
 }
 
 std::string CMainWnd::ImportFromLine(const std::string& path) {
-  if (!link().connected) return ControlError(kNoMouse);
+  if (!link().connected) return NoMouseError(link());
   const int selected = profiles_.SelectedIndex();
   const TransferResult imported = ImportProfile(profiles_, selected, path);
   const bool written = imported.outcome == TransferOutcome::Done;

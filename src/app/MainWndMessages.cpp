@@ -31,6 +31,8 @@ namespace r931 {
 namespace {
 
 constexpr const char* kNoMouseText = "message_text_1";
+// Names the access rule and the command that installs it.
+constexpr const char* kNoAccessText = "message_no_access_text";
 constexpr const char* kUpdateText = "message_update_text";
 using names::kExitEntry;
 using names::kTrayMenu;
@@ -84,6 +86,11 @@ bool CMainWnd::HandleMessage(const WindowMessage& message) {
       // the notice would undo.
       if (!closing_) ShowWindow(false);
       ShowTransientNotice(this);
+      return false;
+    case message::kMouseNoAccess:
+      // The monitor posts it once; without it the program would wait in the
+      // tray for a mouse that is already plugged in.
+      ShowMessageBox(this, QString::fromLatin1(kNoAccessText), true);
       return false;
     case message::kReadEverything:
       sync_.readEverything();

@@ -171,7 +171,7 @@ std::string UsageText() {
          "  --               every word after it is an argument\n"
          "\n"
          "When the window (r931) runs, the commands go to it. Exit codes: 0 done,\n"
-         "1 failed, 2 usage, 3 no mouse.\n";
+         "1 failed, 2 usage, 3 no mouse (or one this user may not open).\n";
 }
 
 }  // namespace r931::ctl

@@ -34,6 +34,7 @@ constexpr std::chrono::milliseconds kLockRetry{50};
 constexpr std::chrono::milliseconds kWindowPatience{15000};
 constexpr std::string_view kErrorPrefix = "ERR ";
 constexpr std::string_view kWindowNoMouse = "no mouse";
+constexpr std::string_view kWindowNoAccess = "ERR no access to the mouse";
 
 Outcome Failed(int code, std::string why) {
   return {code, {}, std::move(why)};
@@ -47,7 +48,15 @@ Outcome Busy() {
   return Failed(kExitFailed, "the mouse is in use by another r931ctl; try again");
 }
 
-enum class Reach { Mouse, NoMouse, Busy };
+Outcome HeldElsewhere() {
+  return Failed(kExitFailed, "the mouse is in use by another program; try again");
+}
+
+// The window's notice for a mouse this user may not open, which names the
+// access rule and the command that installs it.
+constexpr std::string_view kNoAccessText = "message_no_access_text";
+
+enum class Reach { Mouse, NoMouse, Busy, Held, NoAccess };
 
 // The window's device sync without a window: the profile files and the
 // desktop's pointer settings stand in for it.
@@ -131,6 +140,8 @@ class Context {
 
  private:
   TextResolver resolver() const;
+  // The mouse is there, but this user may not open it: the window's notice.
+  Outcome noAccess() const;
   // The window's profile switch, with the files and the desktop as its host.
   SwitchRun profileSwitch(DeviceLink& link, int index);
   // Takes the device lock, kept until the command ends, and opens the mouse.
@@ -144,6 +155,8 @@ class Context {
   std::optional<std::string> askWindow(ControlVerb verb, int number = 0,
                                        const std::string& path = {}) const;
   Outcome statusFromWindow(const std::string& answer) const;
+  // FromWindow, with the notice for a mouse the window may not open.
+  Outcome fromWindow(const std::string& answer) const;
   // Without a window: the profiles from the factory files when they were
   // never set up, as the window's first start makes them.
   void setUpProfiles();
@@ -169,6 +182,10 @@ std::optional<std::string> Context::askWindow(ControlVerb verb, int number,
   line.number = number;
   line.path = path;
   return askWindow(line);
+}
+
+Outcome Context::fromWindow(const std::string& answer) const {
+  return answer == kWindowNoAccess ? noAccess() : FromWindow(answer);
 }
 
 Outcome Context::statusFromWindow(const std::string& answer) const {
@@ -198,7 +215,18 @@ Reach Context::reachMouse(MouseSession& session) {
     if (std::chrono::steady_clock::now() >= deadline) return Reach::Busy;
     std::this_thread::sleep_for(kLockRetry);
   }
-  return session.open() ? Reach::Mouse : Reach::NoMouse;
+  switch (session.open()) {
+    case MatchResult::Found:
+      return Reach::Mouse;
+    case MatchResult::Held:
+      return Reach::Held;
+    case MatchResult::NoAccess:
+      return Reach::NoAccess;
+    case MatchResult::NotFound:
+    case MatchResult::ListingFailed:
+      break;
+  }
+  return Reach::NoMouse;
 }
 
 TextResolver Context::resolver() const {
@@ -213,6 +241,10 @@ TextResolver Context::resolver() const {
   return [texts = std::move(*texts)](std::string_view key) { return texts.resolve(key); };
 }
 
+Outcome Context::noAccess() const {
+  return Failed(kExitNoMouse, resolver()(kNoAccessText));
+}
+
 Outcome Context::status() {
   if (const auto answer = askWindow(ControlVerb::Status)) return statusFromWindow(*answer);
   setUpProfiles();
@@ -224,7 +256,11 @@ Outcome Context::status() {
   CurrentModeState::Bytes state{};
   SettingsImage image{};
   MouseSession session(services_.makeHid());
-  if (reachMouse(session) == Reach::Mouse && ReadFromMouse(session.link(), state, image)) {
+  const Reach reach = reachMouse(session);
+  // Settings from the files would hide that the mouse is there, waiting
+  // for its access rule.
+  if (reach == Reach::NoAccess) return noAccess();
+  if (reach == Reach::Mouse && ReadFromMouse(session.link(), state, image)) {
     status.source = kFromMouse;
     status.present = true;
     status.version = session.version();
@@ -243,7 +279,7 @@ Outcome Context::status() {
 
 Outcome Context::profile() {
   if (const auto answer = askWindow(ControlVerb::Profile, arguments_.number))
-    return FromWindow(*answer);
+    return fromWindow(*answer);
   setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
@@ -263,6 +299,10 @@ std::optional<Outcome> Context::unreachable(MouseSession& session) {
       return std::nullopt;
     case Reach::Busy:
       return Busy();
+    case Reach::Held:
+      return HeldElsewhere();
+    case Reach::NoAccess:
+      return noAccess();
     case Reach::NoMouse:
       break;
   }
@@ -281,7 +321,7 @@ SwitchRun Context::profileSwitch(DeviceLink& link, int index) {
 
 Outcome Context::stage() {
   if (const auto answer = askWindow(ControlVerb::Stage, arguments_.number))
-    return FromWindow(*answer);
+    return fromWindow(*answer);
   setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
@@ -298,7 +338,7 @@ Outcome Context::stage() {
 
 Outcome Context::exportProfile() {
   if (const auto answer = askWindow(ControlVerb::Export, 0, absolutePath()))
-    return FromWindow(*answer);
+    return fromWindow(*answer);
   setUpProfiles();
   const TransferResult exported = ExportProfile(store_, store_.SelectedIndex(), arguments_.path);
   if (exported.outcome != TransferOutcome::Done) return Failed(kExitFailed, exported.message);
@@ -307,7 +347,7 @@ Outcome Context::exportProfile() {
 
 Outcome Context::importProfile() {
   if (const auto answer = askWindow(ControlVerb::Import, 0, absolutePath()))
-    return FromWindow(*answer);
+    return fromWindow(*answer);
   setUpProfiles();
   // The mouse first: without it nothing is written.
   MouseSession session(services_.makeHid());
@@ -351,7 +391,7 @@ Outcome Context::editRules() {
                                                           : ControlVerb::RuleFallback;
   line.number = arguments_.number;
   line.className = arguments_.className;
-  if (const auto answer = askWindow(line)) return FromWindow(*answer);
+  if (const auto answer = askWindow(line)) return fromWindow(*answer);
   const AppRulesLoad loaded = LoadAppRules(rulesFile());
   if (loaded.unreadable) return Failed(kExitFailed, loaded.problems.front());
   AppRules rules = loaded.rules;

@@ -11,14 +11,13 @@ MouseSession::MouseSession(std::unique_ptr<hid::Backend> backend)
   mouseid::SetExpected(link_);
 }
 
-bool MouseSession::open() {
+MatchResult MouseSession::open() {
   std::lock_guard lock(link_.transferLock());
   const WantedIdentity wanted{link_.expectedVendorId, link_.expectedProductId,
                               link_.expectedUsagePage, link_.expectedUsage};
-  const bool found =
-      MatchInterface(link_.device(), wanted, /*prefilterProductId=*/false) == MatchResult::Found;
-  link_.connected.store(found);
-  return found;
+  const MatchResult result = MatchInterface(link_.device(), wanted, /*prefilterProductId=*/false);
+  link_.connected.store(result == MatchResult::Found);
+  return result;
 }
 
 }  // namespace r931::ctl

@@ -19,8 +19,8 @@ class MouseSession {
   MouseSession(const MouseSession&) = delete;
   MouseSession& operator=(const MouseSession&) = delete;
 
-  // Searches for the mouse and opens it; false when it is not there.
-  bool open();
+  // Searches for the mouse and opens it: Found, or why it is not open.
+  MatchResult open();
   DeviceLink& link() { return link_; }
   std::uint16_t version() { return link_.device().attributes.version; }
 

@@ -29,6 +29,12 @@ const hid::Collection* SelectCollection(const hid::ReportDescriptor& parsed,
   return parsed.collections.size() == 1 ? &parsed.collections.front() : nullptr;
 }
 
+// By the listing alone, before anything is opened.
+bool IsWanted(const hid::InterfaceInfo& info, const WantedIdentity& wanted) {
+  return info.vendorId == wanted.vendorId && info.productId == wanted.productId &&
+         info.usagePage == wanted.usagePage && info.usage == wanted.usage;
+}
+
 void BuildInputData(HidDevice& device) {
   const hid::Collection& collection = device.collection;
   device.inputData.clear();
@@ -78,7 +84,7 @@ int EnumerateHidPaths(HidDevice& device, const hid::ListFilter& filter) {
   device.pathList.clear();
   device.cursor = 0;
   std::vector<hid::InterfaceInfo> listed;
-  if (!device.backend->list(listed, filter)) return 0;
+  if (!device.backend->listNoting(listed, filter, device.noAccess)) return 0;
   device.pathList = std::move(listed);
   return 1;
 }
@@ -90,6 +96,7 @@ std::optional<hid::InterfaceInfo> NextPath(HidDevice& device) {
 
 int OpenHidDevice(HidDevice& device) {
   CloseHidDevice(device);
+  device.openRefusal = hid::OpenRefusal::None;
   // Identity and capabilities come from the listing, as the path alone
   // says nothing on Linux; outside a search, list again.
   std::vector<hid::InterfaceInfo> fresh;
@@ -105,7 +112,7 @@ int OpenHidDevice(HidDevice& device) {
   if (!collection) return 0;
 
   const hid::Access access = device.writeAccess ? hid::Access::ReadWrite : hid::Access::Read;
-  device.handle = device.backend->open(device.devicePath, access);
+  device.handle = device.backend->openNoting(device.devicePath, access, device.openRefusal);
   if (!device.handle) return 0;
 
   device.reportDescriptor = info->reportDescriptor;
@@ -151,6 +158,7 @@ MatchResult MatchInterface(HidDevice& device, const WantedIdentity& wanted,
   if (prefilterProductId) filter.productId = wanted.productId;
   if (!EnumerateHidPaths(device, filter)) return MatchResult::ListingFailed;
   MatchResult result = MatchResult::NotFound;
+  bool held = false;
   device.cursor = 0;
   while (const auto info = NextPath(device)) {
     if (info->vendorId != wanted.vendorId) continue;
@@ -162,7 +170,10 @@ MatchResult MatchInterface(HidDevice& device, const WantedIdentity& wanted,
     device.overlapped = true;
     device.exclusive = false;
     device.devicePath = info->path;
-    if (!OpenHidDevice(device)) continue;
+    if (!OpenHidDevice(device)) {
+      held = held || (device.openRefusal == hid::OpenRefusal::Held && IsWanted(*info, wanted));
+      continue;
+    }
     if (device.attributes.vendorId == wanted.vendorId &&
         device.attributes.productId == wanted.productId &&
         device.caps.usagePage == wanted.usagePage && device.caps.usage == wanted.usage) {
@@ -173,7 +184,13 @@ MatchResult MatchInterface(HidDevice& device, const WantedIdentity& wanted,
   }
   device.pathList.clear();
   device.cursor = 0;
-  return result;
+  if (result != MatchResult::NotFound) return result;
+  if (held) return MatchResult::Held;
+  const bool mouseRefused =
+      std::any_of(device.noAccess.begin(), device.noAccess.end(), [&](const auto& node) {
+        return node.vendorId == wanted.vendorId && node.productId == wanted.productId;
+      });
+  return mouseRefused ? MatchResult::NoAccess : MatchResult::NotFound;
 }
 
 bool UnpackInputReport(HidDevice& device, const std::uint8_t* report, std::size_t length) {

@@ -60,6 +60,9 @@ struct HidDevice {
   // The listing of the current search and its cursor.
   std::vector<hid::InterfaceInfo> pathList;
   std::size_t cursor = 0;
+  // Of the last listing: the nodes it could not look into for want of
+  // access rights.
+  std::vector<hid::NoAccessNode> noAccess;
 
   // Requested access, set by the searcher before opening.
   bool readAccess = false;
@@ -68,6 +71,8 @@ struct HidDevice {
   bool exclusive = false;
 
   std::unique_ptr<hid::Connection> handle;  // null when closed
+  // Why the last OpenHidDevice kept no handle, where the backend said.
+  hid::OpenRefusal openRefusal = hid::OpenRefusal::None;
   std::string devicePath;
   std::vector<std::uint8_t> reportDescriptor;  // stands for the preparsed data
   hid::Collection collection;                  // the opened collection's parsed capabilities
@@ -94,7 +99,11 @@ struct WantedIdentity {
   std::uint16_t usagePage = 0;
   std::uint16_t usage = 0;
 };
-enum class MatchResult { Found, NotFound, ListingFailed };
+// NotFound, Held and NoAccess all leave the device closed. Held: the wanted
+// interface is listed but another program holds it. NoAccess: nothing was
+// found, and a node with the wanted ids could not be opened for want of
+// access rights.
+enum class MatchResult { Found, NotFound, ListingFailed, Held, NoAccess };
 MatchResult MatchInterface(HidDevice& device, const WantedIdentity& wanted,
                            bool prefilterProductId);
 

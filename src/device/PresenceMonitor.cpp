@@ -1,6 +1,7 @@
 #include "device/PresenceMonitor.h"
 
 #include <mutex>
+#include <string>
 
 namespace r931 {
 
@@ -25,13 +26,35 @@ void PresenceMonitor::cycle() {
                               link_.expectedUsagePage, link_.expectedUsage};
   // A listing that fails (the HID service restarting, say) is tried again
   // next cycle rather than ending the watch for the rest of the run.
-  if (MatchInterface(device, wanted, /*prefilterProductId=*/false) == MatchResult::Found) {
+  const MatchResult result = MatchInterface(device, wanted, /*prefilterProductId=*/false);
+  if (result == MatchResult::Found) {
     link_.connected.store(true);
     events_.armTimer(timer::kConnected, kConnectedTimerDelay);
     if (onFound) onFound();
   }
+  noteRefusal(result);
   if (firstCycle_ && link_.connected.load()) events_.postMessage(message::kBringToFront);
   firstCycle_ = false;
+}
+
+void PresenceMonitor::noteRefusal(MatchResult result) {
+  if (result == MatchResult::Found) toldNoAccess_ = false;
+  if (result != MatchResult::Held) tracedHeld_ = false;
+  if (result == MatchResult::NoAccess && !toldNoAccess_) {
+    toldNoAccess_ = true;
+    const HidDevice& device = link_.device();
+    std::string text = "the mouse is plugged in, but this user may not open";
+    for (const hid::NoAccessNode& node : device.noAccess) {
+      if (node.vendorId == link_.expectedVendorId && node.productId == link_.expectedProductId)
+        text += " " + node.path;
+    }
+    events_.trace(text.c_str());
+    events_.postMessage(message::kMouseNoAccess);
+  }
+  if (result == MatchResult::Held && !tracedHeld_) {
+    tracedHeld_ = true;
+    events_.trace("the mouse is held by another program; waiting until it lets go");
+  }
 }
 
 void PresenceMonitor::run(StopEvent& stop) {

@@ -34,7 +34,9 @@ class PresenceMonitor {
   std::function<bool()> mayOpen;
 
   // One cycle's work under the transfer lock: probe when connected, search
-  // when not.
+  // when not. A mouse this user may not open is told to the window once,
+  // until the mouse is found; a mouse another program holds is traced
+  // once while it stays held.
   void cycle();
 
   // The thread's body: cycles until stop is set; the pause between cycles
@@ -45,7 +47,11 @@ class PresenceMonitor {
   DeviceLink& link_;
   WorkerEvents& events_;
   std::chrono::milliseconds cycleTime_;
+  void noteRefusal(MatchResult result);
+
   bool firstCycle_ = true;
+  bool toldNoAccess_ = false;
+  bool tracedHeld_ = false;
 };
 
 }  // namespace r931

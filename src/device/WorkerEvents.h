@@ -12,6 +12,8 @@ namespace r931 {
 namespace message {
 inline constexpr int kMouseGone = 0x0C05;
 inline constexpr int kListenerStageCycled = 0x0B01;
+// The mouse is plugged in, but this user may not open it.
+inline constexpr int kMouseNoAccess = 0x0C06;
 // The message another copy of the program also sends: come to the front.
 inline constexpr int kBringToFront = 0xC000;
 }  // namespace message

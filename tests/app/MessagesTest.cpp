@@ -6,13 +6,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "MainWndFixture.h"
@@ -31,6 +34,7 @@
 #include "macros/MacroBlob.h"
 #include "macros/MacroStore.h"
 #include "platform/hid/VirtualHidBackend.h"
+#include "platform/instance/ControlLine.h"
 #include "profiles/IniFile.h"
 #include "profiles/LanguageSettings.h"
 #include "simmouse/SimulatedMouse.h"
@@ -146,6 +150,74 @@ TEST_F(MessagesTest, WithoutMouseTheNoMouseBoxShowsOnceAndTheWindowHides) {
   // The guard is clear again afterwards: the next request shows the box.
   MessagesTestAccess::BringToFront(*window);
   EXPECT_EQ(answer.texts.size(), 2);
+}
+
+// A mouse plugged in that this user may not open: every listing names its
+// node as refused. Monitor and listener list from their own threads.
+class NoAccessBackend final : public hid::Backend {
+ public:
+  bool list(std::vector<hid::InterfaceInfo>& out, const hid::ListFilter&) override {
+    out.clear();
+    return true;
+  }
+  bool listNoting(std::vector<hid::InterfaceInfo>& out, const hid::ListFilter& filter,
+                  std::vector<hid::NoAccessNode>& noAccess) override {
+    out.clear();
+    noAccess = {{"/dev/hidraw7", 0x0C45, 0x6654}};
+    if (!filter.productId) ++searches;  // the monitor's; the listener's names the product
+    return true;
+  }
+  std::unique_ptr<hid::Connection> open(const std::string&, hid::Access) override {
+    return nullptr;
+  }
+  bool probe(const std::string&) override { return false; }
+
+  std::atomic<int> searches{0};
+};
+
+class NoAccessWindowTest : public testing::MainWndFixture {
+ protected:
+  NoAccessWindowTest() {
+    options.programFolder = R931_FACTORY_DIR;
+    options.language = QStringLiteral("lan_en.xml");
+    options.hid = [this] {
+      auto made = std::make_unique<NoAccessBackend>();
+      backend = made.get();
+      return made;
+    };
+  }
+  NoAccessBackend* backend = nullptr;
+};
+
+TEST_F(NoAccessWindowTest, AMouseThisUserMayNotOpenIsToldOnceNamingTheRuleAndItsCommand) {
+  bool readInFull = false;
+  ScriptedAnswerer answer([&](WindowBase& box) {
+    // The command is to be typed from it: the whole text fits the box.
+    auto* label = qobject_cast<QLabel*>(box.find(QStringLiteral("MessageText")).widget());
+    readInFull = label != nullptr && label->heightForWidth(label->width()) <= label->height();
+    Click(box, "confirm_btn");
+  });
+  CMainWnd& window = construct();
+  window.show();  // the start-up work starts the workers
+  ASSERT_TRUE(testing::WaitFor([&] { return answer.shown > 0; }, kLongWaitMs));
+  const int searchesThen = backend->searches.load();
+  // More searches, each refused again: no second notice.
+  ASSERT_TRUE(
+      testing::WaitFor([&] { return backend->searches.load() >= searchesThen + 2; }, kLongWaitMs));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(answer.texts,
+            QStringList{QStringLiteral(
+                "This user may not open the mouse. Install its rule "
+                "/usr/lib/udev/rules.d/70-r931.rules with: sudo cmake --install build "
+                "--component udev --prefix /usr")});
+  EXPECT_TRUE(readInFull);
+  EXPECT_FALSE(window.link().connected);
+  // r931ctl, asking the window, hears why as well.
+  for (const char* text : {"PROFILE 2", "STAGE 1"}) {
+    const std::optional<ControlLine> line = ParseControlLine(text);
+    ASSERT_TRUE(line.has_value()) << text;
+    EXPECT_EQ(window.AnswerControlLine(*line), "ERR no access to the mouse") << text;
+  }
 }
 
 TEST_F(MessagesTest, UpdateOfferOnlyForVersionsOneTo0118AndNeverNested) {

@@ -74,6 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 "STAGE 1",
                                 ctl::kExitNoMouse,
                                 "no mouse found"},
+                      WindowRow{"NoAccess",
+                                {"stage", "1"},
+                                "ERR no access to the mouse",
+                                "STAGE 1",
+                                ctl::kExitNoMouse,
+                                "This user may not open the mouse. Install its rule "
+                                "/usr/lib/udev/rules.d/70-r931.rules with: sudo cmake --install "
+                                "build --component udev --prefix /usr"},
                       WindowRow{"NoAnswer",
                                 {"profile", "1"},
                                 nullptr,

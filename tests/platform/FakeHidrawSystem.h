@@ -27,6 +27,8 @@ class FakeHidrawSystem : public PosixHidrawSystem {
     std::vector<std::uint8_t> descriptor;
     std::uint16_t release = 0;
     bool openable = true;
+    int openError = ENOENT;      // errno of an open that is refused
+    bool heldElsewhere = false;  // another program holds its lock
     bool present = true;
     bool idsInDatabase = true;  // the listing tells info's ids without an open
   };
@@ -87,8 +89,12 @@ class FakeHidrawSystem : public PosixHidrawSystem {
 
   int open(const std::string& path, int flags) override {
     const auto it = nodes.find(path);
-    if (it == nodes.end() || !it->second.present || !it->second.openable) {
+    if (it == nodes.end() || !it->second.present) {
       errno = ENOENT;
+      return -1;
+    }
+    if (!it->second.openable) {
+      errno = it->second.openError;
       return -1;
     }
     int pair[2];
@@ -106,6 +112,13 @@ class FakeHidrawSystem : public PosixHidrawSystem {
     std::lock_guard lock(mutex_);
     ::close(fd);
     closed_.push_back(fd);
+  }
+  NodeLock lock(int fd) override {
+    const std::string node = nodeOf(fd);
+    if (nodes[node].heldElsewhere) return NodeLock::Held;
+    std::lock_guard lock(mutex_);
+    locked_.push_back(node);
+    return NodeLock::Taken;
   }
   bool info(int fd, HidrawInfo& out) override {
     out = nodes[nodeOf(fd)].info;
@@ -150,6 +163,11 @@ class FakeHidrawSystem : public PosixHidrawSystem {
     std::lock_guard lock(mutex_);
     return opened_;
   }
+  // Every node whose lock was taken, in order.
+  std::vector<std::string> locked() {
+    std::lock_guard lock(mutex_);
+    return locked_;
+  }
   std::size_t closedCount() {
     std::lock_guard lock(mutex_);
     return closed_.size();
@@ -170,6 +188,7 @@ class FakeHidrawSystem : public PosixHidrawSystem {
   std::map<int, std::string> nodeOf_;
   std::vector<int> closed_;
   std::vector<std::string> opened_;
+  std::vector<std::string> locked_;
   int lastPeer_ = -1;
   int opens_ = 0;
 };

@@ -370,6 +370,87 @@ TEST_F(LinuxHidBackendTest, OpenAndProbeCheckNodeAndCollection) {
   EXPECT_FALSE(backend.probe("/dev/hidraw1#2"));
 }
 
+TEST_F(LinuxHidBackendTest, ListingNamesTheWantedNodesThisUserMayNotOpen) {
+  const ListFilter mouseVendor{0x0C45, std::nullopt};
+  const struct {
+    const char* name;
+    int openError;
+    bool idsInDatabase;
+    ListFilter filter;
+    std::vector<std::string> noted;
+  } rows[] = {
+      {"permission denied", EACCES, true, mouseVendor, {"/dev/hidraw1"}},
+      {"operation not permitted", EPERM, true, mouseVendor, {"/dev/hidraw1"}},
+      {"unfiltered", EACCES, true, {}, {"/dev/hidraw1"}},
+      {"gone meanwhile", ENOENT, true, mouseVendor, {}},
+      {"busy", EBUSY, true, mouseVendor, {}},
+      {"ids unknown: not known to be wanted", EACCES, false, mouseVendor, {}},
+      {"another product, never opened", EACCES, true, {0x0C45, 0x1111}, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeHidrawSystem::Node& mouse = system->nodes["/dev/hidraw1"];
+    mouse.openable = false;
+    mouse.openError = row.openError;
+    mouse.idsInDatabase = row.idsInDatabase;
+    std::vector<InterfaceInfo> list;
+    std::vector<NoAccessNode> noAccess{{"stale", 1, 2}};
+    ASSERT_TRUE(backend.listNoting(list, row.filter, noAccess));
+    std::vector<std::string> noted;
+    for (const NoAccessNode& node : noAccess) {
+      noted.push_back(node.path);
+      EXPECT_EQ(node.vendorId, 0x0C45);
+      EXPECT_EQ(node.productId, 0x6654);
+    }
+    EXPECT_EQ(noted, row.noted);
+    for (const InterfaceInfo& entry : list) EXPECT_FALSE(entry.path.starts_with("/dev/hidraw1"));
+  }
+}
+
+TEST_F(LinuxHidBackendTest, OnlyAnOpenForWritingTakesTheNodesLock) {
+  auto config = open("/dev/hidraw1#2", Access::ReadWrite);
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(system->locked(), std::vector<std::string>{"/dev/hidraw1"});
+  auto consumer = open("/dev/hidraw1#1", Access::Read);
+  ASSERT_NE(consumer, nullptr);
+  EXPECT_EQ(system->locked(), std::vector<std::string>{"/dev/hidraw1"})
+      << "a reader shares the node with the listeners of every program";
+}
+
+TEST_F(LinuxHidBackendTest, OpenTellsWhyItGaveNoConnection) {
+  const struct {
+    const char* name;
+    bool openable;
+    int openError;
+    bool heldElsewhere;
+    Access access;
+    bool opens;
+    OpenRefusal refusal;
+  } rows[] = {
+      {"opens", true, 0, false, Access::ReadWrite, true, OpenRefusal::None},
+      {"held, for writing", true, 0, true, Access::ReadWrite, false, OpenRefusal::Held},
+      {"held, for reading", true, 0, true, Access::Read, true, OpenRefusal::None},
+      {"permission denied", false, EACCES, false, Access::ReadWrite, false, OpenRefusal::NoAccess},
+      {"not permitted", false, EPERM, false, Access::Read, false, OpenRefusal::NoAccess},
+      {"gone", false, ENOENT, false, Access::ReadWrite, false, OpenRefusal::None},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeHidrawSystem::Node& mouse = system->nodes["/dev/hidraw1"];
+    mouse.openable = row.openable;
+    mouse.openError = row.openError;
+    mouse.heldElsewhere = row.heldElsewhere;
+    const std::size_t closedBefore = system->closedCount();
+    OpenRefusal refusal = OpenRefusal::Held;
+    auto connection = backend.openNoting("/dev/hidraw1#2", row.access, refusal);
+    EXPECT_EQ(connection != nullptr, row.opens);
+    EXPECT_EQ(refusal, row.refusal);
+    if (row.refusal == OpenRefusal::Held) {
+      EXPECT_EQ(system->closedCount(), closedBefore + 1) << "the refused node is closed at once";
+    }
+  }
+}
+
 TEST(LinuxCollectionPath, Splits) {
   std::string node;
   std::size_t index = 0;

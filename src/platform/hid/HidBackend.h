@@ -43,6 +43,22 @@ struct ListFilter {
   }
 };
 
+// A node a listing passed over because this user may not open it, with the
+// ids the device database gave for it; the caller decides whether it is a
+// device it wants, and tells the user how to get the access rights.
+struct NoAccessNode {
+  std::string path;
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+};
+
+// Why an open gave no connection, where the caller acts on it.
+enum class OpenRefusal {
+  None,      // opened, or failed for a reason nobody acts on
+  NoAccess,  // this user may not open it
+  Held,      // another program holds it for writing
+};
+
 enum class IoStatus {
   Ok,
   TimedOut,  // nothing within the limit
@@ -94,8 +110,26 @@ class Backend {
   // itself failed.
   virtual bool list(std::vector<InterfaceInfo>& out, const ListFilter& filter) = 0;
 
-  // Opens the interface at path; nullptr when it cannot be opened.
+  // list, also naming the nodes whose ids the filter admits but which this
+  // user may not open. A backend without access rights of its own names none.
+  virtual bool listNoting(std::vector<InterfaceInfo>& out, const ListFilter& filter,
+                          std::vector<NoAccessNode>& noAccess) {
+    noAccess.clear();
+    return list(out, filter);
+  }
+
+  // Opens the interface at path; nullptr when it cannot be opened. An
+  // interface opened for reading and writing is held for this program
+  // alone where the platform can lock it: another program's open for
+  // writing is refused while it is held.
   virtual std::unique_ptr<Connection> open(const std::string& path, Access access) = 0;
+
+  // open, also telling why it gave no connection.
+  virtual std::unique_ptr<Connection> openNoting(const std::string& path, Access access,
+                                                 OpenRefusal& refusal) {
+    refusal = OpenRefusal::None;
+    return open(path, access);
+  }
 
   // Whether the interface at path still exists.
   virtual bool probe(const std::string& path) = 0;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hid/NodeLock.h"
+
 namespace r931::hid {
 
 struct HidrawInfo {
@@ -61,6 +63,8 @@ class HidrawSystem {
   virtual ssize_t read(int fd, void* buffer, std::size_t size) = 0;
   virtual ssize_t write(int fd, const void* data, std::size_t size) = 0;
   virtual int poll(pollfd* fds, nfds_t count, int timeoutMs) = 0;
+  // TryLockNode on the descriptor.
+  virtual NodeLock lock(int fd) = 0;
 
   // HIDIOCGRAWINFO and HIDIOCGRDSIZE + HIDIOCGRDESC.
   virtual bool info(int fd, HidrawInfo& info) = 0;

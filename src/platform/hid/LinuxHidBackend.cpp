@@ -29,9 +29,18 @@ bool ReadFacts(HidrawSystem& system, int fd, NodeFacts& facts) {
   return facts.parsed.error == ParseError::None;
 }
 
-bool ReadNode(HidrawSystem& system, const std::string& node, NodeFacts& facts) {
+// Whether the last failed open was for want of access rights.
+bool RefusedAccess() {
+  return errno == EACCES || errno == EPERM;
+}
+
+bool ReadNode(HidrawSystem& system, const std::string& node, NodeFacts& facts,
+              bool* noAccess = nullptr) {
   const int fd = system.open(node, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (noAccess != nullptr) *noAccess = RefusedAccess();
+    return false;
+  }
   const bool ok = ReadFacts(system, fd, facts);
   system.close(fd);
   return ok;
@@ -106,7 +115,14 @@ LinuxHidBackend::LinuxHidBackend(std::shared_ptr<HidrawSystem> system)
     : system_(std::move(system)) {}
 
 bool LinuxHidBackend::list(std::vector<InterfaceInfo>& out, const ListFilter& filter) {
+  std::vector<NoAccessNode> noAccess;
+  return listNoting(out, filter, noAccess);
+}
+
+bool LinuxHidBackend::listNoting(std::vector<InterfaceInfo>& out, const ListFilter& filter,
+                                 std::vector<NoAccessNode>& noAccess) {
   out.clear();
+  noAccess.clear();
   std::vector<HidrawNode> nodes;
   if (!system_->listNodes(nodes)) return false;
   for (const HidrawNode& listed : nodes) {
@@ -118,9 +134,17 @@ bool LinuxHidBackend::list(std::vector<InterfaceInfo>& out, const ListFilter& fi
     }
     const std::string& node = listed.path;
     // Nodes we may not open or whose descriptor we cannot read are not
-    // usable, so they are left out rather than failing the listing.
+    // usable, so they are left out rather than failing the listing. Those
+    // the database names as wanted but this user may not open are noted:
+    // without an access rule that is the mouse, waiting in vain.
     NodeFacts facts;
-    if (!ReadNode(*system_, node, facts)) continue;
+    bool refused = false;
+    if (!ReadNode(*system_, node, facts, &refused)) {
+      if (refused && listed.vendorId && listed.productId) {
+        noAccess.push_back({node, *listed.vendorId, *listed.productId});
+      }
+      continue;
+    }
     if (!filter.admits(facts.info.vendorId, facts.info.productId)) continue;
     const std::uint16_t version = system_->releaseNumber(node);
     for (std::size_t i = 0; i < facts.parsed.collections.size(); ++i) {
@@ -142,12 +166,29 @@ bool LinuxHidBackend::list(std::vector<InterfaceInfo>& out, const ListFilter& fi
 }
 
 std::unique_ptr<Connection> LinuxHidBackend::open(const std::string& path, Access access) {
+  OpenRefusal refusal = OpenRefusal::None;
+  return openNoting(path, access, refusal);
+}
+
+std::unique_ptr<Connection> LinuxHidBackend::openNoting(const std::string& path, Access access,
+                                                        OpenRefusal& refusal) {
+  refusal = OpenRefusal::None;
   std::string node;
   std::size_t index = 0;
   if (!SplitCollectionPath(path, node, index)) return nullptr;
   const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK;
   const int fd = system_->open(node, flags);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (RefusedAccess()) refusal = OpenRefusal::NoAccess;
+    return nullptr;
+  }
+  // Only the writer locks: readers (the input listener, another program's
+  // listener) share the node. A file that cannot be locked is used as it is.
+  if (access == Access::ReadWrite && system_->lock(fd) == NodeLock::Held) {
+    system_->close(fd);
+    refusal = OpenRefusal::Held;
+    return nullptr;
+  }
   NodeFacts facts;
   if (!ReadFacts(*system_, fd, facts) || index >= facts.parsed.collections.size()) {
     system_->close(fd);

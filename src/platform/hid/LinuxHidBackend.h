@@ -22,7 +22,14 @@ class LinuxHidBackend : public Backend {
   // Nodes whose ids the device database gives are opened only when the
   // filter admits them; the others are opened to learn their ids.
   bool list(std::vector<InterfaceInfo>& out, const ListFilter& filter) override;
+  // A node is noted when the database gives its ids and its open fails
+  // with EACCES or EPERM.
+  bool listNoting(std::vector<InterfaceInfo>& out, const ListFilter& filter,
+                  std::vector<NoAccessNode>& noAccess) override;
   std::unique_ptr<Connection> open(const std::string& path, Access access) override;
+  // Opens for writing take the node's lock (flock, without waiting).
+  std::unique_ptr<Connection> openNoting(const std::string& path, Access access,
+                                         OpenRefusal& refusal) override;
   bool probe(const std::string& path) override;
   // Backed by the system's news of hidraw nodes, where it has any.
   std::unique_ptr<ChangeWatch> watchChanges(std::function<void()> onChange) override;

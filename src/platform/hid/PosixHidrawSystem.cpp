@@ -148,6 +148,10 @@ int PosixHidrawSystem::poll(pollfd* fds, nfds_t count, int timeoutMs) {
   return ::poll(fds, count, timeoutMs);
 }
 
+NodeLock PosixHidrawSystem::lock(int fd) {
+  return TryLockNode(fd);
+}
+
 bool PosixHidrawSystem::info(int fd, HidrawInfo& out) {
   hidraw_devinfo raw{};
   if (::ioctl(fd, HIDIOCGRAWINFO, &raw) < 0) return false;

@@ -25,6 +25,7 @@ class PosixHidrawSystem : public HidrawSystem {
   ssize_t read(int fd, void* buffer, std::size_t size) override;
   ssize_t write(int fd, const void* data, std::size_t size) override;
   int poll(pollfd* fds, nfds_t count, int timeoutMs) override;
+  NodeLock lock(int fd) override;
   bool info(int fd, HidrawInfo& info) override;
   bool descriptor(int fd, std::vector<std::uint8_t>& bytes) override;
   std::unique_ptr<NodeEvents> watchNodes() override;
