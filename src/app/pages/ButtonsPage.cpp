@@ -160,14 +160,15 @@ void ButtonsPage::OnKeyboardKeyEntry(int button) {
 }
 
 // The chosen binding; the macros go to the mouse before the button plays
-// one of them.
+// one of them. A download that failed (and said so) stores no binding: the
+// button would play whatever the mouse holds.
 void ButtonsPage::OnMacroEntry(int button) {
   MacroDialogs* dialogs = host_.macroDialogs();
   if (!dialogs) return;
   const std::optional<KeyFunction> function =
       dialogs->askMacroBinding(Cmacro::StoredNames(host_.storedMacroNames()));
   if (!function) return;
-  host_.downloadMacros();
+  if (!host_.downloadMacros()) return;
   Assign(button, *function);
 }
 
