@@ -348,6 +348,8 @@ TEST_F(MacroPageTest, ThePanelKeepsTheNameListsOperationsAway) {
     const std::string index = ReadAll(folder() / "msMacro.ini");
     const std::string one = ReadAll(folder() / "one.mac");
     const MacroBlobResult blob = BuildMacroBlob(MacroStore(folder()), 1u << 16);
+    std::set<std::string> listing = testing::Listing(folder());
+    listing.insert("two.mac");  // the panel's save
     names().selectRow(1, false, Fire::Yes);
     click(QStringLiteral("ms_macro_btn_panel"));
     ASSERT_TRUE(page.panelOpen());
@@ -371,8 +373,7 @@ TEST_F(MacroPageTest, ThePanelKeepsTheNameListsOperationsAway) {
     EXPECT_NE(ReadAll(folder() / "two.mac").find("[MACROSELECTNAME]\nname=two"), std::string::npos);
     // The next download sends "one" as it was.
     EXPECT_EQ(BuildMacroBlob(MacroStore(folder()), 1u << 16).bytes, blob.bytes);
-    EXPECT_EQ(testing::Listing(folder()),
-              (std::set<std::string>{"msMacro.ini", "one.mac", "two.mac"}));
+    EXPECT_EQ(testing::Listing(folder()), listing);
     std::filesystem::remove(folder() / "two.mac");
     window_.reset();
   }
@@ -503,6 +504,7 @@ TEST_F(MacroPageTest, RefusalsSayWhatHappenedAndChangeNothing) {
   CMainWnd& window = open();
   const std::string index = ReadAll(folder() / "msMacro.ini");
   const std::string one = ReadAll(folder() / "one.mac");
+  const std::set<std::string> listing = testing::Listing(folder());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
@@ -511,7 +513,7 @@ TEST_F(MacroPageTest, RefusalsSayWhatHappenedAndChangeNothing) {
     EXPECT_EQ(window.macros().names(), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(ReadAll(folder() / "msMacro.ini"), index);
     EXPECT_EQ(ReadAll(folder() / "one.mac"), one);
-    EXPECT_EQ(testing::Listing(folder()), (std::set<std::string>{"msMacro.ini", "one.mac"}));
+    EXPECT_EQ(testing::Listing(folder()), listing);
     names().selectRow(0, false, Fire::Yes);
   }
 }
