@@ -60,6 +60,15 @@ REQUIRED_KEYS = (
     + ["message_text_%d" % n for n in (1, 2, 4, 6, 7, 8, 9, 16, 17, 20, 21, 22)]
     + ["message_update_text", "message_delete_text", "message_action_text",
        "message_delay_text"]
+    # What a refused or failed file or mouse operation tells the user.
+    + ["message_write_text", "message_macro_unchanged_text",
+       "message_export_write_text", "message_import_write_text",
+       "message_reset_write_text", "message_rename_taken_text",
+       "message_rename_unsafe_text", "message_macro_unreadable_text",
+       "message_import_large_text", "message_import_unreadable_text",
+       "message_grab_refused_text", "message_grab_refused_key_text",
+       "message_download_unread_text",
+       "message_download_failed_text"]
 )
 
 # Texts the program formats with one integer.

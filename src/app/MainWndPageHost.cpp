@@ -1,5 +1,7 @@
 #include "app/MainWndPageHost.h"
 
+#include <QAction>
+
 #include "app/MainWnd.h"
 #include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
@@ -35,6 +37,13 @@ void MainWndPageHost::openMenu(const QString& file, const QPoint& screenPoint,
   }
   window_.menu_->setUserData(menuData);
   window_.menu_->popupAt(screenPoint);
+}
+
+void MainWndPageHost::disableMenuEntries(const QStringList& entries) {
+  if (!window_.menu_) return;
+  for (const QString& name : entries) {
+    if (QAction* entry = window_.menu_->entry(name)) entry->setEnabled(false);
+  }
 }
 
 DeviceRegions& MainWndPageHost::regions() {

@@ -19,6 +19,7 @@ class MainWndPageHost final : public PageHost {
   QWidget* dialogOwner() override;
   // The window's current popup menu; the one before closes on its own.
   void openMenu(const QString& file, const QPoint& screenPoint, const QString& menuData) override;
+  void disableMenuEntries(const QStringList& entries) override;
   DeviceRegions& regions() override;
   void setUnsavedChanges() override;
   void setStateWritePending() override;

@@ -19,7 +19,11 @@ namespace {
 
 constexpr char kMissingText[] = "message_text_8";
 constexpr char kFormatText[] = "message_text_9";
-constexpr char kWriteFailedText[] = "message_write_text";
+// A failed write says what the user has now: the profile as it was (import
+// and reset switch back to its file), or no exported file.
+constexpr char kImportNotWrittenText[] = "message_import_write_text";
+constexpr char kResetNotWrittenText[] = "message_reset_write_text";
+constexpr char kExportNotWrittenText[] = "message_export_write_text";
 constexpr char kResetQuestion[] = "message_text_21";
 constexpr char kPattern[] = "*.config";
 constexpr char kSuffix[] = "config";
@@ -39,7 +43,8 @@ void ProfileTransferActions::Import() {
   const std::optional<QString> source =
       services_.files.open(host_.dialogOwner(), {QLatin1String(kPattern)}, QLatin1String(kSuffix));
   if (!source) return;
-  if (!Tell(ImportProfile(services_.profiles, selected, LocalPath(*source)))) return;
+  if (!Tell(ImportProfile(services_.profiles, selected, LocalPath(*source)), kImportNotWrittenText))
+    return;
   services_.sync.profileSwitch(selected);
 }
 
@@ -48,7 +53,7 @@ void ProfileTransferActions::Export() {
   const std::optional<QString> target =
       services_.files.save(host_.dialogOwner(), {QLatin1String(kPattern)}, QLatin1String(kSuffix));
   if (!target) return;
-  Tell(ExportProfile(services_.profiles, selected, LocalPath(*target)));
+  Tell(ExportProfile(services_.profiles, selected, LocalPath(*target)), kExportNotWrittenText);
 }
 
 void ProfileTransferActions::Reset() {
@@ -60,11 +65,11 @@ void ProfileTransferActions::Reset() {
   // As a load does: the pointer page reads the option when it shows the
   // settings.
   if (taken) host_.find(QLatin1String(names::kScrollCheck)).setSelected(reset.onePageScroll);
-  if (!Tell(reset)) return;
+  if (!Tell(reset, kResetNotWrittenText)) return;
   services_.sync.profileSwitch(selected);
 }
 
-bool ProfileTransferActions::Tell(const TransferResult& result) {
+bool ProfileTransferActions::Tell(const TransferResult& result, const char* writeFailedText) {
   const char* text = nullptr;
   switch (result.outcome) {
     case TransferOutcome::Done:
@@ -77,7 +82,7 @@ bool ProfileTransferActions::Tell(const TransferResult& result) {
       text = kFormatText;
       break;
     case TransferOutcome::WriteFailed:
-      text = kWriteFailedText;
+      text = writeFailedText;
       break;
   }
   Trace(result.message);

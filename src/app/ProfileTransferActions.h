@@ -36,8 +36,8 @@ class ProfileTransferActions {
  private:
   // Tells the user how an action ended; true when it goes on to the profile
   // switch (done, or only the write failed: the switch then loads the file
-  // as it still is).
-  bool Tell(const TransferResult& result);
+  // as it still is). A failed write is told with `writeFailedText`.
+  bool Tell(const TransferResult& result, const char* writeFailedText);
 
   PageHost& host_;
   ProfileTransferServices services_;

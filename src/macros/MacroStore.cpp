@@ -216,6 +216,13 @@ MacroStoreResult MacroStore::RenameMacro(MacroList& list, std::string_view newNa
                      "macro " + Key(i) + " is already named \"" + list.name(i) + "\"");
 
   const std::string oldName = list.name(*selected);
+  // The shown steps stand for the file's only when it could be read: a
+  // rename past an unreadable file would put empty steps in its place.
+  if (const auto oldPath = MacroFilePath(folder_, oldName)) {
+    const FileReadResult old = files_->Read(*oldPath);
+    if (old.status == FileReadStatus::Unreadable)
+      return Failure(MacroStoreStatus::ReadFailed, old.message);
+  }
   MacroList renamed = list;
   renamed.rename(*selected, std::string(newName));
 

@@ -124,7 +124,9 @@ class MacroStore {
   // new file and the index are written before the old file goes. Where the
   // two names are one file (they differ only in case and the folder folds
   // case) the file is renamed in place instead, keeping the steps. The old
-  // file stays when another listed name still names it.
+  // file stays when another listed name still names it. An old file that
+  // exists but cannot be read refuses the rename (ReadFailed): the rows
+  // shown for it are not its steps.
   MacroStoreResult RenameMacro(MacroList& list, std::string_view newName,
                                const std::vector<std::string>& records) const;
 

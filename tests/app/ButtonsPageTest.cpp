@@ -73,7 +73,8 @@ const EntryRow kEntryRows[] = {
     {"keyboard_dialog_keypad_enter", "ms_keyboard_btn", 3, true, KeyFunction{0x20, 0x00, 0x58},
      KeyFunction{0x20, 0x00, 0x58}},
     {"macro_dialog_cancelled", "ms_macro_btn", 3, true, std::nullopt},
-    {"macro_dialog_three_times_ten", "ms_macro_btn", 3, true, KeyFunction{0x71, 0x03, 0x0A},
+    // No mouse has been read: the download is refused, so is the binding.
+    {"macro_dialog_download_refused", "ms_macro_btn", 3, true, std::nullopt,
      KeyFunction{0x71, 0x03, 0x0A}},
     {"button_index_beyond", "ms_combo_4", 7, true, std::nullopt},
     {"button_index_negative", "ms_combo_4", -1, true, std::nullopt},
@@ -100,7 +101,7 @@ TEST_P(KeyMenuEntryTest, StoresOnlyTableRowsIntoTheButtonTable) {
   window.buttonsPage().OnKeyMenu(MenuCommand{QString::fromLatin1(row.entry), {}, {}},
                                  row.openKeyIndex);
   // A confirmed binding first sends the macros: with no mouse read yet the
-  // memory is 0 bytes, which the download says.
+  // memory is 0 bytes, which the download says, and nothing is stored.
   const bool binds = row.answer && QLatin1String(row.entry) == QLatin1String("ms_macro_btn");
   EXPECT_EQ(answerer.shown, binds ? 1 : 0);
 

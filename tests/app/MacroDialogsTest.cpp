@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "app/dialogs/Cname.h"
 #include "platform/keyboard/FakeKeyboardGrab.h"
 #include "settings/ButtonCatalogues.h"
+#include "ui/Skin.h"
 
 namespace r931 {
 namespace {
@@ -378,8 +380,9 @@ TEST_F(MacroDialogsTest, KeyCancelledAfterAKeyIsNotConfirmed) {
   EXPECT_FALSE(grab_.active());
 }
 
-// Without the grab no key reaches the dialog: confirming gives no key, and
-// a recording holding the grab keeps it.
+// Without the grab no key reaches the dialog, which says so in a message
+// box on top of it: confirming gives no key, and a recording holding the
+// grab keeps it.
 TEST_F(MacroDialogsTest, KeyWithoutTheGrabTakesNoKey) {
   for (const bool recorderHolds : {false, true}) {
     SCOPED_TRACE(recorderHolds ? "a recording holds the grab" : "the desktop refuses it");
@@ -391,15 +394,24 @@ TEST_F(MacroDialogsTest, KeyWithoutTheGrabTakesNoKey) {
       grab.setRefused(true);
     }
     bool grabbing = true;
-    ScriptedAnswerer answer([&](WindowBase& dialog) {
-      grabbing = static_cast<CKbkey&>(dialog).grabbing();
-      grab.press(0x41);
-      EXPECT_EQ(Text(dialog, "kb_name_edit"), QString());
-      Click(dialog, QStringLiteral("kb_set_confirm"));
+    ScriptedAnswerer answer([&](WindowBase& window) {
+      auto* dialog = dynamic_cast<CKbkey*>(&window);
+      if (!dialog) return window.Close(1);  // the message box
+      // Answered once the message box above it has closed.
+      QTimer::singleShot(0, dialog, [&, dialog] {
+        grabbing = dialog->grabbing();
+        grab.press(0x41);
+        EXPECT_EQ(Text(*dialog, "kb_name_edit"), QString());
+        Click(*dialog, QStringLiteral("kb_set_confirm"));
+      });
     });
     CKbkey dialog(grab);
     EXPECT_TRUE(dialog.Run(&owner_));
     EXPECT_FALSE(grabbing);
+    EXPECT_EQ(answer.shown, 2);
+    EXPECT_TRUE(answer.texts.contains(
+        Skin::instance().resolve(QStringLiteral("message_grab_refused_key_text"))))
+        << answer.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dialog.keyName(), QStringLiteral("0"));
     EXPECT_EQ(dialog.row(), nullptr);
     EXPECT_EQ(grab.owner(), recorderHolds ? &recorder : nullptr);

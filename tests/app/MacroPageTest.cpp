@@ -2,12 +2,17 @@
 // rows, the editor's changes written to the macro's file at once, and the
 // recorder fed by a fake keyboard grab and a fake clock.
 
+#include <QAction>
+
 #include <deque>
+#include <functional>
+#include <set>
 
 #include "MainWndFixture.h"
 #include "ScriptedAnswerer.h"
 #include "ScriptedMacroDialogs.h"
 #include "app/pages/ButtonsPage.h"
+#include "macros/MacroBlob.h"
 #include "macros/MacroStore.h"
 #include "platform/keyboard/FakeKeyboardGrab.h"
 #include "ui/ScriptedFileDialogs.h"
@@ -311,6 +316,208 @@ TEST_F(MacroPageTest, EditPanelMovesSingleRowsAndLeavesPairedRows) {
   EXPECT_EQ(stored("one").size(), 4u);
 }
 
+// While the panel holds the selected macro's rows, nothing may change the
+// name list under it: "two" chosen, the panel opened, an operation of the
+// name list tried (each confirmed where it asks), then the panel saved.
+TEST_F(MacroPageTest, ThePanelKeepsTheNameListsOperationsAway) {
+  struct Case {
+    const char* label;
+    std::function<void(MacroPage&)> act;
+  };
+  const Case cases[] = {
+      {"delete_button", [this](MacroPage&) { click(QStringLiteral("delete_macro_btn")); }},
+      {"delete_call", [](MacroPage& p) { p.DeleteMacro(); }},
+      {"delete_entry", [](MacroPage& p) { p.OnMenuCommand(QStringLiteral("macro_name_4")); }},
+      {"new_button", [this](MacroPage&) { click(QStringLiteral("new_macro_btn")); }},
+      {"new_call", [](MacroPage& p) { p.NewMacro(); }},
+      {"new_entry", [](MacroPage& p) { p.OnMenuCommand(QStringLiteral("macro_name_0")); }},
+      {"import_entry", [](MacroPage& p) { p.OnMenuCommand(QStringLiteral("macro_name_1")); }},
+      {"export_entry", [](MacroPage& p) { p.OnMenuCommand(QStringLiteral("macro_name_2")); }},
+      {"rename_entry", [](MacroPage& p) { p.OnMenuCommand(QStringLiteral("macro_name_3")); }},
+  };
+  const std::filesystem::path source = home_.path() / "source.mac";
+  WriteAll(source, "[MACROACTIONCOUNT]\ncount=1\n[MACROACTION]\n0=0,0,138,5,1,keyboard_key_B\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto files = std::make_shared<ScriptedFileDialogs>(std::vector<std::optional<QString>>{
+        QString::fromStdString(source.string()), QString::fromStdString(source.string())});
+    options.fileDialogs = files;
+    dialogs_->names = {QStringLiteral("renamed")};
+    CMainWnd& window = open();
+    MacroPage& page = window.macroPage();
+    const std::string index = ReadAll(folder() / "msMacro.ini");
+    const std::string one = ReadAll(folder() / "one.mac");
+    const MacroBlobResult blob = BuildMacroBlob(MacroStore(folder()), 1u << 16);
+    std::set<std::string> listing = testing::Listing(folder());
+    listing.insert("two.mac");  // the panel's save
+    names().selectRow(1, false, Fire::Yes);
+    click(QStringLiteral("ms_macro_btn_panel"));
+    ASSERT_TRUE(page.panelOpen());
+    for (const char* button : {"new_macro_btn", "delete_macro_btn"})
+      EXPECT_FALSE(find(button).isEnabled()) << button;
+    {
+      ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+      c.act(page);
+      EXPECT_EQ(answerer.shown, 0) << "no question, no message";
+    }
+    EXPECT_TRUE(files->calls().empty());
+    EXPECT_EQ(dialogs_->names.size(), 1u) << "no name asked";
+    EXPECT_EQ(names().count(), 2);
+    click(QStringLiteral("ms_macro_btn_save"));
+    EXPECT_FALSE(page.panelOpen());
+    for (const char* button : {"new_macro_btn", "delete_macro_btn"})
+      EXPECT_TRUE(find(button).isEnabled()) << button;
+    EXPECT_EQ(ReadAll(folder() / "one.mac"), one);
+    EXPECT_EQ(ReadAll(folder() / "msMacro.ini"), index);
+    EXPECT_EQ(window.macros().names(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_NE(ReadAll(folder() / "two.mac").find("[MACROSELECTNAME]\nname=two"), std::string::npos);
+    // The next download sends "one" as it was.
+    EXPECT_EQ(BuildMacroBlob(MacroStore(folder()), 1u << 16).bytes, blob.bytes);
+    EXPECT_EQ(testing::Listing(folder()), listing);
+    std::filesystem::remove(folder() / "two.mac");
+    window_.reset();
+  }
+}
+
+// The name list's menu opened while the panel is open shows every entry
+// disabled; closed again, they are offered again.
+TEST_F(MacroPageTest, TheNameMenuIsShownDisabledWhileThePanelIsOpen) {
+  CMainWnd& window = open();
+  const auto entriesEnabled = [&] {
+    std::vector<bool> enabled;
+    for (int i = 0; i <= 4; ++i) {
+      QAction* entry = window.currentMenu()->entry(QStringLiteral("macro_name_%1").arg(i));
+      enabled.push_back(entry && entry->isEnabled());
+    }
+    return enabled;
+  };
+  window.macroPage().EnterPanel();
+  deliver(QStringLiteral("menu"), QStringLiteral("ms_MacroName_list"));
+  ASSERT_NE(window.currentMenu(), nullptr);
+  EXPECT_EQ(entriesEnabled(), std::vector<bool>(5, false));
+  window.currentMenu()->close();
+  window.macroPage().OnPanelCommand(QStringLiteral("ms_macro_btn_cancel"));
+  deliver(QStringLiteral("menu"), QStringLiteral("ms_MacroName_list"));
+  ASSERT_NE(window.currentMenu(), nullptr);
+  EXPECT_EQ(entriesEnabled(), std::vector<bool>(5, true));
+  window.currentMenu()->close();
+}
+
+// The only macro in the panel: a delete does nothing and the save writes
+// the panel's rows; a save with no macro selected writes nothing.
+TEST_F(MacroPageTest, ThePanelSavesOnlyASelectedMacro) {
+  WriteAll(folder() / "msMacro.ini", "[MACROCOUNT]\ncount=1\n[MACRONAME]\n0=one\n");
+  WriteAll(folder() / "one.mac",
+           "[MACROACTIONCOUNT]\ncount=2\n[MACROACTION]\n0=0,0,138,4,1,keyboard_key_A\n"
+           "1=0,0,10,4,0,keyboard_key_A\n");
+  CMainWnd& window = build();
+  window.ShowWindow(true);
+  ASSERT_TRUE(testing::WaitFor([&] { return window.macros().size() == 1u; }));
+  MacroPage& page = window.macroPage();
+  const std::vector<std::string> records = stored("one");
+  page.EnterPanel();
+  {
+    ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+    page.DeleteMacro();
+    EXPECT_EQ(answerer.shown, 0);
+  }
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_save"));
+  EXPECT_EQ(stored("one"), records);
+  EXPECT_EQ(window.macros().names(), std::vector<std::string>{"one"});
+
+  page.EnterPanel();
+  window.macros().select(std::nullopt);
+  const std::string index = ReadAll(folder() / "msMacro.ini");
+  const std::string one = ReadAll(folder() / "one.mac");
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_save"));
+  EXPECT_TRUE(page.panelOpen()) << "nothing to save into: the panel stays";
+  EXPECT_EQ(ReadAll(folder() / "msMacro.ini"), index);
+  EXPECT_EQ(ReadAll(folder() / "one.mac"), one);
+  page.OnPanelCommand(QStringLiteral("ms_macro_btn_cancel"));
+  EXPECT_FALSE(page.panelOpen());
+}
+
+// Refusals of the name list's operations and of the recorder each say what
+// happened, and leave the index and every macro file as they were.
+TEST_F(MacroPageTest, RefusalsSayWhatHappenedAndChangeNothing) {
+  struct Case {
+    const char* label;
+    std::function<void(CMainWnd&)> act;
+    const char* message;
+  };
+  const std::filesystem::path large = home_.path() / "large.mac";
+  WriteAll(large, std::string((1u << 20) + 1, '0'));
+  const std::filesystem::path unreadable = home_.path() / "folder.mac";
+  std::filesystem::create_directory(unreadable);
+  const std::filesystem::path plain = home_.path() / "plain";
+  WriteAll(plain, "plain");
+  const std::filesystem::path underAFile = plain / "export.mac";  // no file can go there
+  const Case cases[] = {
+      {"rename_taken",
+       [this](CMainWnd& w) {
+         dialogs_->names = {QStringLiteral("TWO")};
+         w.macroPage().RenameMacro();
+       },
+       "message_rename_taken_text"},
+      {"rename_unsafe",
+       [this](CMainWnd& w) {
+         dialogs_->names = {QStringLiteral("../one")};
+         w.macroPage().RenameMacro();
+       },
+       "message_rename_unsafe_text"},
+      {"rename_unreadable_file",
+       [this](CMainWnd& w) {
+         std::filesystem::rename(folder() / "one.mac", home_.path() / "one.keep");
+         std::filesystem::create_directory(folder() / "one.mac");
+         names().selectRow(1, false, Fire::Yes);
+         names().selectRow(0, false, Fire::Yes);  // shown without steps
+         dialogs_->names = {QStringLiteral("renamed")};
+         w.macroPage().RenameMacro();
+         EXPECT_TRUE(std::filesystem::is_directory(folder() / "one.mac"));
+         std::filesystem::remove(folder() / "one.mac");
+         std::filesystem::rename(home_.path() / "one.keep", folder() / "one.mac");
+       },
+       "message_macro_unreadable_text"},
+      {"import_too_large", [](CMainWnd& w) { w.macroPage().ImportMacro(); },
+       "message_import_large_text"},
+      {"import_unreadable", [](CMainWnd& w) { w.macroPage().ImportMacro(); },
+       "message_import_unreadable_text"},
+      {"export_not_written",
+       [&plain](CMainWnd& w) {
+         w.macroPage().ExportMacro();
+         EXPECT_EQ(ReadAll(plain), "plain");
+       },
+       "message_export_write_text"},
+      {"grab_refused",
+       [this](CMainWnd& w) {
+         grab_->setRefused(true);
+         w.macroPage().ToggleRecording();
+         EXPECT_FALSE(w.macroPage().recording());
+         grab_->setRefused(false);
+       },
+       "message_grab_refused_text"},
+  };
+  // The import and export cases, in order, choose these.
+  options.fileDialogs = std::make_shared<ScriptedFileDialogs>(std::vector<std::optional<QString>>{
+      QString::fromStdString(large.string()), QString::fromStdString(unreadable.string()),
+      QString::fromStdString(underAFile.string())});
+  CMainWnd& window = open();
+  const std::string index = ReadAll(folder() / "msMacro.ini");
+  const std::string one = ReadAll(folder() / "one.mac");
+  const std::set<std::string> listing = testing::Listing(folder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+    c.act(window);
+    EXPECT_EQ(answerer.texts, QStringList{Skin::instance().resolve(QLatin1String(c.message))});
+    EXPECT_EQ(window.macros().names(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(ReadAll(folder() / "msMacro.ini"), index);
+    EXPECT_EQ(ReadAll(folder() / "one.mac"), one);
+    EXPECT_EQ(testing::Listing(folder()), listing);
+    names().selectRow(0, false, Fire::Yes);
+  }
+}
+
 // Recording: A down, 300 ms, A up, 200 ms, B down, with delays measured.
 TEST_F(MacroPageTest, RecordsKeysWithTheirDelays) {
   CMainWnd& window = open("count=0\n");
@@ -350,7 +557,9 @@ TEST_F(MacroPageTest, RecordsKeysWithTheirDelays) {
 TEST_F(MacroPageTest, ARefusedGrabLeavesRecordingOff) {
   CMainWnd& window = open();
   grab_->setRefused(true);
+  ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
   window.macroPage().ToggleRecording();
+  EXPECT_EQ(answerer.shown, 1);  // what it says: RefusalsSayWhatHappenedAndChangeNothing
   EXPECT_FALSE(window.macroPage().recording());
   EXPECT_FALSE(find("record_check").isSelected());
   EXPECT_EQ(find("record_label").text(), Skin::instance().resolve(QStringLiteral("Record_text")));

@@ -21,6 +21,7 @@
 #include "MainWndFixture.h"
 #include "ScriptedActiveWindow.h"
 #include "ScriptedAnswerer.h"
+#include "ScriptedMacroDialogs.h"
 #include "SimulatedMouseWindowFixture.h"
 #include "app/AppProfiles.h"
 #include "app/ControlNames.h"
@@ -28,6 +29,7 @@
 #include "app/StageNotice.h"
 #include "app/WindowIds.h"
 #include "app/WorkerExits.h"
+#include "app/pages/ButtonsPage.h"
 #include "device/DeviceResult.h"
 #include "device/PresenceMonitor.h"
 #include "device/ReportFrame.h"
@@ -547,8 +549,8 @@ TEST_F(MacroDownloadTest, RefusedDownloadsSayWhyAndSendNothing) {
       // 48 bytes against none: 48 / 4 + 1.
       {"no_memory", 0, false, QStringLiteral("13")},
       {"index_unreadable", 32, true,
-       QStringLiteral("The file could not be written. Your changes are still shown and will "
-                      "be written with the next save.")},
+       QStringLiteral("A macro file could not be read, so nothing was sent to the mouse. The "
+                      "mouse keeps its macros.")},
   };
   for (const RefusedDownloadCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -593,8 +595,15 @@ TEST_F(MacroDownloadTest, UnpluggedMidwayFailsAndTheNextDownloadSendsItAll) {
     mouse.log().waitForSize(4, std::chrono::seconds(10));  // cmd 1 and three pieces
     mouse.unplug();
   });
-  const bool sent = window->macroPage().DownloadMacros();
-  unplugger.join();
+  bool sent = true;
+  {
+    ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+    sent = window->macroPage().DownloadMacros();
+    unplugger.join();
+    EXPECT_EQ(
+        answerer.texts,
+        QStringList{Skin::instance().resolve(QStringLiteral("message_download_failed_text"))});
+  }
   EXPECT_FALSE(sent);
   const std::vector<std::uint8_t> partial = Commands(mouse);
   ASSERT_GE(partial.size(), 4u);
@@ -616,6 +625,45 @@ TEST_F(MacroDownloadTest, UnpluggedMidwayFailsAndTheNextDownloadSendsItAll) {
   const std::vector<std::uint8_t> memory = mouse.firmware().macroMemory();
   ASSERT_GE(memory.size(), blob.bytes.size());
   EXPECT_TRUE(std::equal(blob.bytes.begin(), blob.bytes.end(), memory.begin()));
+}
+
+// The key menu's macro entry stores its binding only when the macros
+// reached the mouse: a mouse gone before the download leaves button 3 as
+// it was (and says so); connected again, the same entry binds it.
+TEST_F(MacroDownloadTest, AMacroBindingIsStoredOnlyAfterTheMacrosReachedTheMouse) {
+  WriteTwoMacros();
+  auto dialogs = std::make_shared<testing::ScriptedMacroDialogs>();
+  dialogs->bindings = {KeyFunction{0x71, 1, 10}, KeyFunction{0x71, 1, 10}};
+  window_.reset();
+  options.macroDialogs = dialogs;
+  window = &build();
+  ExpectTheMouse(window->link());
+  Connect();
+  const KeyFunction before = ReadKeyFunction(window->regions().currentProfileImage(), 3);
+  mouse.unplug();
+  {
+    ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+    window->buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_macro_btn"), {}, {}}, 3);
+    EXPECT_EQ(
+        answerer.texts,
+        QStringList{Skin::instance().resolve(QStringLiteral("message_download_failed_text"))});
+  }
+  EXPECT_EQ(ReadKeyFunction(window->regions().currentProfileImage(), 3), before);
+
+  OnePresenceCycle(window->link());
+  mouse.plug();
+  Connect();
+  mouse.log().clear();
+  {
+    ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+    window->buttonsPage().OnKeyMenu(MenuCommand{QStringLiteral("ms_macro_btn"), {}, {}}, 3);
+    EXPECT_EQ(answerer.shown, 0);
+  }
+  EXPECT_EQ(ReadKeyFunction(window->regions().currentProfileImage(), 3),
+            (KeyFunction{0x71, 1, 10}));
+  const std::vector<std::uint8_t> memory = mouse.firmware().macroMemory();
+  ASSERT_GE(memory.size(), kTwoMacrosImage.size());
+  EXPECT_TRUE(std::equal(kTwoMacrosImage.begin(), kTwoMacrosImage.end(), memory.begin()));
 }
 
 }  // namespace

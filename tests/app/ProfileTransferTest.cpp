@@ -44,7 +44,9 @@ constexpr std::size_t kWheelLinesAt = kStateAt + 37;
 constexpr std::size_t kOnePageAt = kStateAt + 38;
 const char* const kMissing = "message_text_8";
 const char* const kDamaged = "message_text_9";
-const char* const kWriteFailed = "message_write_text";
+const char* const kImportNotWritten = "message_import_write_text";
+const char* const kResetNotWritten = "message_reset_write_text";
+const char* const kExportNotWritten = "message_export_write_text";
 const char* const kResetQuestion = "message_text_21";
 
 QString Text(const char* key) {
@@ -461,7 +463,8 @@ TEST_F(ProfileTransferTest, ExportThatCannotWriteSaysSo) {
   Open({Answer(folder), Answer(plain / "x.config"), Answer(pipe)});
   ScriptedAnswerer boxes(ScriptedAnswerer::CloseWith(1));
   for (int i = 0; i < 3; ++i) Press(names::kDeviceExportButton);
-  EXPECT_EQ(boxes.texts, (QStringList{Text(kWriteFailed), Text(kWriteFailed), Text(kWriteFailed)}));
+  EXPECT_EQ(boxes.texts, (QStringList{Text(kExportNotWritten), Text(kExportNotWritten),
+                                      Text(kExportNotWritten)}));
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(fs::is_empty(folder));
   EXPECT_EQ(ReadAll(plain), "plain");
@@ -479,8 +482,8 @@ TEST_F(ProfileTransferTest, FailedWriteSaysSoAndTheSwitchSendsTheOldProfile) {
   Open({Answer(source)});
   const std::string selected = Profile(kSelected);
   const std::pair<const char*, QStringList> rows[] = {
-      {names::kDeviceImportButton, {Text(kWriteFailed)}},
-      {names::kDeviceResetButton, {Text(kResetQuestion), Text(kWriteFailed)}},
+      {names::kDeviceImportButton, {Text(kImportNotWritten)}},
+      {names::kDeviceResetButton, {Text(kResetQuestion), Text(kResetNotWritten)}},
   };
   for (const auto& [button, texts] : rows) {
     SCOPED_TRACE(button);

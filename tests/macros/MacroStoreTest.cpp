@@ -334,6 +334,23 @@ TEST_F(MacroStoreTest, RenameRefusesTakenAndUnsafeNamesAndChangesNothing) {
   EXPECT_EQ(store_.RenameMacro(list, "z", kSteps).status, MacroStoreStatus::NoSelection);
 }
 
+// The rows shown for a file that could not be read are empty: renaming
+// would write them under the new name and drop the file.
+TEST_F(MacroStoreTest, RenameOfAMacroWhoseFileCannotBeReadIsRefused) {
+  MacroList list = ThreeMacros();
+  std::filesystem::remove(macro("b"));
+  std::filesystem::create_directory(macro("b"));
+  WriteAll(macro("b") / "kept", "steps");
+  const std::string indexBefore = ReadAll(index());
+  const auto result = store_.RenameMacro(list, "renamed", {});
+  EXPECT_EQ(result.status, MacroStoreStatus::ReadFailed);
+  EXPECT_FALSE(result.message.empty());
+  EXPECT_EQ(list.names(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(ReadAll(index()), indexBefore);
+  EXPECT_EQ(ReadAll(macro("b") / "kept"), "steps");
+  EXPECT_FALSE(std::filesystem::exists(macro("renamed")));
+}
+
 TEST_F(MacroStoreTest, RenameMendsANameThatCouldNotBeAFileName) {
   WriteIndex({"a/b"});
   MacroList list = store_.LoadNames().list;

@@ -1,15 +1,20 @@
 #include "app/dialogs/CKbkey.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <limits>
 #include <string>
 
 #include "base/Trace.h"
+#include "ui/MsgWnd.h"
 
 namespace r931 {
 namespace {
 const QString kEdit = QLatin1String(names::kKeyboardKeyEdit);
 const QString kConfirm = QLatin1String(names::kKeyboardKeyConfirm);
 const QString kCancel = QLatin1String(names::kKeyboardKeyCancel);
+constexpr char kGrabRefusedText[] = "message_grab_refused_key_text";
 
 QString FromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -64,8 +69,14 @@ void CKbkey::showEvent(QShowEvent* event) {
   MacroDialog::showEvent(event);
   if (grabbing_) return;
   grabbing_ = grab_.start(*this, KeyboardGrab::Mode::SingleKey);
-  if (!grabbing_)
-    Trace(std::string(kTitle) + ": the keyboard grab was refused; no key can be taken");
+  if (grabbing_) return;
+  Trace(std::string(kTitle) + ": the keyboard grab was refused; no key can be taken");
+  // Said once the dialog is up (its modal loop runs), on top of it, and
+  // only while it is still open: keys pressed now would reach nothing.
+  QTimer::singleShot(0, this, [self = QPointer<CKbkey>(this)] {
+    if (self && self->isVisible() && !self->grabbing_)
+      ShowMessageBox(self, QLatin1String(kGrabRefusedText), true);
+  });
 }
 
 void CKbkey::closeEvent(QCloseEvent* event) {

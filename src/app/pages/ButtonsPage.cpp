@@ -186,14 +186,16 @@ void ButtonsPage::OnKeyboardKeyEntry(int button) {
 }
 
 // The chosen binding; the macros go to the mouse before the button plays
-// one of them, and only for a binding the table takes.
+// one of them, and only for a binding the table takes. A download that
+// failed (and said so) stores no binding: the button would play whatever the
+// mouse holds.
 void ButtonsPage::OnMacroEntry(int button) {
   MacroDialogs* dialogs = host_.macroDialogs();
   if (!dialogs) return;
   const std::optional<KeyFunction> function =
       dialogs->askMacroBinding(Cmacro::StoredNames(host_.storedMacroNames()));
   if (!function || RefusesStore(button, *function)) return;
-  host_.downloadMacros();
+  if (!host_.downloadMacros()) return;
   Assign(button, *function);
 }
 

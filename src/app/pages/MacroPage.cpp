@@ -25,6 +25,21 @@ constexpr char kIdleImage[] = "file='r931/model_select_normal.png'";
 constexpr char kStopText[] = "Stop_text";
 constexpr char kRecordText[] = "Record_text";
 constexpr char kStrTest[] = "str_test";
+// The steps' file could not be written; the rows stay for the next save.
+constexpr char kStepsNotWrittenText[] = "message_write_text";
+// A file could not be written and nothing changed (no macro made, renamed,
+// deleted or imported).
+constexpr char kNothingChangedText[] = "message_macro_unchanged_text";
+constexpr char kExportNotWrittenText[] = "message_export_write_text";
+constexpr char kNameTakenText[] = "message_rename_taken_text";
+constexpr char kUnsafeNameText[] = "message_rename_unsafe_text";
+constexpr char kMacroUnreadableText[] = "message_macro_unreadable_text";
+constexpr char kImportTooLargeText[] = "message_import_large_text";
+constexpr char kImportUnreadableText[] = "message_import_unreadable_text";
+constexpr char kGrabRefusedText[] = "message_grab_refused_text";
+constexpr char kDownloadUnreadText[] = "message_download_unread_text";
+constexpr char kDownloadFailedText[] = "message_download_failed_text";
+constexpr char kDeleteQuestion[] = "message_text_4";
 // Only the catalogue's plain keys can be recorded.
 constexpr std::size_t kRecordableRows = 104;
 
@@ -38,6 +53,12 @@ std::optional<int> EntryNumber(const QString& entry, const Family& family) {
 }
 
 }  // namespace
+
+struct MacroPage::RefusalTexts {
+  const char* unsafeName = kUnsafeNameText;
+  const char* readFailed = kMacroUnreadableText;
+  const char* writeFailed = kNothingChangedText;
+};
 
 MacroPage::MacroPage(PageHost& host, MacroPageServices services)
     : host_(host), services_(std::move(services)) {}
@@ -56,6 +77,33 @@ Control MacroPage::NameList() const {
 
 void MacroPage::Say(const char* textKey) {
   ShowMessageBox(host_.dialogOwner(), Name(textKey), true);
+}
+
+void MacroPage::SayRefused(const MacroStoreResult& result, const RefusalTexts& texts) {
+  Trace(result.message);
+  const char* text = nullptr;
+  switch (result.status) {
+    case MacroStoreStatus::NameTaken:
+      text = kNameTakenText;
+      break;
+    case MacroStoreStatus::UnsafeName:
+      text = texts.unsafeName;
+      break;
+    case MacroStoreStatus::ReadFailed:
+      text = texts.readFailed;
+      break;
+    case MacroStoreStatus::FileTooLarge:
+      text = kImportTooLargeText;
+      break;
+    case MacroStoreStatus::WriteFailed:
+      text = texts.writeFailed;
+      break;
+    case MacroStoreStatus::Ok:
+    case MacroStoreStatus::NoSelection:
+    case MacroStoreStatus::LimitReached:
+      break;
+  }
+  if (text) Say(text);
 }
 
 bool MacroPage::Notify(const Notification&) {
@@ -120,6 +168,13 @@ void MacroPage::AddRoutes(RouteTable& table) {
 void MacroPage::OpenListMenu(const Notification& n) {
   if (n.from(QLatin1String(kMacroNameList))) {
     host_.openMenu(Name(kMacroNameMenu), QCursor::pos(), QString());
+    // Every entry would act on the name list the panel holds still.
+    if (panelOpen_) {
+      QStringList entries;
+      for (int i = kMacroNameEntries.first; i <= kMacroNameEntries.last; ++i)
+        entries << QLatin1String(kMacroNameEntries.prefix) + QString::number(i);
+      host_.disableMenuEntries(entries);
+    }
     return;
   }
   const MacroStepRows steps = Steps();
@@ -226,7 +281,7 @@ bool MacroPage::SaveSelectedMacro() {
   Trace(saved.message);
   // Refused names change nothing and say nothing; a failed write is said,
   // and the rows stay for the next save.
-  if (saved.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+  if (saved.status == MacroStoreStatus::WriteFailed) Say(kStepsNotWrittenText);
   return false;
 }
 
@@ -237,6 +292,8 @@ void MacroPage::SayLimit() {
 }
 
 std::optional<std::size_t> MacroPage::NewMacro() {
+  // The panel's rows belong to the selected macro until its save or cancel.
+  if (panelOpen_) return std::nullopt;
   NameList().setContextMenuNotify(true);
   if (services_.macros.full()) {
     SayLimit();
@@ -245,8 +302,7 @@ std::optional<std::size_t> MacroPage::NewMacro() {
   if (recording_ && recordedUnsaved_) SaveRecorded();
   const NewMacroResult made = MacroStore(services_.profileFolder).NewMacro(services_.macros);
   if (!made.result.ok()) {
-    Trace(made.result.message);
-    if (made.result.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+    SayRefused(made.result, {});
     return std::nullopt;
   }
   ShowNewMacro(made.name, made.index);
@@ -266,18 +322,18 @@ void MacroPage::ShowNewMacro(const std::string& name, std::size_t index) {
 }
 
 void MacroPage::ExportMacro() {
-  if (!services_.macros.selected()) return;
+  if (panelOpen_ || !services_.macros.selected()) return;
   const std::optional<QString> path =
       services_.files.save(nullptr, {QStringLiteral("*.mac")}, QStringLiteral("mac"));
   if (!path) return;
   const MacroStoreResult exported =
       MacroStore(services_.profileFolder).ExportMacro(services_.macros, path->toStdString());
   if (exported.ok()) return;
-  Trace(exported.message);
-  Say("message_write_text");
+  SayRefused(exported, {.unsafeName = kMacroUnreadableText, .writeFailed = kExportNotWrittenText});
 }
 
 void MacroPage::ImportMacro() {
+  if (panelOpen_) return;
   if (!services_.macros.empty() && !services_.macros.selected()) return;
   const std::optional<QString> path =
       services_.files.open(nullptr, {QStringLiteral("*.mac")}, QStringLiteral("mac"));
@@ -288,24 +344,20 @@ void MacroPage::ImportMacro() {
   const NewMacroResult imported =
       MacroStore(services_.profileFolder).ImportMacro(services_.macros, path->toStdString());
   if (!imported.result.ok()) {
-    // A file too large to be a macro, or one that cannot be read, is only
-    // traced: nothing changed.
-    Trace(imported.result.message);
-    if (imported.result.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+    SayRefused(imported.result, {.readFailed = kImportUnreadableText});
     return;
   }
   ShowNewMacro(imported.name, imported.index);
 }
 
 void MacroPage::DeleteMacro() {
-  if (services_.macros.empty() || !services_.macros.selected()) return;
-  if (ShowMessageBox(host_.dialogOwner(), QStringLiteral("message_text_4"), true) != 1) return;
+  if (panelOpen_ || services_.macros.empty() || !services_.macros.selected()) return;
+  if (ShowMessageBox(host_.dialogOwner(), Name(kDeleteQuestion), true) != 1) return;
   const std::size_t index = *services_.macros.selected();
   const MacroStoreResult removed =
       MacroStore(services_.profileFolder).DeleteMacro(services_.macros);
   if (!removed.ok()) {
-    Trace(removed.message);
-    if (removed.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+    SayRefused(removed, {});
     return;
   }
   // A macro deleted while recorded into is not written back.
@@ -320,15 +372,14 @@ void MacroPage::DeleteMacro() {
 
 void MacroPage::RenameMacro() {
   const std::optional<std::size_t> index = services_.macros.selected();
-  if (!index) return;
+  if (panelOpen_ || !index) return;
   const std::optional<QString> typed = services_.dialogs.askName();
   if (!typed) return;
   const MacroStoreResult renamed =
       MacroStore(services_.profileFolder)
           .RenameMacro(services_.macros, typed->toStdString(), Steps().records());
   if (!renamed.ok()) {
-    Trace(renamed.message);
-    if (renamed.status == MacroStoreStatus::WriteFailed) Say("message_write_text");
+    SayRefused(renamed, {});
     return;
   }
   Control row = NameList().row(static_cast<int>(*index));
@@ -438,6 +489,8 @@ void MacroPage::EnterPanel() {
   host_.find(Name(kMacroNameSubmit)).setEnabled(false);
   for (const char* name : {kReleaseMacroButton, kDownloadMacros, kMacroPanelButton})
     host_.find(Name(name)).setVisible(false);
+  for (const char* name : {kNewMacroButton, kDeleteMacroButton})
+    host_.find(Name(name)).setEnabled(false);
   Control names = NameList();
   names.setEnabled(false);
   names.setInputEnabled(false);
@@ -458,6 +511,9 @@ void MacroPage::LeavePanel() {
   host_.find(Name(kMacroNameSubmit)).setEnabled(true);
   for (const char* name : {kReleaseMacroButton, kDownloadMacros, kMacroPanelButton})
     host_.find(Name(name)).setVisible(true);
+  // The panel opens only while nothing is recorded, which disables them too.
+  for (const char* name : {kNewMacroButton, kDeleteMacroButton})
+    host_.find(Name(name)).setEnabled(true);
   Control names = NameList();
   names.setEnabled(true);
   names.setInputEnabled(true);
@@ -498,6 +554,7 @@ void MacroPage::OnPanelCommand(const QString& button) {
   } else if (is("ms_macro_btn_cancel")) {
     LeavePanel();
   } else if (is("ms_macro_btn_save")) {
+    if (!services_.macros.selected()) return;
     const MacroStore store(services_.profileFolder);
     const std::string selectName = store.ReadStoredName(*services_.macros.selected());
     const std::vector<std::string> records = MacroStepRows(stepList).panelRecords();
@@ -505,7 +562,7 @@ void MacroPage::OnPanelCommand(const QString& button) {
     if (!saved.ok()) {
       Trace(saved.message);
       // The panel stays open with its rows: nothing is lost.
-      if (saved.status == MacroStoreStatus::WriteFailed) return Say("message_write_text");
+      if (saved.status == MacroStoreStatus::WriteFailed) return Say(kStepsNotWrittenText);
     }
     host_.find(Name(kMacroNameEdit)).setVisible(true);
     host_.find(Name(kMacroMouseEvent)).setVisible(false);
@@ -531,7 +588,7 @@ bool MacroPage::DownloadMacros() {
       // An image without the macros that could not be read would wipe them
       // from the mouse: nothing is sent.
       Trace(blob.message);
-      Say("message_write_text");
+      Say(kDownloadUnreadText);
       return false;
   }
   // All three go out whatever the one before answered, so the mouse is
@@ -541,6 +598,7 @@ bool MacroPage::DownloadMacros() {
   const int ended = services_.link.EndTransfer();
   if (begun != kDeviceOk || written != kDeviceOk || ended != kDeviceOk) {
     Trace("macro download: the mouse did not take every piece");
+    Say(kDownloadFailedText);
     return false;
   }
   return true;
@@ -574,6 +632,7 @@ void MacroPage::StartRecording() {
     // Without the keys there is nothing to record: recording stays off.
     Trace("the keyboard could not be taken; not recording");
     host_.find(Name(kRecordCheck)).setSelected(false);
+    Say(kGrabRefusedText);
     return;
   }
   lastEventMs_ = services_.nowMs();

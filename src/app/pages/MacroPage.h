@@ -24,6 +24,7 @@ namespace r931 {
 class DeviceLink;
 class FileDialogs;
 class MacroStepRows;
+struct MacroStoreResult;
 
 // The macro page's questions to the user, each a modal dialog; nothing
 // when it was not confirmed.
@@ -108,6 +109,11 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   void ShowNewMacro(const std::string& name, std::size_t index);
   void SayLimit();
   void Say(const char* textKey);
+  // The text keys a refusal of the store is told with, where the
+  // operation has words of its own.
+  struct RefusalTexts;
+  // Traces the store's refusal and tells the user what happened.
+  void SayRefused(const MacroStoreResult& result, const RefusalTexts& texts);
   MacroStepRows Steps() const;
   Control NameList() const;
 

@@ -8,6 +8,7 @@
 // preview provide windows of their own.
 
 #include <QString>
+#include <QStringList>
 
 #include "settings/DeviceRegions.h"
 #include "settings/PointerApplier.h"
@@ -35,6 +36,9 @@ class PageHost {
   // command carries it back.
   virtual void openMenu(const QString& file, const QPoint& screenPoint,
                         const QString& menuData) = 0;
+  // Shows the named entries of the menu opened last disabled: choosing
+  // them does nothing.
+  virtual void disableMenuEntries(const QStringList& /*entries*/) {}
 
   virtual DeviceRegions& regions() = 0;
   // Set by every edit; apply does its work only when it is set.
