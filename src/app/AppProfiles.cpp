@@ -112,7 +112,8 @@ void AppProfiles::cancelPick() {
 }
 
 void AppProfiles::Decide() {
-  if (editing_) return;  // endEditing() asks again
+  if (editing_) return;              // endEditing() asks again
+  if (window_.dialogOpen()) return;  // the window asks again when it closes
   const std::uint32_t now = window_.nowMs();
   if (const std::optional<int> profile =
           follower_.due(rules_, window_.selectedProfile(), window_.unsavedChanges(), now)) {

@@ -5,7 +5,10 @@
 // the application in front has stayed there long enough and its profile is
 // not the selected one, the window switches as a click on that profile's
 // option does. Unsaved edits are never lost: while there are any, the
-// switch waits until they are applied or dropped (recheck()).
+// switch waits until they are applied or dropped (recheck()). Nor does a
+// switch happen behind an open dialog or message box, whose question is
+// about the profile the user saw: it waits until the last one closed and
+// the window in front settled again (recheck()).
 //
 // With no rules nothing is watched and nothing changes.
 
@@ -32,6 +35,7 @@ class AppProfiles final : public QObject {
   struct Window {
     std::function<int()> selectedProfile;
     std::function<bool()> unsavedChanges;
+    std::function<bool()> dialogOpen;        // any modal loop of the window
     std::function<void(int)> switchProfile;  // as a click on its option
     std::function<std::uint32_t()> nowMs;
   };
@@ -56,8 +60,9 @@ class AppProfiles final : public QObject {
   // the old rules in force and says why.
   FileWriteResult setRules(const AppRules& rules);
 
-  // Unsaved edits were applied or dropped: a switch held back goes once
-  // the window in front has settled (the click may have changed it).
+  // Unsaved edits were applied or dropped, or the last dialog closed: a
+  // switch held back goes once the window in front has settled (the click
+  // may have changed it).
   void recheck();
 
   // While the rules dialog is open the source is watched even without

@@ -71,6 +71,7 @@ CMainWnd::CMainWnd(MainWndServices services)
     };
   }
   if (!services_.fileDialogs) services_.fileDialogs = MakeFileDialogs();
+  services_.fileDialogs = CountedAsModal(std::move(services_.fileDialogs), this);
   if (!services_.macroDialogs)
     services_.macroDialogs = MakeWindowMacroDialogs(*this, *services_.keyboardGrab);
   macroPage_ = std::make_unique<MacroPage>(
@@ -82,6 +83,7 @@ CMainWnd::CMainWnd(MainWndServices services)
       paths_.DataFolder() / kAppRulesFile, std::move(services_.activeWindow),
       AppProfiles::Window{
           [this] { return profiles_.SelectedIndex(); }, [this] { return sync_.unsavedChanges; },
+          [this] { return OpenModals() > 0; },
           [this](int profile) {
             find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
           },
@@ -128,10 +130,17 @@ void CMainWnd::InitWindow() {
   ShowBuiltPages();
   const QIcon icon(Skin::instance().filePath(QLatin1String(kWindowIcon)));
   setWindowIcon(icon);
-  // Without a tray the program runs on; the window is then reached by
-  // starting the program again.
-  if (!tray_.create(icon, QString::fromLatin1(kTitle))) Trace("no system tray");
+  // Without a tray the program runs on, the window reached by starting the
+  // program again, and the icon comes when the panel does (started from
+  // autostart, the program often runs before it).
+  if (!services_.trayWatch) services_.trayWatch = MakeDesktopTrayWatch();
+  tray_.createWhenTrayAppears(std::move(services_.trayWatch), icon, QString::fromLatin1(kTitle));
   // DPI awareness: Qt scales for the screen by itself.
+}
+
+void CMainWnd::OnModalsClosed() {
+  // A rule's switch held back behind the dialog.
+  if (appProfiles_) appProfiles_->recheck();
 }
 
 void CMainWnd::ChooseLanguage() {

@@ -84,6 +84,9 @@ struct MainWndServices {
   // Which application is in front, for the profiles that follow it; none:
   // the X11 display's.
   std::unique_ptr<ActiveWindowSource> activeWindow;
+  // When the desktop has a tray for the icon; none: a StatusNotifier host
+  // on the session bus or an X tray, whichever comes first.
+  std::unique_ptr<TrayWatch> trayWatch;
   // Where the background chooser publishes; none: one of the window's own.
   std::shared_ptr<SkinObserver> skinObserver;
 };
@@ -174,6 +177,7 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   void ShowMacroNames();
   void ShowBuiltPages();
   void OnPageBuilt(QWidget* page) override;
+  void OnModalsClosed() override;
   void FinishStartUp();
   friend class MainWndRouter;              // MainWndRouter.cpp: Notify's table
   std::shared_ptr<MainWndRouter> router_;  // built by the first Notify

@@ -2,8 +2,11 @@
 // carried out on the UI thread through the code the window's own controls
 // use; those that change the mouse's settings are refused while the user
 // has edits not yet applied. The application rules are no such settings:
-// they go to the rules' owner, which starts or stops watching at once
-// (refused only while the rules dialog is open).
+// they go to the rules' owner, which starts or stops watching at once.
+// While a dialog or message box of the window waits for the user, every
+// line that changes something is refused: the box asks about what the user
+// saw when it opened (a reset confirmed after a switch would reset another
+// profile), and the rules dialog stores its own copy on OK.
 
 #include <QString>
 
@@ -37,6 +40,25 @@ std::string NoMouseError(DeviceLink& link) {
   return ControlError(mouse ? kNoAccess : kNoMouse);
 }
 
+constexpr const char* kDialogOpen = "busy: a dialog is open";
+
+bool ChangesSomething(ControlVerb verb) {
+  switch (verb) {
+    case ControlVerb::Status:
+    case ControlVerb::Rules:
+      return false;
+    case ControlVerb::Profile:
+    case ControlVerb::Stage:
+    case ControlVerb::Import:
+    case ControlVerb::Export:
+    case ControlVerb::RuleAdd:
+    case ControlVerb::RuleRemove:
+    case ControlVerb::RuleFallback:
+      return true;
+  }
+  return true;
+}
+
 std::string RulesJson(const AppProfiles& owner) {
   return ctl::FormatRulesJson({ctl::kFromWindow, owner.rules(), owner.problems()});
 }
@@ -56,6 +78,7 @@ std::string EditRules(AppProfiles& owner, const ControlLine& line) {
 std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
   if (!line.error.empty()) return ControlError(line.error);
   if (closing_) return ControlError("the window is closing");
+  if (ChangesSomething(line.verb) && OpenModals() > 0) return ControlError(kDialogOpen);
   const bool changes = line.verb == ControlVerb::Profile || line.verb == ControlVerb::Stage ||
                        line.verb == ControlVerb::Import;
   if (changes && sync_.unsavedChanges) return kControlUnsaved;

@@ -57,8 +57,9 @@ void ProfileTransferActions::Export() {
 }
 
 void ProfileTransferActions::Reset() {
-  if (ShowMessageBox(host_.dialogOwner(), QLatin1String(kResetQuestion), true) != 1) return;
+  // The question is about the profile shown when the user clicked.
   const int selected = services_.profiles.SelectedIndex();
+  if (ShowMessageBox(host_.dialogOwner(), QLatin1String(kResetQuestion), true) != 1) return;
   const TransferResult reset = ResetProfile(services_.profiles, selected, host_.regions());
   const bool taken =
       reset.outcome == TransferOutcome::Done || reset.outcome == TransferOutcome::WriteFailed;

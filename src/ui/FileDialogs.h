@@ -36,6 +36,10 @@ class FileDialogs {
 // instead of being shown (see AnswerFileDialogs).
 inline constexpr char kFileDialogAnswersVariable[] = "R931_TEST_FILE_DIALOG_ANSWERS";
 
+// `dialogs` with every chooser counted as a modal loop over `window`
+// (ModalScope), whichever owner it is given, whoever answers it.
+std::shared_ptr<FileDialogs> CountedAsModal(std::shared_ptr<FileDialogs> dialogs, QWidget* window);
+
 // AnswerFileDialogs when kFileDialogAnswersVariable is set and not empty,
 // else QtFileDialogs.
 std::unique_ptr<FileDialogs> MakeFileDialogs();

@@ -1,5 +1,10 @@
 #include "ui/TrayIcon.h"
 
+#include <QMetaObject>
+#include <QtDebug>
+
+#include <utility>
+
 #include "ui/WindowBase.h"
 
 namespace r931 {
@@ -22,7 +27,25 @@ bool TrayIcon::create(const QIcon& icon, const QString& toolTip) {
   return true;
 }
 
+void TrayIcon::createWhenTrayAppears(std::unique_ptr<TrayWatch> watch, const QIcon& icon,
+                                     const QString& toolTip) {
+  if (watch_) watch_->stop();
+  watch_ = std::move(watch);
+  if (!watch_) return;
+  watch_->start([this, icon, toolTip, reported = watch_.get()] {
+    // The watch has stopped itself; it goes once its report is out.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reported] {
+          if (watch_.get() == reported) watch_.reset();
+        },
+        Qt::QueuedConnection);
+    if (!create(icon, toolTip)) qWarning("a tray appeared, but Qt finds none");
+  });
+}
+
 void TrayIcon::remove() {
+  if (watch_) watch_->stop();
   if (!icon_) return;
   icon_->hide();
   delete icon_;

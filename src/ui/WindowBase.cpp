@@ -14,6 +14,7 @@
 
 #include "ui/EventWiring.h"
 #include "ui/ModalAnswerer.h"
+#include "ui/ModalScope.h"
 #include "ui/PageTags.h"
 #include "ui/SkinLoader.h"
 
@@ -230,6 +231,7 @@ int WindowBase::ShowModal() {
   if (loop_) return -1;  // already in its modal loop
   QPointer<WindowBase> self(this);
   closeCode_ = 0;
+  const ModalScope counted(owner());
   setWindowModality(owner() ? Qt::WindowModal : Qt::NonModal);
   QEventLoop loop;
   loop_ = &loop;
@@ -244,6 +246,10 @@ int WindowBase::ShowModal() {
   const int code = loop.exec(QEventLoop::DialogExec);
   if (self) self->loop_ = nullptr;
   return code;
+}
+
+void WindowBase::ModalClosed() {
+  if (--openModals_ == 0) OnModalsClosed();
 }
 
 void WindowBase::CenterWindow() {

@@ -73,6 +73,9 @@ class WindowBase : public QWidget {
   // code it was closed with (0 when closed by the window manager).
   int ShowModal();
   bool IsModal() const { return loop_ != nullptr; }
+  // Modal loops running over this window now (ModalScope): its dialogs,
+  // message boxes and file choosers, and theirs in turn.
+  int OpenModals() const { return openModals_; }
   void CenterWindow();
   void ShowWindow(bool show = true);
 
@@ -88,6 +91,8 @@ class WindowBase : public QWidget {
   void SetBuildPagesOnFirstShow(bool later) { pagesOnFirstShow_ = later; }
   // A page was built after the window: show what it shows from the start.
   virtual void OnPageBuilt(QWidget* page);
+  // The last modal loop over this window ended (OpenModals() is 0 again).
+  virtual void OnModalsClosed() {}
 
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -95,6 +100,10 @@ class WindowBase : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  friend class ModalScope;
+  void ModalOpened() { ++openModals_; }
+  void ModalClosed();
+
   struct WaitingPage {
     QPointer<QWidget> placeholder;
     QString tag;
@@ -111,6 +120,7 @@ class WindowBase : public QWidget {
   std::map<int, QTimer*> timers_;
   QEventLoop* loop_ = nullptr;
   int closeCode_ = 0;
+  int openModals_ = 0;
   bool initSent_ = false;
 };
 

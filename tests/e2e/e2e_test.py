@@ -763,6 +763,21 @@ class E2E(unittest.TestCase):
         self.assertIn("select=1", _read(os.path.join(self.s.profile_folder, "msProfile.ini")))
         self.stop(proc)
 
+    def test_ctl_lines_that_change_wait_while_the_reset_question_is_open(self):
+        mouse, proc = self.shown_program(R931_TEST_MESSAGE_BOX_ANSWER="none", LANG="C.UTF-8")
+        mouse.command("clear-log")
+        self.click(RESET_BUTTON)
+        self.wait_for_box(proc, RESET_QUESTION)
+        refused = self.s.ctl("profile", "3")
+        self.assertEqual((refused.returncode, refused.stderr),
+                         (1, "r931ctl: the window refused: busy: a dialog is open\n"))
+        status = self.s.ctl("status", "--json")
+        self.assertEqual(status.returncode, 0, status.stderr)
+        self.assertEqual(json.loads(status.stdout)["profile"], 1)
+        self.assert_nothing_sent(mouse)
+        self.assertIn("select=0", _read(os.path.join(self.s.profile_folder, "msProfile.ini")))
+        self.stop(proc)
+
     def test_ctl_export_and_import_through_the_window(self):
         mouse, proc = self.connected_program()
         self.settled_log(mouse, (5, 56))
