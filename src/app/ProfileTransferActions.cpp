@@ -24,6 +24,7 @@ constexpr char kFormatText[] = "message_text_9";
 constexpr char kImportNotWrittenText[] = "message_import_write_text";
 constexpr char kResetNotWrittenText[] = "message_reset_write_text";
 constexpr char kExportNotWrittenText[] = "message_export_write_text";
+constexpr char kRefusedTargetText[] = "message_export_target_text";
 constexpr char kResetQuestion[] = "message_text_21";
 constexpr char kPattern[] = "*.config";
 constexpr char kSuffix[] = "config";
@@ -84,6 +85,9 @@ bool ProfileTransferActions::Tell(const TransferResult& result, const char* writ
       break;
     case TransferOutcome::WriteFailed:
       text = writeFailedText;
+      break;
+    case TransferOutcome::RefusedTarget:
+      text = kRefusedTargetText;
       break;
   }
   Trace(result.message);

@@ -126,7 +126,8 @@ class Context {
   Context(const Arguments& arguments, const Services& services)
       : arguments_(arguments),
         services_(services),
-        paths_(services.paths),
+        paths_(services.paths, arguments.command == Command::Status ? FolderCreation::Never
+                                                                    : FolderCreation::WhenAskedFor),
         store_(paths_.ProfileFolder(), paths_.ProgramFolder()),
         deviceLock_(DeviceLock::PathBeside(services.instanceSocket)) {}
 
@@ -245,10 +246,12 @@ Outcome Context::noAccess() const {
   return Failed(kExitNoMouse, resolver()(kNoAccessText));
 }
 
+// Reads only: the profiles the window's first start makes are not made
+// here, and no folder is created (the paths are made not to).
 Outcome Context::status() {
   if (const auto answer = askWindow(ControlVerb::Status)) return statusFromWindow(*answer);
-  setUpProfiles();
   MouseStatus status;
+  status.profilesExist = store_.ProfilesExist();
   const int selected = store_.SelectedIndex();
   status.profile = selected + 1;
   status.profileName = store_.PathOf(selected).name;
@@ -264,6 +267,8 @@ Outcome Context::status() {
     status.source = kFromMouse;
     status.present = true;
     status.version = session.version();
+  } else if (!status.profilesExist) {
+    status.source = kFromNothing;
   } else {
     DeviceRegions regions;
     const ProfileLoad load = store_.Load(selected, regions);
@@ -273,7 +278,8 @@ Outcome Context::status() {
     state = regions.modeState.snapshot();
     image = regions.currentProfileImage();
   }
-  FillSettings(status, state, image, StoredMacroNames(paths_.ProfileFolder()), resolver());
+  if (status.source != kFromNothing)
+    FillSettings(status, state, image, StoredMacroNames(paths_.ProfileFolder()), resolver());
   return {kExitDone, arguments_.json ? FormatJson(status) + "\n" : FormatText(status), {}};
 }
 

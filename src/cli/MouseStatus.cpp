@@ -78,8 +78,15 @@ std::string FormatJson(const MouseStatus& s) {
   std::string out = "{\"source\":" + JsonString(s.source);
   out += ",\"present\":" + std::string(s.present ? "true" : "false");
   out += ",\"version\":" + (s.version ? JsonString(Version(*s.version)) : std::string("null"));
-  out += ",\"profile\":" + std::to_string(s.profile);
-  out += ",\"profileName\":" + JsonString(s.profileName);
+  out += ",\"profile\":" + (s.profilesExist ? std::to_string(s.profile) : std::string("null"));
+  out += ",\"profileName\":" + (s.profilesExist ? JsonString(s.profileName) : std::string("null"));
+  const std::string exist =
+      ",\"profilesExist\":" + std::string(s.profilesExist ? "true" : "false") + "}";
+  if (s.source == kFromNothing)
+    return out +
+           ",\"activeStage\":null,\"stages\":null,\"reportRate\":null,"
+           "\"lighting\":null,\"buttons\":null" +
+           exist;
   out += ",\"activeStage\":" + std::to_string(s.activeStage);
   out += ",\"stages\":[";
   for (std::size_t i = 0; i < s.stages.size(); ++i) {
@@ -98,7 +105,7 @@ std::string FormatJson(const MouseStatus& s) {
     out += "{\"button\":" + std::to_string(i + 1) + ",\"function\":" + JsonString(b.function) +
            ",\"key\":" + JsonString(b.textKey) + ",\"code\":" + JsonString(Code(b.code)) + "}";
   }
-  return out + "]}";
+  return out + "]" + exist;
 }
 
 std::string FormatText(const MouseStatus& s) {
@@ -109,10 +116,16 @@ std::string FormatText(const MouseStatus& s) {
     out += std::string("Mouse: ") + (s.present ? "present" : "not present") +
            (s.version ? ", version " + Version(*s.version) : "") +
            " (through the running window)\n";
+  } else if (s.source == kFromNothing) {
+    out += "Mouse: not present\n";
   } else {
     out += "Mouse: not present; the settings below are the selected profile's file\n";
   }
-  out += "Profile: " + std::to_string(s.profile) + " (" + s.profileName + ")\n";
+  if (s.profilesExist)
+    out += "Profile: " + std::to_string(s.profile) + " (" + s.profileName + ")\n";
+  else
+    out += "Profiles: none yet; the window makes them when it first starts\n";
+  if (s.source == kFromNothing) return out;
   out += "Active stage: " + std::to_string(s.activeStage) + "\n";
   for (std::size_t i = 0; i < s.stages.size(); ++i) {
     out += "  Stage " + std::to_string(i + 1) + ": " + std::to_string(s.stages[i].dpi) + " DPI, " +

@@ -21,6 +21,8 @@ namespace r931::ctl {
 inline constexpr const char* kFromMouse = "mouse";
 inline constexpr const char* kFromWindow = "window";
 inline constexpr const char* kFromFiles = "files";
+// No mouse and no profiles: the settings are not known.
+inline constexpr const char* kFromNothing = "none";
 
 struct StageStatus {
   int dpi = 0;
@@ -39,7 +41,10 @@ struct MouseStatus {
   std::string source = kFromFiles;
   bool present = false;
   std::optional<std::uint16_t> version;  // the mouse's firmware version, when present
-  int profile = 1;                       // as users count
+  // False before the window's first start has made the profiles: the
+  // profile and its name are then not shown (null in JSON).
+  bool profilesExist = true;
+  int profile = 1;  // as users count
   std::string profileName;
   int activeStage = 0;  // 1..5; 0 when the state holds none
   std::array<StageStatus, layout::kStageCount> stages{};
@@ -60,6 +65,7 @@ void FillSettings(MouseStatus& status, const CurrentModeState::Bytes& state,
                   const SettingsImage& image, const MacroNames& macros,
                   const TextResolver& resolve);
 
+// Every key is always there; what a status does not know is null.
 std::string FormatJson(const MouseStatus& status);
 std::string FormatText(const MouseStatus& status);
 

@@ -269,7 +269,10 @@ MacroStoreResult MacroStore::ExportMacro(const MacroList& list,
   const FileReadResult read = files_->Read(*path);
   if (read.status == FileReadStatus::Unreadable)
     return Failure(MacroStoreStatus::ReadFailed, read.message);
-  return FromWrite(files_->Replace(destination, read.bytes));
+  FileWriteResult written = ReplaceChosenFile(destination, read.bytes);
+  if (IsRefusedTarget(written.error))
+    return Failure(MacroStoreStatus::RefusedTarget, std::move(written.message));
+  return FromWrite(written);
 }
 
 NewMacroResult MacroStore::ImportMacro(MacroList& list, const std::filesystem::path& source) const {
@@ -331,6 +334,8 @@ std::string_view Describe(MacroStoreStatus status) {
       return "file too large for a macro";
     case MacroStoreStatus::WriteFailed:
       return "file could not be written";
+    case MacroStoreStatus::RefusedTarget:
+      return "not a regular file";
   }
   return "unknown result";
 }

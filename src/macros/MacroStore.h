@@ -52,6 +52,9 @@ enum class MacroStoreStatus {
   ReadFailed,    // a file exists but could not be read; nothing was changed
   FileTooLarge,  // an import source over kMaxImportBytes, refused unread
   WriteFailed,   // a file could not be written; see message
+  // An export's destination is not a regular file (a folder, a pipe, a
+  // device) or is a link to none; it was left alone.
+  RefusedTarget,
 };
 
 struct MacroStoreResult {
@@ -131,7 +134,9 @@ class MacroStore {
                                const std::vector<std::string>& records) const;
 
   // Copies the selected macro's file to `destination` (a missing file gives
-  // an empty one).
+  // an empty one). The destination is the user's, outside the profile
+  // folder: it is written as ReplaceChosenFile does, through a link to the
+  // file it names, and refused when it is no regular file.
   MacroStoreResult ExportMacro(const MacroList& list,
                                const std::filesystem::path& destination) const;
 

@@ -128,4 +128,36 @@ FileWriteResult ReplaceFileAtomically(const std::filesystem::path& target, std::
   return {};
 }
 
+FileWriteResult ReplaceChosenFile(const std::filesystem::path& target, std::string_view bytes,
+                                  const FileChunkWriter& writer) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status own = fs::symlink_status(target, error);
+  // Nothing there yet, or a folder that cannot be searched: the replacement
+  // creates the file or names the failing step.
+  if (own.type() == fs::file_type::not_found || own.type() == fs::file_type::none)
+    return ReplaceFileAtomically(target, bytes, writer);
+  if (!fs::is_symlink(own)) {
+    if (!fs::is_regular_file(own))
+      return FileWriteResult::Failure(FileError::NotRegularFile,
+                                      target.string() + ": not a regular file");
+    return ReplaceFileAtomically(target, bytes, writer);
+  }
+  const fs::file_status named = fs::status(target, error);
+  if (named.type() == fs::file_type::not_found || error.value() == ELOOP)
+    return FileWriteResult::Failure(FileError::DanglingLink,
+                                    target.string() + ": a link to no file");
+  if (error) return Fail(FileError::Open, "follow the link", target, error.value());
+  if (!fs::is_regular_file(named))
+    return FileWriteResult::Failure(FileError::NotRegularFile,
+                                    target.string() + ": a link to something not a regular file");
+  const fs::path file = fs::canonical(target, error);
+  if (error) return Fail(FileError::Open, "follow the link", target, error.value());
+  return ReplaceFileAtomically(file, bytes, writer);
+}
+
+bool IsRefusedTarget(FileError error) {
+  return error == FileError::NotRegularFile || error == FileError::DanglingLink;
+}
+
 }  // namespace r931

@@ -21,6 +21,8 @@ enum class FileError {
   Write,
   Sync,
   Rename,
+  NotRegularFile,  // a chosen target that is a folder, a pipe or a device; left alone
+  DanglingLink,    // a chosen target that is a link to nothing; left alone
 };
 
 struct FileWriteResult {
@@ -44,6 +46,18 @@ using FileChunkWriter = std::function<long(int fd, const char* data, std::size_t
 // A new file gets the mode 0666 less the umask; an existing file keeps its mode.
 FileWriteResult ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                       const FileChunkWriter& writer = {});
+
+// Replaces a file the user chose (an export's target). A symbolic link is
+// followed and the file it names is replaced beside itself, so that a link
+// into another disk still leads to the new content and stays a link. A
+// target that is not a regular file, or a link that leads to none, is
+// refused and left alone: replacing it would put a plain file in place of a
+// device, a pipe, a folder or the link itself.
+FileWriteResult ReplaceChosenFile(const std::filesystem::path& target, std::string_view bytes,
+                                  const FileChunkWriter& writer = {});
+
+// Whether a failure is a refused target rather than a failed write.
+bool IsRefusedTarget(FileError error);
 
 // The prefix every temporary file for `target` starts with (for tests and
 // for the clean-up of stale temporaries).

@@ -17,11 +17,6 @@ constexpr const char* kDocumentsKey = "XDG_DOCUMENTS_DIR";
 constexpr const char* kDataFolderName = "R931";
 constexpr const char* kProfileFolderName = "ms";
 
-void CreateIfMissing(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);  // failures surface at the file operations
-}
-
 std::string HomeFromPasswordDatabase() {
   std::vector<char> buffer(16384);
   passwd entry{};
@@ -113,7 +108,14 @@ std::filesystem::path XdgDocumentsFolder(const DataPathsEnvironment& environment
   return std::filesystem::path(environment.home) / "Documents";
 }
 
-DataPaths::DataPaths(DataPathsEnvironment environment) : environment_(std::move(environment)) {}
+DataPaths::DataPaths(DataPathsEnvironment environment, FolderCreation creation)
+    : environment_(std::move(environment)), creation_(creation) {}
+
+void DataPaths::CreateIfMissing(const std::filesystem::path& folder) const {
+  if (creation_ == FolderCreation::Never) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);  // failures surface at the file operations
+}
 
 std::filesystem::path DataPaths::DocumentsFolder() const {
   auto folder = XdgDocumentsFolder(environment_);

@@ -6,7 +6,8 @@
 //   profile folder     Documents/R931/ms    (profiles, "msProfile.ini", macros)
 //   program folder     the folder of the running executable (factory
 //                      profiles, "installer-language")
-// The Documents, data and profile folders are created when first asked for;
+// The Documents, data and profile folders are created when first asked for,
+// unless the paths are made for a reader that must leave the disk as it is;
 // a failure to create one is not reported here: the file operations in it
 // fail later and report.
 
@@ -25,9 +26,15 @@ struct DataPathsEnvironment {
   static DataPathsEnvironment FromProcess();
 };
 
+enum class FolderCreation {
+  WhenAskedFor,
+  Never,  // for readers: a folder that is missing stays missing
+};
+
 class DataPaths {
  public:
-  explicit DataPaths(DataPathsEnvironment environment);
+  explicit DataPaths(DataPathsEnvironment environment,
+                     FolderCreation creation = FolderCreation::WhenAskedFor);
 
   std::filesystem::path DocumentsFolder() const;  // created when missing
   std::filesystem::path DataFolder() const;       // created with Documents
@@ -39,7 +46,10 @@ class DataPaths {
   std::filesystem::path ProfileList() const;  // profile folder / "msProfile.ini"
 
  private:
+  void CreateIfMissing(const std::filesystem::path& folder) const;
+
   DataPathsEnvironment environment_;
+  FolderCreation creation_;
 };
 
 // The documents folder named by XDG_DOCUMENTS_DIR in user-dirs.dirs

@@ -55,6 +55,12 @@ std::filesystem::path ProfileStore::FactoryPath(int index) const {
   return FactoryProfilePath(programFolder_, index);
 }
 
+bool ProfileStore::ProfilesExist() const {
+  const auto list = IniFile::Load(ListPath());
+  return list.status == IniLoadStatus::Unreadable ||
+         list.file.GetInt(kCountSection, kCountKey, 0) != 0;
+}
+
 FirstRunResult ProfileStore::RunFirstRunSetup() {
   auto list = IniFile::Load(ListPath());
   if (list.status == IniLoadStatus::Unreadable)

@@ -79,6 +79,10 @@ class ProfileStore {
   std::filesystem::path FactoryPath(int index) const;
 
   FirstRunResult RunFirstRunSetup();
+  // Whether the first-run setup has made the profiles: false when the list
+  // is missing or counts none. Reads only. A list that cannot be read counts
+  // as there, so that the reads after it report the problem.
+  bool ProfilesExist() const;
 
   // Loads profile `index` into the regions: the current profile image,
   // ModeRecord 0, CurrentModeState and the pointer settings (with defaults

@@ -21,6 +21,8 @@ std::optional<TransferResult> Refused(const ProfilePath& where) {
 
 TransferResult Written(FileWriteResult written) {
   if (written) return {};
+  if (IsRefusedTarget(written.error))
+    return {TransferOutcome::RefusedTarget, std::move(written.message)};
   return {TransferOutcome::WriteFailed, std::move(written.message)};
 }
 
@@ -43,11 +45,7 @@ TransferResult ExportProfile(const ProfileStore& store, int index,
   ProfilePayload payload{};
   const ProfileReadResult read = ReadProfileFile(where.path, payload);
   if (read != ProfileReadResult::Read) return Unread(read, where.path);
-  std::error_code ec;
-  const auto status = std::filesystem::status(target, ec);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    return {TransferOutcome::WriteFailed, target.string() + ": not a regular file"};
-  return Written(WriteProfileFile(target, payload));
+  return Written(ReplaceChosenFile(target, EncodeProfileFile(payload)));
 }
 
 TransferResult ResetProfile(const ProfileStore& store, int index, DeviceRegions& regions) {

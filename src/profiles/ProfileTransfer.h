@@ -26,6 +26,9 @@ enum class TransferOutcome {
   FormatError,  // the file to read is not a profile file (magic, or size)
   RefusedName,  // the selected profile's name is not a safe file name
   WriteFailed,  // the file to write keeps what it held
+  // An export's target is not a regular file (a folder, a pipe, a device) or
+  // is a link to none; it was left alone.
+  RefusedTarget,
 };
 
 struct TransferResult {
@@ -39,9 +42,9 @@ struct TransferResult {
 TransferResult ImportProfile(const ProfileStore& store, int index,
                              const std::filesystem::path& source);
 
-// Writes profile `index`'s payload with a fresh header to `target`. A target
-// that exists and is not a regular file (a folder, a pipe, a device) is left
-// alone: the file would replace it.
+// Writes profile `index`'s payload with a fresh header to `target`, as
+// ReplaceChosenFile does: a link is followed to the file it names, and a
+// target that is no regular file is refused.
 TransferResult ExportProfile(const ProfileStore& store, int index,
                              const std::filesystem::path& target);
 

@@ -6,8 +6,10 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 
+#include "ExportTargets.h"
 #include "MainWndFixture.h"
 #include "ScriptedAnswerer.h"
 #include "ScriptedMacroDialogs.h"
@@ -245,6 +247,38 @@ TEST_F(MacroPageTest, ExportCopiesTheFileAndImportMakesANewMacroOfIt) {
   EXPECT_EQ(files->calls()[1].kind, FileDialogKind::Open);
   EXPECT_EQ(files->calls()[1].patterns, QStringList{QStringLiteral("*.mac")});
   EXPECT_EQ(files->calls()[1].suffix, QStringLiteral("mac"));
+}
+
+// Every place a user can choose, through the name list's export entry: the
+// message for a refused place and for a failed write, and the place as it was.
+TEST_F(MacroPageTest, ExportToEveryKindOfPlaceWritesOrSaysWhyNot) {
+  const std::vector<testing::ExportTarget> rows = testing::ExportTargets();
+  std::vector<std::optional<QString>> answers;
+  for (const testing::ExportTarget& row : rows) {
+    const std::filesystem::path place = home_.path() / "targets" / row.name;
+    std::filesystem::create_directories(place);
+    answers.push_back(QString::fromStdString(row.make(place).string()));
+  }
+  auto files = std::make_shared<ScriptedFileDialogs>(answers);
+  options.fileDialogs = files;
+  CMainWnd& window = open();
+  const std::string bytes = ReadAll(folder() / "one.mac");
+  const auto text = [](const char* key) { return Skin::instance().resolve(QLatin1String(key)); };
+  const std::map<testing::ExportEnd, QStringList> texts = {
+      {testing::ExportEnd::Written, {}},
+      {testing::ExportEnd::Refused, {text("message_export_target_text")}},
+      {testing::ExportEnd::WriteFailed, {text("message_write_text")}}};
+  for (const testing::ExportTarget& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::filesystem::path place = home_.path() / "targets" / row.name;
+    const auto before = testing::Snapshot(place);
+    ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+    window.macroPage().OnMenuCommand(QStringLiteral("macro_name_2"));
+    EXPECT_EQ(answerer.texts, texts.at(row.end));
+    EXPECT_EQ(testing::Snapshot(place), testing::ExpectedAfter(row, before, bytes));
+  }
+  EXPECT_EQ(files->calls().size(), rows.size());
+  EXPECT_EQ(ReadAll(folder() / "one.mac"), bytes);
 }
 
 // Buttons bound to the macro go back to their defaults, later macros move

@@ -5,19 +5,19 @@
 // Profile 1 is the selected one throughout, so that an action on the wrong
 // profile shows.
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ExportTargets.h"
+#include "FileSizeLimit.h"
 #include "ScriptedAnswerer.h"
 #include "SimulatedMouseWindowFixture.h"
 #include "profiles/IniFile.h"
@@ -30,6 +30,7 @@ namespace r931 {
 namespace {
 
 using testing::Commands;
+using testing::FileSizeLimit;
 using testing::ReadAll;
 using testing::ScriptedAnswerer;
 using testing::WriteAll;
@@ -47,6 +48,7 @@ const char* const kDamaged = "message_text_9";
 const char* const kImportNotWritten = "message_import_write_text";
 const char* const kResetNotWritten = "message_reset_write_text";
 const char* const kExportNotWritten = "message_export_write_text";
+const char* const kRefusedTarget = "message_export_target_text";
 const char* const kResetQuestion = "message_text_21";
 
 QString Text(const char* key) {
@@ -63,28 +65,6 @@ std::string WithFreshHeader(const std::string& file) {
   std::copy(file.begin() + kImageAt, file.end(), payload.begin());
   return EncodeProfileFile(payload);
 }
-
-// Writes past `bytes` fail (EFBIG), for root as for anyone.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldSignal_)(int) = nullptr;
-};
 
 class ProfileTransferTest : public testing::SimulatedMouseWindowFixture {
  protected:
@@ -343,38 +323,25 @@ TEST_F(ProfileTransferTest, ImportOfWhatIsNotAProfileSaysSoAndChangesNothing) {
          return dir / "be.config";
        },
        kDamaged},
+      // A regular file no one may read, root included: the kernel's
+      // write-only settings refuse a reader whatever its rights. Only read.
+      {"unreadable", [] { return fs::path("/proc/sys/vm/drop_caches"); }, kMissing},
   };
   std::vector<std::optional<QString>> answers;
-  std::vector<const Row*> run;
-  for (const Row& row : rows) {
-    answers.push_back(Answer(row.make()));
-    run.push_back(&row);
-  }
-  // Root reads a file without read permission; anyone else cannot.
-  const Row unreadable{"unreadable",
-                       [&] {
-                         WriteAll(dir / "locked.config", good);
-                         fs::permissions(dir / "locked.config", fs::perms::none);
-                         return dir / "locked.config";
-                       },
-                       kMissing};
-  if (::geteuid() != 0) {
-    answers.push_back(Answer(unreadable.make()));
-    run.push_back(&unreadable);
-  }
+  for (const Row& row : rows) answers.push_back(Answer(row.make()));
   Open(answers);
   const std::string selected = Profile(kSelected);
   const std::string image = Image();
-  for (const Row* row : run) {
-    SCOPED_TRACE(row->name);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     ScriptedAnswerer boxes(ScriptedAnswerer::CloseWith(1));
     Press(names::kDeviceImportButton);
-    EXPECT_EQ(boxes.texts, QStringList{Text(row->text)});
+    EXPECT_EQ(boxes.texts, QStringList{Text(row.text)});
     EXPECT_EQ(Profile(kSelected), selected);
     EXPECT_EQ(Image(), image);
     EXPECT_TRUE(Commands(mouse).empty());
   }
-  EXPECT_EQ(dialogs->calls().size(), run.size());
+  EXPECT_EQ(dialogs->calls().size(), std::size(rows));
 }
 
 // A missing or damaged factory profile ends the reset after its question.
@@ -451,25 +418,32 @@ TEST_F(ProfileTransferTest, RefusedProfileNameStopsEveryAction) {
   }
 }
 
-// Export targets no file can be written to, or that a file must not
-// replace: the message, and the target as it was.
-TEST_F(ProfileTransferTest, ExportThatCannotWriteSaysSo) {
-  const fs::path folder = home_.path() / "folder.config";
-  const fs::path plain = home_.path() / "plain";
-  const fs::path pipe = home_.path() / "pipe.config";
-  fs::create_directory(folder);
-  WriteAll(plain, "plain");
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-  Open({Answer(folder), Answer(plain / "x.config"), Answer(pipe)});
-  ScriptedAnswerer boxes(ScriptedAnswerer::CloseWith(1));
-  for (int i = 0; i < 3; ++i) Press(names::kDeviceExportButton);
-  EXPECT_EQ(boxes.texts, (QStringList{Text(kExportNotWritten), Text(kExportNotWritten),
-                                      Text(kExportNotWritten)}));
-  EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_TRUE(fs::is_empty(folder));
-  EXPECT_EQ(ReadAll(plain), "plain");
-  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
-  EXPECT_EQ(testing::Listing(home_.path()).count("pipe.config"), 1u);
+// Every place a user can choose, through the export button: the message
+// for a refused place and for a failed write, and the place as it was.
+TEST_F(ProfileTransferTest, ExportToEveryKindOfPlaceWritesOrSaysWhyNot) {
+  const std::vector<testing::ExportTarget> rows = testing::ExportTargets();
+  std::vector<std::optional<QString>> answers;
+  for (const testing::ExportTarget& row : rows) {
+    const fs::path folder = home_.path() / "targets" / row.name;
+    fs::create_directories(folder);
+    answers.push_back(Answer(row.make(folder)));
+  }
+  Open(answers);
+  const std::string exported = WithFreshHeader(Profile(kSelected));
+  const std::map<testing::ExportEnd, QStringList> texts = {
+      {testing::ExportEnd::Written, {}},
+      {testing::ExportEnd::Refused, {Text(kRefusedTarget)}},
+      {testing::ExportEnd::WriteFailed, {Text(kExportNotWritten)}}};
+  for (const testing::ExportTarget& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path folder = home_.path() / "targets" / row.name;
+    const auto before = testing::Snapshot(folder);
+    ScriptedAnswerer boxes(ScriptedAnswerer::CloseWith(1));
+    Press(names::kDeviceExportButton);
+    EXPECT_EQ(boxes.texts, texts.at(row.end));
+    EXPECT_EQ(testing::Snapshot(folder), testing::ExpectedAfter(row, before, exported));
+  }
+  EXPECT_EQ(dialogs->calls().size(), rows.size());
   EXPECT_TRUE(Commands(mouse).empty());
 }
 

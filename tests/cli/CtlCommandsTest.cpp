@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "CtlFixture.h"
+#include "cli/JsonReader.h"
 #include "platform/instance/DeviceLock.h"
 #include "profiles/IniFile.h"
 #include "profiles/ProfileFile.h"
@@ -53,6 +56,32 @@ TEST_F(CtlCommandsTest, StatusComesFromTheSelectedFileWithoutAMouse) {
       0u)
       << outcome.out;
   EXPECT_NE(outcome.out.find("  Button 1: 左键\n"), std::string::npos) << outcome.out;
+}
+
+// Before the window's first start, a status reads the mouse and makes no
+// profiles: the home stays empty, and both forms say there are none yet.
+TEST_F(CtlCommandsTest, StatusBeforeTheFirstStartReadsTheMouseAndWritesNothing) {
+  TempFolder fresh{"ctl-fresh"};
+  TempFolder runtime{"ctl-runtime"};
+  services.paths.home = fresh.path().string();
+  services.instanceSocket = runtime / "QUELMODRVER1";
+  const ctl::Outcome text = Run({"status"});
+  EXPECT_EQ(text.exitCode, kExitDone) << text.error;
+  EXPECT_EQ(text.out.rfind("Mouse: present, version 0x0120\nProfiles: none yet; the window "
+                           "makes them when it first starts\nActive stage: ",
+                           0),
+            0u)
+      << text.out;
+  const ctl::Outcome json = Run({"status", "--json"});
+  EXPECT_EQ(json.exitCode, kExitDone) << json.error;
+  EXPECT_EQ(json.out.rfind("{\"source\":\"mouse\",\"present\":true,\"version\":\"0x0120\","
+                           "\"profile\":null,\"profileName\":null,\"activeStage\":",
+                           0),
+            0u)
+      << json.out;
+  EXPECT_TRUE(json.out.ends_with(",\"profilesExist\":false}\n")) << json.out;
+  EXPECT_TRUE(ctl::ReadJson(json.out)) << json.out;
+  EXPECT_EQ(Listing(fresh.path()), std::set<std::string>{});
 }
 
 TEST_F(CtlCommandsTest, StatusWithoutMouseOrProfileFails) {

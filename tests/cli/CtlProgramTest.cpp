@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "TempFolder.h"
+#include "cli/JsonReader.h"
 #include "profiles/AtomicFile.h"
 
 namespace r931::testing {
@@ -27,8 +29,11 @@ class CtlProgramTest : public ::testing::Test {
   // words) joins the program's otherwise empty environment.
   ProgramResult Run(const std::string& arguments, const std::string& shell = {},
                     const std::string& environment = {}) {
-    const std::string command = shell + "env -i " + environment + " HOME='" + home.path().string() +
-                                "' R931_VIRTUAL_HID='" + (home / "no-bus.sock").string() +
+    const std::string runtime =
+        runtimeFolder.empty() ? "" : " XDG_RUNTIME_DIR='" + runtimeFolder.string() + "'";
+    const std::string command = shell + "env -i " + environment + " HOME='" + userHome.string() +
+                                "'" + runtime + " R931_VIRTUAL_HID='" +
+                                (home / "no-bus.sock").string() +
                                 "' R931_POINTER_BACKEND=null '" R931CTL "' " + arguments + " >'" +
                                 (home / "out").string() + "' 2>'" + (home / "err").string() + "'";
     const int status = std::system(command.c_str());
@@ -48,6 +53,9 @@ class CtlProgramTest : public ::testing::Test {
   }
 
   TempFolder home{"ctlprog"};
+  // The user's home and runtime folder; the outputs stay in `home`.
+  std::filesystem::path userHome = home.path();
+  std::filesystem::path runtimeFolder;
 };
 
 struct ProgramRow {
@@ -141,16 +149,27 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlTraceVariableTest,
                                            TraceVariableRow{"Unset", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CtlProgramTest, WithoutMouseOrWindowTheFirstStatusComesFromTheFactoryProfiles) {
-  const ProgramResult result = Run("status --json");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out.rfind("{\"source\":\"files\",\"present\":false,\"version\":null,"
-                             "\"profile\":1,\"profileName\":\"profile0\",",
-                             0),
-            0u)
-      << result.out;
-  EXPECT_TRUE(std::filesystem::is_regular_file(ProfileList()));
+// A status without the window reads only: a fresh home stays empty, and
+// both forms say that no profiles exist yet.
+TEST_F(CtlProgramTest, StatusWithoutMouseOrWindowWritesNothingAndSaysNoProfilesExistYet) {
+  TempFolder fresh{"ctlprog-home"};
+  TempFolder runtime{"ctlprog-runtime"};
+  userHome = fresh.path();
+  runtimeFolder = runtime.path();
+  const ProgramResult text = Run("status");
+  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(text.out,
+            "Mouse: not present\nProfiles: none yet; the window makes them when it first starts\n");
+  const ProgramResult json = Run("status --json");
+  EXPECT_EQ(json.exitCode, 0);
+  EXPECT_EQ(json.err, "");
+  EXPECT_EQ(json.out,
+            "{\"source\":\"none\",\"present\":false,\"version\":null,\"profile\":null,"
+            "\"profileName\":null,\"activeStage\":null,\"stages\":null,\"reportRate\":null,"
+            "\"lighting\":null,\"buttons\":null,\"profilesExist\":false}\n");
+  EXPECT_TRUE(ctl::ReadJson(json.out)) << json.out;
+  EXPECT_EQ(Listing(fresh.path()), std::set<std::string>{});
 }
 
 // What the rules file left out goes to standard error, once; the listing

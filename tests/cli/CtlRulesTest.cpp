@@ -4,9 +4,11 @@
 // touching it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <set>
 
 #include "CtlFixture.h"
+#include "FileSizeLimit.h"
 #include "platform/instance/DeviceLock.h"
 #include "profiles/AppRules.h"
 
@@ -121,18 +123,21 @@ TEST_F(CtlRulesTest, AFileThatCannotBeReadIsNeitherListedNorWrittenOver) {
   EXPECT_TRUE(std::filesystem::is_directory(RulesFile()));
 }
 
-// Root writes into any folder; r931ctl's program test makes the write fail
-// for root too.
+// A write that fails for root as for anyone: the replacement stops at the
+// size limit, short of the new rules.
 TEST_F(CtlRulesTest, AFailedWriteKeepsTheOldRulesAndSaysWhy) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
-  WriteAll(RulesFile(), "[RULES]\nSteam=2\n");
-  std::filesystem::permissions(RulesFile().parent_path(), std::filesystem::perms::owner_read |
-                                                              std::filesystem::perms::owner_exec);
-  const ctl::Outcome outcome = Run({"rule", "add", "Xterm", "1"});
-  std::filesystem::permissions(RulesFile().parent_path(), std::filesystem::perms::owner_all);
+  const std::string old = "[RULES]\nSteam=2\n";
+  WriteAll(RulesFile(), old);
+  ctl::Outcome outcome;
+  {
+    FileSizeLimit limit(old.size());
+    outcome = Run({"rule", "add", "Xterm", "1"});
+  }
   EXPECT_EQ(outcome.exitCode, kExitFailed);
   EXPECT_EQ(outcome.error.rfind("cannot write the rules: ", 0), 0u) << outcome.error;
-  EXPECT_EQ(ReadAll(RulesFile()), "[RULES]\nSteam=2\n");
+  EXPECT_EQ(ReadAll(RulesFile()), old);
+  EXPECT_EQ(Listing(RulesFile().parent_path()), (std::set<std::string>{"app-profiles.ini", "ms"}))
+      << "no temporary left behind";
 }
 
 }  // namespace

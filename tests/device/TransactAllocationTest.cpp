@@ -19,7 +19,7 @@ namespace {
 int* volatile gEscaped = nullptr;
 
 TEST(AllocationCounter, CountsTheCallingThreadsAllocations) {
-  if (!AllocationCounter::available()) GTEST_SKIP() << "operator new is the sanitizer's";
+  ASSERT_TRUE(AllocationCounter::available()) << "this build cannot count allocations";
   std::atomic<int> step{0};
   std::thread other([&] {  // its allocation is not this thread's
     while (step.load() != 1) std::this_thread::yield();
@@ -70,7 +70,7 @@ TEST_F(TransactAllocations, SteadyStateExchangesAllocateNothing) {
   }
   const std::size_t allocations = AllocationCounter::stop();
   EXPECT_EQ(failures, 0);
-  if (!AllocationCounter::available()) GTEST_SKIP() << "operator new is the sanitizer's";
+  ASSERT_TRUE(AllocationCounter::available()) << "this build cannot count allocations";
   EXPECT_EQ(allocations, 0u);
 }
 

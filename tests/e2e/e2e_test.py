@@ -846,7 +846,8 @@ class E2E(unittest.TestCase):
 
     def test_window_started_while_ctl_holds_the_mouse_waits_for_it(self):
         mouse = self.s.start_mouse()
-        self.assertEqual(self.s.ctl("status").returncode, 0)  # sets the profiles up
+        # Makes the profiles, as the window's first start would.
+        self.assertEqual(self.s.ctl("profile", "1").returncode, 0)
         mouse.command("clear-log")
         with open(self.s.device_lock, "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)  # as r931ctl holds it for its run

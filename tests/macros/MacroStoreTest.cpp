@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "ExportTargets.h"
 #include "TempFolder.h"
 #include "profiles/IniFile.h"
 
@@ -387,6 +388,34 @@ TEST_F(MacroStoreTest, ExportRefusesWhatItCannotRead) {
   EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
+// Every place a user can choose: the macro's bytes land in the file the
+// choice names, or the choice is refused or fails as it was, and the
+// profile folder stays as it was either way.
+class MacroExportTest : public MacroStoreTest,
+                        public ::testing::WithParamInterface<testing::ExportTarget> {};
+
+TEST_P(MacroExportTest, WritesTheFileAChoiceNamesOrLeavesItAlone) {
+  const testing::ExportTarget& row = GetParam();
+  MacroList list = ThreeMacros();
+  const std::string bytes = ReadAll(macro("b"));
+  testing::TempFolder targets{"macro-export"};
+  const std::filesystem::path chosen = row.make(targets.path());
+  const auto before = testing::Snapshot(targets.path());
+  const auto profileFolder = testing::Snapshot(folder_.path());
+
+  const MacroStoreResult exported = store_.ExportMacro(list, chosen);
+  const std::map<testing::ExportEnd, MacroStoreStatus> statuses = {
+      {testing::ExportEnd::Written, MacroStoreStatus::Ok},
+      {testing::ExportEnd::Refused, MacroStoreStatus::RefusedTarget},
+      {testing::ExportEnd::WriteFailed, MacroStoreStatus::WriteFailed}};
+  EXPECT_EQ(exported.status, statuses.at(row.end)) << exported.message;
+  EXPECT_EQ(testing::Snapshot(targets.path()), testing::ExpectedAfter(row, before, bytes));
+  EXPECT_EQ(testing::Snapshot(folder_.path()), profileFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, MacroExportTest, ::testing::ValuesIn(testing::ExportTargets()),
+                         testing::ExportTargetName);
+
 TEST_F(MacroStoreTest, ImportGivesTheFileANewMacroName) {
   MacroList list = ThreeMacros();
   const auto source = folder_ / "Jump.mac.import";
@@ -528,7 +557,8 @@ TEST_F(MacroStoreTest, ImportOverOneMebibyteIsRefusedUnread) {
   }
 }
 
-TEST_F(MacroStoreTest, FailedImportAndExportWritesAreReportedAndChangeNothing) {
+// An export's failed writes are rows of MacroExportTest.
+TEST_F(MacroStoreTest, FailedImportWritesAreReportedAndChangeNothing) {
   const auto source = folder_ / "source.import";
   WriteAll(source, "[MACROACTIONCOUNT]\ncount=0\n");
   struct Case {
@@ -544,10 +574,6 @@ TEST_F(MacroStoreTest, FailedImportAndExportWritesAreReportedAndChangeNothing) {
       {"import: the new macro's file", "name_4.mac", "", import},
       {"import: a folder named as the new macro's file", "", "name_4.mac", import},
       {"import: the index", "msMacro.ini", "", import},
-      {"export: the destination", "", "out.mac",
-       [&](const MacroStore& store, MacroList& list) {
-         return store.ExportMacro(list, folder_ / "out.mac").status;
-       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

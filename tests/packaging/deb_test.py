@@ -169,8 +169,6 @@ class UnpackedFirstStart(e2e_test.E2E):
         self.addCleanup(self.s.close)
 
     def test_r931ctl_answers_status(self):
-        if not HAS_CTL:
-            self.skipTest("this build has no r931ctl target: its status check is left out")
         self.s.start_mouse()
         result = run(os.path.join(Built.tree, "usr", "bin", "r931ctl"), "status", "--json",
                      env=self.s.env(), timeout=60)
@@ -183,7 +181,8 @@ def suite():
     tests = unittest.TestSuite()
     tests.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(Package))
     tests.addTest(UnpackedFirstStart("test_first_start"))
-    tests.addTest(UnpackedFirstStart("test_r931ctl_answers_status"))
+    if HAS_CTL:  # a build without r931ctl has no such check, rather than a skipped one
+        tests.addTest(UnpackedFirstStart("test_r931ctl_answers_status"))
     return tests
 
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "ExportTargets.h"
 #include "TempFolder.h"
 
 namespace r931 {
@@ -135,6 +136,55 @@ TEST_F(AtomicFile, MissingFolderIsReportedNotCreated) {
 
 TEST_F(AtomicFile, PathWithoutFileNameIsRefused) {
   EXPECT_EQ(ReplaceFileAtomically(folder_.path() / "", "x").error, FileError::InvalidArgument);
+}
+
+// A chosen file: through links to the file they name, replaced beside
+// itself; anything that is not a regular file is left as it was.
+class ChosenFile : public ::testing::TestWithParam<testing::ExportTarget> {
+ protected:
+  TempFolder folder_{"chosen"};
+};
+
+TEST_P(ChosenFile, IsReplacedThroughLinksOrLeftAlone) {
+  const testing::ExportTarget& row = GetParam();
+  const std::filesystem::path chosen = row.make(folder_.path());
+  const auto before = testing::Snapshot(folder_.path());
+  const ino_t oldInode = testing::InodeOf(folder_ / row.writtenAs);
+
+  const FileWriteResult result = ReplaceChosenFile(chosen, "new bytes");
+  switch (row.end) {
+    case testing::ExportEnd::Written:
+      EXPECT_TRUE(result.ok()) << result.message;
+      if (oldInode != 0) {
+        EXPECT_NE(testing::InodeOf(folder_ / row.writtenAs), oldInode)
+            << "replaced by a rename, not written in place";
+      }
+      break;
+    case testing::ExportEnd::Refused:
+      EXPECT_TRUE(IsRefusedTarget(result.error)) << result.message;
+      EXPECT_NE(result.message.find(chosen.string()), std::string::npos) << result.message;
+      break;
+    case testing::ExportEnd::WriteFailed:
+      EXPECT_FALSE(result.ok());
+      EXPECT_FALSE(IsRefusedTarget(result.error)) << result.message;
+      break;
+  }
+  EXPECT_EQ(testing::Snapshot(folder_.path()), testing::ExpectedAfter(row, before, "new bytes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ChosenFile, ::testing::ValuesIn(testing::ExportTargets()),
+                         testing::ExportTargetName);
+
+TEST_F(AtomicFile, ALinkedFileKeepsItsPermissions) {
+  WriteAll(target_, "old");
+  ASSERT_EQ(::chmod(target_.c_str(), 0640), 0);
+  const auto link = folder_ / "link.config";
+  std::filesystem::create_symlink(target_, link);
+  ASSERT_TRUE(ReplaceChosenFile(link, "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(target_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadAll(target_), "new");
 }
 
 }  // namespace

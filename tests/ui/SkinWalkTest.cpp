@@ -53,9 +53,8 @@ QStringList skinLayouts() {
 }
 
 TEST(SkinWalkTest, EveryLayoutLoadsCleanlyInBothLanguages) {
-  if (!QDir(QStringLiteral(R931_SKIN_DIR)).exists(QStringLiteral("res.xml"))) {
-    GTEST_SKIP() << "no skin in the repository yet";
-  }
+  ASSERT_TRUE(QDir(QStringLiteral(R931_SKIN_DIR)).exists(QStringLiteral("res.xml")))
+      << "no res.xml in " R931_SKIN_DIR ": the skin moved or is missing";
   for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
     SCOPED_TRACE(language);
     ASSERT_NO_FATAL_FAILURE(
@@ -165,9 +164,8 @@ QString undrawnCharacters(const GlyphCoverage& coverage, const LanguageText& tex
 }
 
 TEST(SkinWalkTest, EveryTextOfBothLanguagesHasAFontThatDrawsIt) {
-  if (!QDir(QStringLiteral(R931_SKIN_DIR)).exists(QStringLiteral("res.xml"))) {
-    GTEST_SKIP() << "no skin in the repository yet";
-  }
+  ASSERT_TRUE(QDir(QStringLiteral(R931_SKIN_DIR)).exists(QStringLiteral("res.xml")))
+      << "no res.xml in " R931_SKIN_DIR ": the skin moved or is missing";
   const GlyphCoverage coverage;
   for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
     SCOPED_TRACE(language);

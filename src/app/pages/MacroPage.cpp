@@ -31,6 +31,7 @@ constexpr char kStepsNotWrittenText[] = "message_write_text";
 // deleted or imported).
 constexpr char kNothingChangedText[] = "message_macro_unchanged_text";
 constexpr char kExportNotWrittenText[] = "message_export_write_text";
+constexpr char kExportTargetText[] = "message_export_target_text";
 constexpr char kNameTakenText[] = "message_rename_taken_text";
 constexpr char kUnsafeNameText[] = "message_rename_unsafe_text";
 constexpr char kMacroUnreadableText[] = "message_macro_unreadable_text";
@@ -97,6 +98,9 @@ void MacroPage::SayRefused(const MacroStoreResult& result, const RefusalTexts& t
       break;
     case MacroStoreStatus::WriteFailed:
       text = texts.writeFailed;
+      break;
+    case MacroStoreStatus::RefusedTarget:
+      text = kExportTargetText;
       break;
     case MacroStoreStatus::Ok:
     case MacroStoreStatus::NoSelection:
