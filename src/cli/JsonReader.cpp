@@ -1,6 +1,7 @@
 #include "cli/JsonReader.h"
 
 #include <charconv>
+#include <limits>
 #include <utility>
 
 namespace r931::ctl {
@@ -17,8 +18,6 @@ class Reader {
   }
 
  private:
-  static constexpr int kMaxDepth = 8;
-
   void skipSpace() {
     while (at_ < text_.size() &&
            (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
@@ -38,11 +37,12 @@ class Reader {
     return true;
   }
 
+  // `depth`: the arrays and objects around the value.
   bool value(Json& out, int depth) {
-    if (depth > kMaxDepth) return false;
     skipSpace();
     if (at_ >= text_.size()) return false;
     const char c = text_[at_];
+    if ((c == '{' || c == '[') && depth == kJsonMaxNesting) return false;
     if (c == '{') return object(out, depth);
     if (c == '[') return array(out, depth);
     if (c == '"') {
@@ -161,6 +161,8 @@ std::optional<Json> ReadJson(std::string_view text) {
 
 bool JsonInt(const Json* v, int& out) {
   if (v == nullptr || v->kind != Json::Kind::Number) return false;
+  if (v->number < std::numeric_limits<int>::min() || v->number > std::numeric_limits<int>::max())
+    return false;
   out = static_cast<int>(v->number);
   return true;
 }

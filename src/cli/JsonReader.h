@@ -11,6 +11,10 @@
 
 namespace r931::ctl {
 
+// The most arrays and objects one document may hold inside each other; the
+// answers need three, and a deeper one must not take the reader's stack.
+inline constexpr int kJsonMaxNesting = 8;
+
 struct JsonMember;
 
 struct Json {
@@ -33,8 +37,8 @@ struct JsonMember {
 
 std::optional<Json> ReadJson(std::string_view text);
 
-// The number (or the text) at `v`, into `out`; false when `v` is missing
-// or of another kind.
+// The number (or the text) at `v`, into `out`; false when `v` is missing,
+// of another kind, or a number an int cannot hold.
 bool JsonInt(const Json* v, int& out);
 bool JsonText(const Json* v, std::string& out);
 

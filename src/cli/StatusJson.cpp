@@ -25,8 +25,9 @@ bool Stage(const Json& v, StageStatus& out) {
 bool Button(const Json& v, ButtonStatus& out) {
   std::string code;
   return JsonText(v.get("function"), out.function) && JsonText(v.get("key"), out.textKey) &&
-         JsonText(v.get("code"), code) && code.size() == 8 && HexByte(code, 0, out.code.kind) &&
-         HexByte(code, 3, out.code.param1) && HexByte(code, 6, out.code.param2);
+         JsonText(v.get("code"), code) && code.size() == 8 && code[2] == ' ' && code[5] == ' ' &&
+         HexByte(code, 0, out.code.kind) && HexByte(code, 3, out.code.param1) &&
+         HexByte(code, 6, out.code.param2);
 }
 
 }  // namespace
@@ -58,8 +59,9 @@ std::optional<MouseStatus> ParseStatusJson(std::string_view json) {
     std::uint16_t value = 0;
     const std::string& text = version->text;
     const auto [end, error] =
-        text.size() == 6 ? std::from_chars(text.data() + 2, text.data() + 6, value, 16)
-                         : std::from_chars_result{text.data(), std::errc::invalid_argument};
+        text.size() == 6 && text.starts_with("0x")
+            ? std::from_chars(text.data() + 2, text.data() + 6, value, 16)
+            : std::from_chars_result{text.data(), std::errc::invalid_argument};
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     s.version = value;
   } else if (version->kind != Json::Kind::Null) {

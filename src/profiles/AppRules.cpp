@@ -29,36 +29,8 @@ bool ValidProfile(int profile) {
   return profile >= 0 && profile < kProfileCount;
 }
 
-}  // namespace
-
-const AppRule* AppRules::find(std::string_view className) const {
-  auto it = std::find_if(rules.begin(), rules.end(), [&](const AppRule& r) {
-    return EqualsIgnoringCase(r.className, className);
-  });
-  return it == rules.end() ? nullptr : &*it;
-}
-
-bool IsValidClassName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxClassNameBytes) return false;
-  if (name.front() == '[' || name.front() == ';') return false;
-  if (std::isspace(static_cast<unsigned char>(name.front())) ||
-      std::isspace(static_cast<unsigned char>(name.back())))
-    return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return c == '=' || byte < 0x20 || byte == 0x7F;
-  });
-}
-
-AppRulesLoad LoadAppRules(const std::filesystem::path& path) {
+AppRulesLoad ReadAppRules(const IniFile& file) {
   AppRulesLoad out;
-  const IniLoadResult loaded = IniFile::Load(path);
-  if (loaded.status == IniLoadStatus::Unreadable) {
-    out.unreadable = true;
-    out.problems.push_back(loaded.message);
-    return out;
-  }
-  const IniFile& file = loaded.file;
   for (const std::string& name : file.KeyNames(kRulesSection)) {
     const std::string value = file.Value(kRulesSection, name).value_or("");
     const std::optional<int> profile = ParseProfile(value);
@@ -86,17 +58,53 @@ AppRulesLoad LoadAppRules(const std::filesystem::path& path) {
   return out;
 }
 
-FileWriteResult SaveAppRules(const std::filesystem::path& path, const AppRules& rules) {
-  return EditIniFile(path, [&](IniFile& file) {
-    IniEntries entries;
-    for (const AppRule& rule : rules.rules)
-      entries.emplace_back(rule.className, ProfileText(rule.profile));
-    if (FileWriteResult set = file.ReplaceSection(kRulesSection, entries); !set) return set;
-    if (rules.fallback)
-      return file.SetString(kSettingsSection, kFallbackKey, ProfileText(*rules.fallback));
-    file.DeleteKey(kSettingsSection, kFallbackKey);
-    return FileWriteResult{};
+}  // namespace
+
+const AppRule* AppRules::find(std::string_view className) const {
+  auto it = std::find_if(rules.begin(), rules.end(), [&](const AppRule& r) {
+    return EqualsIgnoringCase(r.className, className);
   });
+  return it == rules.end() ? nullptr : &*it;
+}
+
+bool IsValidClassName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxClassNameBytes) return false;
+  if (name.front() == '[' || name.front() == ';') return false;
+  if (std::isspace(static_cast<unsigned char>(name.front())) ||
+      std::isspace(static_cast<unsigned char>(name.back())))
+    return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '=' || byte < 0x20 || byte == 0x7F;
+  });
+}
+
+AppRulesLoad LoadAppRules(const std::filesystem::path& path) {
+  const IniLoadResult loaded = IniFile::Load(path);
+  if (loaded.status != IniLoadStatus::Unreadable) return ReadAppRules(loaded.file);
+  AppRulesLoad out;
+  out.unreadable = true;
+  out.problems.push_back(loaded.message);
+  return out;
+}
+
+AppRulesLoad ParseAppRules(std::string_view text) {
+  return ReadAppRules(IniFile::Parse(text));
+}
+
+FileWriteResult SaveAppRules(const std::filesystem::path& path, const AppRules& rules) {
+  return EditIniFile(path, [&](IniFile& file) { return WriteAppRules(file, rules); });
+}
+
+FileWriteResult WriteAppRules(IniFile& file, const AppRules& rules) {
+  IniEntries entries;
+  for (const AppRule& rule : rules.rules)
+    entries.emplace_back(rule.className, ProfileText(rule.profile));
+  if (FileWriteResult set = file.ReplaceSection(kRulesSection, entries); !set) return set;
+  if (rules.fallback)
+    return file.SetString(kSettingsSection, kFallbackKey, ProfileText(*rules.fallback));
+  file.DeleteKey(kSettingsSection, kFallbackKey);
+  return FileWriteResult{};
 }
 
 AppRuleEdit SetAppRule(AppRules& rules, std::string_view className, int profile) {

@@ -27,6 +27,8 @@ inline constexpr char kAppRulesFile[] = "app-profiles.ini";
 inline constexpr std::size_t kMaxAppRules = 100;
 inline constexpr std::size_t kMaxClassNameBytes = 256;
 
+class IniFile;
+
 struct AppRule {
   std::string className;
   int profile = 0;  // 0..2
@@ -58,7 +60,12 @@ struct AppRulesLoad {
 bool IsValidClassName(std::string_view name);
 
 AppRulesLoad LoadAppRules(const std::filesystem::path& path);
+// The rules in the text of such a file, read as LoadAppRules reads them.
+AppRulesLoad ParseAppRules(std::string_view text);
 FileWriteResult SaveAppRules(const std::filesystem::path& path, const AppRules& rules);
+// Puts `rules` in place of those in `file`, leaving its other lines (other
+// sections, comments) as they were; SaveAppRules is this on the file itself.
+FileWriteResult WriteAppRules(IniFile& file, const AppRules& rules);
 
 // The edits of the rules dialog and the command line. Each refuses what the
 // file could not hold and leaves `rules` as they were.

@@ -115,7 +115,10 @@ TEST(MouseStatus, JsonOfAnotherShapeIsRefused) {
        {std::string(), std::string("OK"), std::string("ERR unsaved changes"),
         good.substr(0, good.size() - 1), good + "x", std::string("[1,2]"),
         std::string("{\"source\":\"window\"}"),
-        std::string(good).replace(good.find("\"0x0120\""), 8, "288")}) {
+        std::string(good).replace(good.find("\"0x0120\""), 8, "288"),
+        std::string(good).replace(good.find("\"0x0120\""), 8, "\"zz0120\""),
+        std::string(good).replace(good.find("\"10 01 00\""), 10, "\"10x01y00\""),
+        std::string(good).replace(good.find("\"level\":7"), 9, "\"level\":4294967303")}) {
     EXPECT_FALSE(ParseStatusJson(bad)) << bad;
   }
 }

@@ -52,6 +52,8 @@ TEST(RulesListingTest, AnswersThatAreNotRulesGiveNothing) {
       "\"leftOut\":[]}",
       "{\"source\":\"window\",\"rules\":[{\"class\":\"a=b\",\"profile\":1}],\"fallback\":null,"
       "\"leftOut\":[]}",
+      "{\"source\":\"window\",\"rules\":[{\"class\":\"X\",\"profile\":4294967297}],"
+      "\"fallback\":null,\"leftOut\":[]}",
       "{\"source\":\"window\",\"rules\":[{\"class\":\"X\",\"profile\":1},{\"class\":\"x\","
       "\"profile\":2}],\"fallback\":null,\"leftOut\":[]}",
       "{\"source\":\"window\",\"rules\":[],\"fallback\":0,\"leftOut\":[]}",

@@ -9,6 +9,7 @@
 
 #include "TempFolder.h"
 #include "profiles/FocusFollower.h"
+#include "profiles/IniFile.h"
 
 namespace r931 {
 namespace {
@@ -78,6 +79,25 @@ TEST(AppRulesTest, EditsRoundTripThroughTheFileAndRefuseWhatItCannotHold) {
   ASSERT_EQ(last.rules.rules.size(), 1u);
   EXPECT_EQ(last.rules.rules[0].className, "Steam");
   EXPECT_FALSE(last.rules.fallback);
+}
+
+TEST(AppRulesTest, WritingOverAHandEditedTextKeepsEverythingButTheRules) {
+  const std::string text =
+      "; mine\r\n[OTHER]\r\nk=v\r\n[RULES]\r\n; games\r\nSteam=2\r\nGame=7\r\n"
+      "[SETTINGS]\r\nX=1\r\nFALLBACK=x\r\n";
+  const AppRulesLoad loaded = ParseAppRules(text);
+  EXPECT_EQ(loaded.rules.rules, (std::vector<AppRule>{{"Steam", 1}}));
+  EXPECT_EQ(loaded.problems.size(), 2u);
+  IniFile file = IniFile::Parse(text);
+  AppRules rules = loaded.rules;
+  ASSERT_EQ(SetAppRule(rules, "xterm", 2), AppRuleEdit::Done);
+  ASSERT_TRUE(WriteAppRules(file, rules));
+  EXPECT_EQ(file.Serialize(),
+            "; mine\r\n[OTHER]\r\nk=v\r\n[RULES]\r\n; games\r\nSteam=2\r\nxterm=3\r\n"
+            "[SETTINGS]\r\nX=1\r\n");
+  const AppRulesLoad again = ParseAppRules(file.Serialize());
+  EXPECT_EQ(again.rules, rules);
+  EXPECT_TRUE(again.problems.empty());
 }
 
 TEST(AppRulesTest, AFileThatCannotBeReadGivesNoRulesAndSaysWhy) {
