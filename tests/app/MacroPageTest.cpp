@@ -267,7 +267,7 @@ TEST_F(MacroPageTest, ExportToEveryKindOfPlaceWritesOrSaysWhyNot) {
   const std::map<testing::ExportEnd, QStringList> texts = {
       {testing::ExportEnd::Written, {}},
       {testing::ExportEnd::Refused, {text("message_export_target_text")}},
-      {testing::ExportEnd::WriteFailed, {text("message_write_text")}}};
+      {testing::ExportEnd::WriteFailed, {text("message_export_write_text")}}};
   for (const testing::ExportTarget& row : rows) {
     SCOPED_TRACE(row.name);
     const std::filesystem::path place = home_.path() / "targets" / row.name;
