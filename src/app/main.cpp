@@ -12,15 +12,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/ControlNames.h"
+#include "app/ControlSocketWatch.h"
 #include "app/MainWnd.h"
 #include "app/UiSettings.h"
 #include "app/WindowIds.h"
 #include "base/Trace.h"
+#include "platform/instance/ControlConnections.h"
 #include "platform/instance/DeviceLock.h"
 #include "platform/instance/SingleInstance.h"
 #include "ui/ModalAnswerer.h"
@@ -129,7 +133,14 @@ int main(int argc, char** argv) {
   std::snprintf(idText, sizeof idText, "软件标示：%d", r931::message::kBringToFront);
   r931::Trace(idText);
 
-  r931::SingleInstance instance(r931::SingleInstance::DefaultSocketPath());
+  const r931::RuntimeFolder runtime = r931::FindRuntimeFolder();
+  if (!runtime.problem.empty()) {
+    std::fprintf(stderr, "r931: %s; running without the control socket and locks\n",
+                 runtime.problem.c_str());
+    std::fflush(stderr);
+  }
+  const std::filesystem::path socketPath = r931::SingleInstance::SocketPathIn(runtime);
+  r931::SingleInstance instance(socketPath);
   if (instance.acquire() == r931::SingleInstance::Role::Secondary) return 0;
 
   // Blocked before any thread starts, so that every thread inherits the mask
@@ -154,7 +165,7 @@ int main(int argc, char** argv) {
   services.hid = r931::hid::MakeDefaultBackend();
   services.pointer = r931::MakePointerBackend();
   services.paths = environment;
-  services.deviceLockPath = r931::DeviceLock::PathBeside(r931::SingleInstance::DefaultSocketPath());
+  services.deviceLockPath = r931::DeviceLock::PathBeside(socketPath);
   auto window = std::make_unique<r931::CMainWnd>(std::move(services));
   if (!window->Create(nullptr, QString::fromLatin1(r931::CMainWnd::kTitle)))
     return StartFailed(window->lastError());
@@ -164,19 +175,18 @@ int main(int argc, char** argv) {
   // showing starts that work, which then hides the window.
   window->ShowWindow(true);
 
-  std::unique_ptr<QSocketNotifier> requests;
+  std::unique_ptr<r931::ControlSocketWatch> requests;
   if (instance.listenFd() >= 0) {
-    requests = std::make_unique<QSocketNotifier>(instance.listenFd(), QSocketNotifier::Read);
-    QObject::connect(requests.get(), &QSocketNotifier::activated, window.get(),
-                     [&instance, target = window.get()] {
-                       for (r931::InstanceConnection& connection : instance.takeConnections()) {
-                         if (auto request = r931::ParseInstanceRequest(connection.line())) {
-                           HandOn(*target, *request);
-                         } else if (auto control = r931::ParseControlLine(connection.line())) {
-                           connection.answer(target->AnswerControlLine(*control));
-                         }
-                       }
-                     });
+    auto answer = [target = window.get()](const std::string& line) -> std::optional<std::string> {
+      if (auto request = r931::ParseInstanceRequest(line)) {
+        HandOn(*target, *request);
+        return std::nullopt;
+      }
+      if (auto control = r931::ParseControlLine(line)) return target->AnswerControlLine(*control);
+      return std::nullopt;  // not ours to know: closed unanswered
+    };
+    requests = std::make_unique<r931::ControlSocketWatch>(
+        std::make_unique<r931::ControlConnections>(instance.listenFd(), answer));
   }
 
   std::unique_ptr<QSocketNotifier> stopSignals;

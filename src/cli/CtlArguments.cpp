@@ -76,6 +76,11 @@ ParsedArguments ParseRule(Arguments result, std::span<const std::string_view> wo
 }  // namespace
 
 ParsedArguments ParseArguments(std::span<const std::string_view> words) {
+  // The window's lines end at a line break: "export ~/notes<LF>x.config"
+  // would reach it as EXPORT ~/notes.
+  for (const std::string_view word : words)
+    if (word.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+      return Refuse("an argument may not hold a line break (CR or LF) or NUL");
   Arguments result;
   std::vector<std::string_view> positional;
   std::optional<Command> alone;  // --help or --version
@@ -170,8 +175,10 @@ std::string UsageText() {
          "  --help, --version\n"
          "  --               every word after it is an argument\n"
          "\n"
-         "When the window (r931) runs, the commands go to it. Exit codes: 0 done,\n"
-         "1 failed, 2 usage, 3 no mouse (or one this user may not open).\n";
+         "When the window (r931) runs, the commands go to it; a socket that belongs to\n"
+         "another user is not used (exit 1). Exit codes: 0 done, 1 failed, 2 usage\n"
+         "(also an argument holding a line break), 3 no mouse (or one this user may not\n"
+         "open).\n";
 }
 
 }  // namespace r931::ctl

@@ -131,6 +131,11 @@ class Context {
         store_(paths_.ProfileFolder(), paths_.ProgramFolder()),
         deviceLock_(DeviceLock::PathBeside(services.instanceSocket)) {}
 
+  // The command as a line for the running window, and how that went.
+  InstanceAnswer askWindow() const;
+  // What the command does with the window's answer.
+  Outcome fromWindow(const std::string& answer) const;
+
   Outcome status();
   Outcome profile();
   Outcome stage();
@@ -151,13 +156,11 @@ class Context {
   std::optional<Outcome> unreachable(MouseSession& session);
   // The file argument as the window must see it: it runs elsewhere.
   std::string absolutePath() const;
-  // The running window's answer; nothing when no window runs.
-  std::optional<std::string> askWindow(const ControlLine& line) const;
-  std::optional<std::string> askWindow(ControlVerb verb, int number = 0,
-                                       const std::string& path = {}) const;
   Outcome statusFromWindow(const std::string& answer) const;
   // FromWindow, with the notice for a mouse the window may not open.
-  Outcome fromWindow(const std::string& answer) const;
+  Outcome changeFromWindow(const std::string& answer) const;
+  Outcome rulesOutcome(const RulesListing& listing) const;
+  ControlLine ruleLine() const;
   // Without a window: the profiles from the factory files when they were
   // never set up, as the window's first start makes them.
   void setUpProfiles();
@@ -172,20 +175,61 @@ class Context {
   DeviceLock deviceLock_;
 };
 
-std::optional<std::string> Context::askWindow(const ControlLine& line) const {
-  return AskInstance(services_.instanceSocket, FormatControlLine(line), kWindowPatience);
-}
-
-std::optional<std::string> Context::askWindow(ControlVerb verb, int number,
-                                              const std::string& path) const {
+InstanceAnswer Context::askWindow() const {
   ControlLine line;
-  line.verb = verb;
-  line.number = number;
-  line.path = path;
-  return askWindow(line);
+  line.number = arguments_.number;
+  switch (arguments_.command) {
+    case Command::Profile:
+      line.verb = ControlVerb::Profile;
+      break;
+    case Command::Stage:
+      line.verb = ControlVerb::Stage;
+      break;
+    case Command::Export:
+    case Command::Import:
+      line.verb = arguments_.command == Command::Export ? ControlVerb::Export : ControlVerb::Import;
+      line.path = absolutePath();
+      break;
+    case Command::Rules:
+      line.verb = ControlVerb::Rules;
+      break;
+    case Command::RuleAdd:
+    case Command::RuleRemove:
+    case Command::RuleFallback:
+      line = ruleLine();
+      break;
+    case Command::Status:
+    case Command::Help:
+    case Command::Version:
+      line.verb = ControlVerb::Status;
+      break;
+  }
+  return AskRunningCopy(services_.instanceSocket, FormatControlLine(line), kWindowPatience);
 }
 
 Outcome Context::fromWindow(const std::string& answer) const {
+  switch (arguments_.command) {
+    case Command::Status:
+      return statusFromWindow(answer);
+    case Command::Rules:
+      if (const std::optional<RulesListing> listing = ParseRulesJson(answer))
+        return rulesOutcome(*listing);
+      return Failed(kExitFailed, "the running window did not answer with the rules");
+    case Command::Profile:
+    case Command::Stage:
+    case Command::Export:
+    case Command::Import:
+    case Command::RuleAdd:
+    case Command::RuleRemove:
+    case Command::RuleFallback:
+    case Command::Help:
+    case Command::Version:
+      break;
+  }
+  return changeFromWindow(answer);
+}
+
+Outcome Context::changeFromWindow(const std::string& answer) const {
   return answer == kWindowNoAccess ? noAccess() : FromWindow(answer);
 }
 
@@ -249,7 +293,6 @@ Outcome Context::noAccess() const {
 // Reads only: the profiles the window's first start makes are not made
 // here, and no folder is created (the paths are made not to).
 Outcome Context::status() {
-  if (const auto answer = askWindow(ControlVerb::Status)) return statusFromWindow(*answer);
   MouseStatus status;
   status.profilesExist = store_.ProfilesExist();
   const int selected = store_.SelectedIndex();
@@ -284,8 +327,6 @@ Outcome Context::status() {
 }
 
 Outcome Context::profile() {
-  if (const auto answer = askWindow(ControlVerb::Profile, arguments_.number))
-    return fromWindow(*answer);
   setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
@@ -326,8 +367,6 @@ SwitchRun Context::profileSwitch(DeviceLink& link, int index) {
 }
 
 Outcome Context::stage() {
-  if (const auto answer = askWindow(ControlVerb::Stage, arguments_.number))
-    return fromWindow(*answer);
   setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
@@ -343,8 +382,6 @@ Outcome Context::stage() {
 }
 
 Outcome Context::exportProfile() {
-  if (const auto answer = askWindow(ControlVerb::Export, 0, absolutePath()))
-    return fromWindow(*answer);
   setUpProfiles();
   const TransferResult exported = ExportProfile(store_, store_.SelectedIndex(), arguments_.path);
   if (exported.outcome != TransferOutcome::Done) return Failed(kExitFailed, exported.message);
@@ -352,8 +389,6 @@ Outcome Context::exportProfile() {
 }
 
 Outcome Context::importProfile() {
-  if (const auto answer = askWindow(ControlVerb::Import, 0, absolutePath()))
-    return fromWindow(*answer);
   setUpProfiles();
   // The mouse first: without it nothing is written.
   MouseSession session(services_.makeHid());
@@ -375,29 +410,30 @@ Outcome Context::importProfile() {
 // The rules need neither the mouse nor its lock: they are only a file, or
 // the running window's.
 Outcome Context::rules() {
-  std::optional<RulesListing> listing;
-  if (const auto answer = askWindow(ControlVerb::Rules)) {
-    listing = ParseRulesJson(*answer);
-    if (!listing) return Failed(kExitFailed, "the running window did not answer with the rules");
-  } else {
-    const AppRulesLoad loaded = LoadAppRules(rulesFile());
-    if (loaded.unreadable) return Failed(kExitFailed, loaded.problems.front());
-    listing = RulesListing{kFromFiles, loaded.rules, loaded.problems};
-  }
+  const AppRulesLoad loaded = LoadAppRules(rulesFile());
+  if (loaded.unreadable) return Failed(kExitFailed, loaded.problems.front());
+  return rulesOutcome(RulesListing{kFromFiles, loaded.rules, loaded.problems});
+}
+
+Outcome Context::rulesOutcome(const RulesListing& listing) const {
   Outcome outcome;
-  outcome.out = arguments_.json ? FormatRulesJson(*listing) + "\n" : FormatRulesText(*listing);
-  outcome.notes = leftOutNotes(listing->leftOut);
+  outcome.out = arguments_.json ? FormatRulesJson(listing) + "\n" : FormatRulesText(listing);
+  outcome.notes = leftOutNotes(listing.leftOut);
   return outcome;
 }
 
-Outcome Context::editRules() {
+ControlLine Context::ruleLine() const {
   ControlLine line;
   line.verb = arguments_.command == Command::RuleAdd      ? ControlVerb::RuleAdd
               : arguments_.command == Command::RuleRemove ? ControlVerb::RuleRemove
                                                           : ControlVerb::RuleFallback;
   line.number = arguments_.number;
   line.className = arguments_.className;
-  if (const auto answer = askWindow(line)) return fromWindow(*answer);
+  return line;
+}
+
+Outcome Context::editRules() {
+  const ControlLine line = ruleLine();
   const AppRulesLoad loaded = LoadAppRules(rulesFile());
   if (loaded.unreadable) return Failed(kExitFailed, loaded.problems.front());
   AppRules rules = loaded.rules;
@@ -437,12 +473,23 @@ Services ProcessServices() {
   services.makePointer = [] { return MakePointerBackend(); };
   services.paths = DataPathsEnvironment::FromProcess();
   services.skinFolder = services.paths.programFolder / kSkinFolder;
-  services.instanceSocket = SingleInstance::DefaultSocketPath();
+  const RuntimeFolder runtime = FindRuntimeFolder();
+  services.instanceSocket = SingleInstance::SocketPathIn(runtime);
+  services.runtimeProblem = runtime.problem;
   return services;
 }
 
 Outcome Run(const Arguments& arguments, const Services& services) {
   Context context(arguments, services);
+  if (arguments.command == Command::Help || arguments.command == Command::Version)
+    return Failed(kExitUsage, "not a command to run");
+  // Every command goes to the window when one runs; only without one does
+  // r931ctl touch the files or the mouse.
+  const InstanceAnswer window = context.askWindow();
+  if (window.reach == InstanceReach::Foreign)
+    return Failed(kExitFailed, "the window's socket " + services.instanceSocket.string() +
+                                   " belongs to another user (or is no socket): nothing was sent");
+  if (window.reach == InstanceReach::Answered) return context.fromWindow(window.line);
   switch (arguments.command) {
     case Command::Status:
       return context.status();

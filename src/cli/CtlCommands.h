@@ -25,6 +25,8 @@ struct Services {
   std::filesystem::path skinFolder;  // holds the language files
   // The running window's socket; the device lock lies beside it.
   std::filesystem::path instanceSocket;
+  // Why there is no socket (and no device lock): no private runtime folder.
+  std::string runtimeProblem;
   // How long to wait for another r931ctl that holds the device lock.
   std::chrono::milliseconds lockPatience{5000};
 };

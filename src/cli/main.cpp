@@ -28,7 +28,11 @@ int main(int argc, char** argv) {
     std::puts("r931ctl " R931_VERSION);
     return r931::ctl::kExitDone;
   }
-  const r931::ctl::Outcome outcome = r931::ctl::Run(arguments, r931::ctl::ProcessServices());
+  const r931::ctl::Services services = r931::ctl::ProcessServices();
+  if (!services.runtimeProblem.empty())
+    std::fprintf(stderr, "r931ctl: %s; not looking for the window, the mouse is not locked\n",
+                 services.runtimeProblem.c_str());
+  const r931::ctl::Outcome outcome = r931::ctl::Run(arguments, services);
   std::fputs(outcome.out.c_str(), stdout);
   std::fflush(stdout);
   for (const std::string& note : outcome.notes) std::fprintf(stderr, "r931ctl: %s\n", note.c_str());

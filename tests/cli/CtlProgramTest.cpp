@@ -93,9 +93,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "tabs or line breaks, and neither starts with \"[\" or \";\" nor starts or ends "
                    "with a space\nTry 'r931ctl --help'.\n"},
         ProgramRow{"NoRules", "rules", 0, "fallback\thand\n", ""},
+        ProgramRow{"LineBreakInAFile", "export 'notes\nx.config'", 2, "",
+                   "r931ctl: an argument may not hold a line break (CR or LF) or NUL\n"
+                   "Try 'r931ctl --help'.\n"},
         ProgramRow{"NoMouseNoProfileFile", "--language cn status", 1, "",
                    "r931ctl: no mouse, and profile 1: its file is missing or cannot be read\n"}),
     [](const ::testing::TestParamInfo<ProgramRow>& info) { return info.param.name; });
+
+// The window would have taken "EXPORT <home>/notes" and replaced that file;
+// without a window, nothing is written either.
+TEST_F(CtlProgramTest, AFileNameWithALineBreakChangesNothing) {
+  const std::filesystem::path notes = home / "notes";
+  WriteAll(notes, "my notes\n");
+  for (const char* end : {"\nx.config", "\rx.config"}) {
+    const ProgramResult result = Run("export '" + notes.string() + end + "'");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("may not hold a line break"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(ReadAll(notes), "my notes\n");
+  EXPECT_FALSE(std::filesystem::exists(home / "Documents")) << "not even the profiles set up";
+}
 
 TEST_F(CtlProgramTest, HelpNamesEveryCommand) {
   const ProgramResult result = Run("--help");

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 #include <thread>
 #include <tuple>
 
 #include "CtlFixture.h"
 #include "cli/MouseStatus.h"
 #include "cli/RulesListing.h"
+#include "platform/instance/ControlConnections.h"
 #include "platform/instance/SingleInstance.h"
 #include "profiles/AppRules.h"
 
@@ -31,11 +36,16 @@ class CtlWindowTest : public CtlFixture, public ::testing::WithParamInterface<Wi
   // Answers one connection on the window's socket.
   std::thread StandInWindow(SingleInstance& window, const char* answer, std::string& line) {
     return std::thread([&window, answer, &line] {
-      pollfd p{window.listenFd(), POLLIN, 0};
-      if (::poll(&p, 1, 10000) <= 0) return;
-      for (InstanceConnection& connection : window.takeConnections()) {
-        line = connection.line();
-        if (answer != nullptr) connection.answer(answer);
+      bool heard = false;
+      ControlConnections connections(window.listenFd(), [&](const std::string& sent) {
+        line = sent;
+        heard = true;
+        return answer != nullptr ? std::optional<std::string>(answer) : std::nullopt;
+      });
+      while (!heard || connections.count() > 0) {
+        pollfd p{connections.pollFd(), POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) return;
+        connections.process();
       }
     });
   }
@@ -177,6 +187,31 @@ TEST_F(CtlWindowTest, RulesAreTheWindowsWithWhatItsFileLeftOut) {
   EXPECT_EQ(outcome.out, "rule\tXmessage\t2\nfallback\thand\n");
   EXPECT_EQ(outcome.notes, std::vector<std::string>{rulesFile.string() +
                                                     ": FALLBACK=x left out: it must be 1, 2 or 3"});
+}
+
+// A socket another user owns may be anyone's listener: r931ctl says so and
+// changes nothing, neither through it nor on its own. (The tests run as
+// root, which may give the socket away.)
+TEST_F(CtlWindowTest, ASocketOfAnotherUserIsRefused) {
+  SingleInstance window(services.instanceSocket);
+  ASSERT_EQ(window.acquire(), SingleInstance::Role::Primary);
+  ASSERT_EQ(::lchown(services.instanceSocket.c_str(), 4242, 4242), 0);
+  const std::filesystem::path target = home / "exported.config";
+  for (const std::vector<std::string_view>& words :
+       {std::vector<std::string_view>{"export", target.c_str()},
+        {"rule", "add", "Xterm", "2"},
+        {"status"}}) {
+    const ctl::Outcome outcome = Run(words);
+    EXPECT_EQ(outcome.exitCode, ctl::kExitFailed) << words.front();
+    EXPECT_EQ(outcome.error, "the window's socket " + services.instanceSocket.string() +
+                                 " belongs to another user (or is no socket): nothing was sent");
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(DataPaths(services.paths).DataFolder() / kAppRulesFile));
+  EXPECT_TRUE(ConfigReports().empty());
+  pollfd p{window.listenFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "nobody connected";
 }
 
 }  // namespace

@@ -93,6 +93,10 @@ std::optional<ControlLine> ParseControlLine(const std::string& line) {
     if (!after.empty() && after.front() != ' ') continue;  // RULES is not RULE ...
     ControlLine result;
     result.verb = verb.verb;
+    if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+      result.error = "a line may not hold CR, LF or NUL";
+      return result;
+    }
     TakeArgument(verb, after.empty() ? after : after.substr(1), result);
     return result;
   }

@@ -10,6 +10,7 @@
 namespace r931 {
 
 std::filesystem::path DeviceLock::PathBeside(const std::filesystem::path& socketPath) {
+  if (socketPath.empty()) return {};
   return socketPath.string() + ".device.lock";
 }
 
@@ -29,7 +30,7 @@ bool DeviceLock::tryTake() {
     return true;
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid()) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
     ::close(fd);
     held_ = true;
     return true;

@@ -8,9 +8,11 @@
 // r931ctl never takes the single-instance lock itself, so a window started
 // while it runs starts normally and connects once it is done.
 //
-// A lock file that cannot be opened, or that belongs to another user, does
-// not keep the mouse from being used: the holder then runs unlocked, as
-// the single-instance rule does.
+// The file lies in the user's runtime folder (RuntimeFolder.h), so two
+// users on one machine each drive the mouse from their own session. A lock
+// file that cannot be opened, or that belongs to another user, does not
+// keep the mouse from being used: the holder then runs unlocked, as the
+// single-instance rule does; so does one with no runtime folder at all.
 
 #include <filesystem>
 
@@ -18,7 +20,8 @@ namespace r931 {
 
 class DeviceLock {
  public:
-  // "<socket>.device.lock" beside the single-instance socket.
+  // "<socket>.device.lock" beside the single-instance socket; empty (and
+  // so unlocked) without a socket.
   static std::filesystem::path PathBeside(const std::filesystem::path& socketPath);
 
   explicit DeviceLock(std::filesystem::path path);

@@ -3,15 +3,24 @@
 // One running copy per user. The running copy holds an flock on a lock file
 // and listens on a Unix stream socket beside it; a later copy finds the lock
 // taken, sends one line on the socket and ends. Outside programs reach the
-// running copy the same way. A socket left behind by a copy that died does
-// not stop the next start: the lock went with that copy.
+// running copy the same way (ControlConnections hears them). A socket left
+// behind by a copy that died does not stop the next start: the lock went
+// with that copy.
+//
+// Only the user's own processes talk on it, both ways: the socket file is
+// 0600 and the running copy hears only peers of its uid; a sender talks only
+// to a socket file of its own uid whose listener is of its uid too. A
+// socket that fails this is someone else's: nothing is sent there.
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "platform/instance/RuntimeFolder.h"
 
 namespace r931 {
 
@@ -25,37 +34,20 @@ std::optional<InstanceRequest> ParseInstanceRequest(const std::string& line);
 
 inline constexpr const char* kBringToFrontLine = "KESTRANO_004";
 
-// One connection taken from the socket: the line it sent, and the way to
-// answer on it. The connection closes when the object goes.
-class InstanceConnection {
- public:
-  InstanceConnection(int fd, std::string line) : fd_(fd), line_(std::move(line)) {}
-  ~InstanceConnection();
-  InstanceConnection(InstanceConnection&& other) noexcept
-      : fd_(std::exchange(other.fd_, -1)), line_(std::move(other.line_)) {}
-  InstanceConnection& operator=(InstanceConnection&&) = delete;
-  InstanceConnection(const InstanceConnection&) = delete;
-
-  const std::string& line() const { return line_; }
-  // Sends text and a line end; false when the sender has gone.
-  bool answer(const std::string& text);
-
- private:
-  int fd_;
-  std::string line_;
-};
-
 class SingleInstance {
  public:
   enum class Role {
     Primary,    // the running copy, listening
     Secondary,  // another copy runs and was told; this one ends
-    Alone,      // no socket could be set up: run as the only copy
+    Alone,      // no socket could be set up or used: run as the only copy
   };
 
-  // $XDG_RUNTIME_DIR/QUELMODRVER1, or /tmp/QUELMODRVER1-<uid> without it.
+  // QUELMODRVER1 in the runtime folder; empty when there is none.
+  static std::filesystem::path SocketPathIn(const RuntimeFolder& folder);
+  // SocketPathIn(FindRuntimeFolder()).
   static std::filesystem::path DefaultSocketPath();
 
+  // An empty path: Alone, with no socket and no lock.
   explicit SingleInstance(std::filesystem::path socketPath);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
@@ -64,29 +56,41 @@ class SingleInstance {
   // Takes the lock and listens, or hands line to the copy that holds it.
   Role acquire(const std::string& line = kBringToFrontLine);
 
-  // The listening socket (Primary only, else -1), for the event loop to
-  // watch for readability.
+  // The listening socket (Primary only, else -1), for ControlConnections.
   int listenFd() const { return listenFd_; }
 
-  // Accepts the connections waiting now and returns one line from each.
-  std::vector<std::string> takeRequests();
-  // The same, with each connection kept open for an answer.
-  std::vector<InstanceConnection> takeConnections();
-
  private:
-  bool sendToRunningCopy(const std::string& line);
+  Role handToRunningCopy(const std::string& line);
 
   std::filesystem::path socketPath_;
   int lockFd_ = -1;
   int listenFd_ = -1;
 };
 
-// Sends one line to the running copy at socketPath; false when none listens.
+// How a sender got on with the socket.
+enum class InstanceReach {
+  Answered,  // the line went to our own running copy (and, asked, it answered)
+  NoCopy,    // nobody listens there
+  Foreign,   // the socket file or its listener belongs to another user
+};
+
+struct InstanceAnswer {
+  InstanceReach reach = InstanceReach::NoCopy;
+  // The answer without its line end; empty when the copy closed the
+  // connection without one (a line it does not know).
+  std::string line;
+};
+
+// Sends one line (which may not hold CR, LF or NUL: nothing is sent then)
+// and waits up to `limit` for the one-line answer.
+InstanceAnswer AskRunningCopy(const std::filesystem::path& socketPath, const std::string& line,
+                              std::chrono::milliseconds limit, uid_t user = ::getuid());
+
+// Sends one line to the running copy at socketPath; false when none of ours
+// listens.
 bool SendInstanceLine(const std::filesystem::path& socketPath, const std::string& line);
 
-// Sends one line and waits up to `limit` for the one-line answer (without
-// its line end). Nothing when no copy listens; an empty answer when the copy
-// closed the connection without one (a line it does not know).
+// AskRunningCopy's answer; nothing when no copy of ours listens.
 std::optional<std::string> AskInstance(const std::filesystem::path& socketPath,
                                        const std::string& line, std::chrono::milliseconds limit);
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace r931 {
 namespace {
 
 struct LineRow {
   const char* name;
-  const char* line;
+  std::string line;
   std::optional<ControlLine> expected;
 };
 
@@ -79,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"RuleAddRunOn", "RULE ADDX 2 Xmessage", std::nullopt},
         LineRow{"OtherCopy", "KESTRANO_004", std::nullopt},
         LineRow{"ReadEverything", "0x0901", std::nullopt},
+        LineRow{"PathWithLineBreak", std::string("EXPORT /home/u/notes\nx.config"),
+                Rule(ControlVerb::Export, 0, {}, "a line may not hold CR, LF or NUL")},
+        LineRow{"ClassWithNul", std::string("RULE REMOVE a\0b", 15),
+                Rule(ControlVerb::RuleRemove, 0, {}, "a line may not hold CR, LF or NUL")},
         LineRow{"LowerCase", "status", std::nullopt}, LineRow{"Garbage", "garbage", std::nullopt}),
     [](const ::testing::TestParamInfo<LineRow>& info) { return info.param.name; });
 

@@ -1,6 +1,7 @@
 #include "platform/instance/DeviceLock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "TempFolder.h"
 #include "platform/instance/SingleInstance.h"
@@ -35,6 +36,26 @@ TEST_F(DeviceLockTest, IsNotTheSingleInstanceLock) {
       << "a window started while the device lock is held starts normally";
   DeviceLock again(DeviceLock::PathBeside(socket));
   EXPECT_FALSE(again.tryTake()) << "and the single-instance lock does not free the device";
+}
+
+// Another user's file beside ours (held by them, here by another open file)
+// is not obeyed: each user's own runtime folder decides for that user.
+TEST_F(DeviceLockTest, ALockFileOfAnotherUserIsNotObeyed) {
+  const std::filesystem::path path = DeviceLock::PathBeside(socket);
+  DeviceLock theirs(path);
+  ASSERT_TRUE(theirs.tryTake());
+  ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);  // the tests run as root
+  DeviceLock ours(path);
+  EXPECT_TRUE(ours.tryTake()) << "runs unlocked rather than wait on a stranger";
+  EXPECT_TRUE(ours.held());
+}
+
+TEST_F(DeviceLockTest, ALinkPlantedForTheFileIsNotFollowed) {
+  const std::filesystem::path target = folder / "elsewhere";
+  std::filesystem::create_symlink(target, DeviceLock::PathBeside(socket));
+  DeviceLock lock(DeviceLock::PathBeside(socket));
+  EXPECT_TRUE(lock.tryTake());
+  EXPECT_FALSE(std::filesystem::exists(target)) << "nothing made through the link";
 }
 
 TEST_F(DeviceLockTest, AFolderThatCannotHoldTheFileRunsUnlocked) {

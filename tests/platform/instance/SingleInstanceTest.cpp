@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "TempFolder.h"
+#include "platform/instance/ControlConnections.h"
 
 namespace r931 {
 namespace {
@@ -26,12 +30,28 @@ class SingleInstanceTest : public ::testing::Test {
     socket = dir / "QUELMODRVER1";
   }
 
-  // Waits (generously) until the primary has a connection to accept.
-  static std::vector<std::string> RequestsOf(SingleInstance& primary) {
-    pollfd p{primary.listenFd(), POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) return {};
-    return primary.takeRequests();
-  }
+  // The primary's side of the socket: records each line, answers none.
+  struct Hearing {
+    explicit Hearing(SingleInstance& primary)
+        : connections(primary.listenFd(), [this](const std::string& line) {
+            lines.push_back(line);
+            return std::optional<std::string>();
+          }) {}
+    // Waits (generously) until `count` lines in all were heard.
+    const std::vector<std::string>& Until(std::size_t count) {
+      Until([&] { return lines.size() >= count; });
+      return lines;
+    }
+    void Until(const std::function<bool()>& done) {
+      for (int round = 0; round < 250 && !done(); ++round) {
+        pollfd p{connections.pollFd(), POLLIN, 0};
+        ::poll(&p, 1, 20);
+        connections.process();
+      }
+    }
+    std::vector<std::string> lines;
+    ControlConnections connections;
+  };
 
   testing::TempFolder folder{"instance"};
   const fs::path dir = folder.path();
@@ -46,8 +66,10 @@ TEST_F(SingleInstanceTest, SecondCopyHandsItsLineToTheRunningCopy) {
   SingleInstance second(socket);
   EXPECT_EQ(second.acquire(), SingleInstance::Role::Secondary);
   EXPECT_EQ(second.listenFd(), -1);
-  EXPECT_EQ(RequestsOf(first), std::vector<std::string>{"KESTRANO_004"});
-  EXPECT_TRUE(first.takeRequests().empty()) << "each request is taken once";
+  Hearing hearing(first);
+  EXPECT_EQ(hearing.Until(1), std::vector<std::string>{"KESTRANO_004"});
+  hearing.connections.process();
+  EXPECT_EQ(hearing.lines.size(), 1u) << "each request is taken once";
 }
 
 TEST_F(SingleInstanceTest, OutsideProgramsSendTheirLines) {
@@ -55,29 +77,32 @@ TEST_F(SingleInstanceTest, OutsideProgramsSendTheirLines) {
   ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
   ASSERT_TRUE(SendInstanceLine(socket, "0x0901"));
   ASSERT_TRUE(SendInstanceLine(socket, "0x0902"));
-  std::vector<std::string> lines;
-  while (lines.size() < 2) {
-    auto more = RequestsOf(running);
-    ASSERT_FALSE(more.empty());
-    lines.insert(lines.end(), more.begin(), more.end());
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"0x0901", "0x0902"}));
+  Hearing hearing(running);
+  EXPECT_EQ(hearing.Until(2), (std::vector<std::string>{"0x0901", "0x0902"}));
 }
 
 // A whole path or class name arrives whole; a line too long for the reader
-// is not taken cut short, where it would name another file or class.
+// is not taken cut short, where it would name another file or class: it is
+// answered with the reason.
 TEST_F(SingleInstanceTest, LongLinesArriveWholeOrNotAtAll) {
   SingleInstance running(socket);
   ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
   const std::string rule = "RULE ADD 2 " + std::string(256, 'c');
   const std::string import = "IMPORT /" + std::string(4095, 'p');
   const std::string tooLong = "IMPORT /" + std::string(9000, 'p');
-  for (const std::string& line : {rule, import, tooLong}) {
-    ASSERT_TRUE(SendInstanceLine(socket, line));
-    const std::vector<std::string> lines = RequestsOf(running);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], line == tooLong ? std::string() : line) << line.size();
-  }
+  Hearing hearing(running);
+  for (const std::string& line : {rule, import}) ASSERT_TRUE(SendInstanceLine(socket, line));
+  EXPECT_EQ(hearing.Until(2), (std::vector<std::string>{rule, import}));
+
+  std::atomic<bool> answered{false};
+  std::thread asker([&] {
+    EXPECT_EQ(AskInstance(socket, tooLong, std::chrono::seconds(10)),
+              "ERR a line may not be longer than 8192 bytes");
+    answered = true;
+  });
+  hearing.Until([&] { return answered.load(); });
+  asker.join();
+  EXPECT_EQ(hearing.lines.size(), 2u);
 }
 
 TEST_F(SingleInstanceTest, AnAskingProgramGetsTheRunningCopysAnswer) {
@@ -86,12 +111,14 @@ TEST_F(SingleInstanceTest, AnAskingProgramGetsTheRunningCopysAnswer) {
   std::thread answerer([&running] {
     // The first connection is answered, the second closed unanswered (a
     // line the copy does not know).
-    for (int answered = 0; answered < 2;) {
-      pollfd p{running.listenFd(), POLLIN, 0};
+    int answered = 0;
+    ControlConnections connections(running.listenFd(), [&answered](const std::string& line) {
+      return answered++ == 0 ? std::optional<std::string>("OK for " + line) : std::nullopt;
+    });
+    while (answered < 2) {
+      pollfd p{connections.pollFd(), POLLIN, 0};
       if (::poll(&p, 1, 5000) <= 0) return;
-      for (InstanceConnection& connection : running.takeConnections()) {
-        if (answered++ == 0) connection.answer("OK for " + connection.line());
-      }
+      connections.process();
     }
   });
   EXPECT_EQ(AskInstance(socket, "PROFILE 2", std::chrono::seconds(10)), "OK for PROFILE 2");
@@ -158,6 +185,80 @@ TEST_F(SingleInstanceTest, NoUsableFolderMeansRunningAlone) {
   EXPECT_EQ(tooLong.acquire(), SingleInstance::Role::Alone);
 }
 
+TEST_F(SingleInstanceTest, TheSocketFileIsForItsOwnerOnly) {
+  SingleInstance running(socket);
+  ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
+  struct stat info {};
+  ASSERT_EQ(::lstat(socket.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(info.st_uid, ::getuid());
+}
+
+// Someone else's socket may be anyone's listener: nothing is sent there,
+// and a second copy runs on its own rather than hand its line over. (The
+// tests run as root, which may give a file away.)
+TEST_F(SingleInstanceTest, ASocketOfAnotherUserIsNotTalkedTo) {
+  SingleInstance running(socket);
+  ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
+  Hearing hearing(running);
+  ASSERT_EQ(::lchown(socket.c_str(), 4242, 4242), 0);
+
+  EXPECT_EQ(AskRunningCopy(socket, "STATUS", std::chrono::seconds(2)).reach,
+            InstanceReach::Foreign);
+  EXPECT_FALSE(SendInstanceLine(socket, "0x0901"));
+  SingleInstance second(socket);
+  EXPECT_EQ(second.acquire(), SingleInstance::Role::Alone);
+  // The file as user 4242's own, the listener still someone else.
+  EXPECT_EQ(AskRunningCopy(socket, "STATUS", std::chrono::seconds(2), 4242).reach,
+            InstanceReach::Foreign);
+
+  hearing.connections.process();
+  EXPECT_TRUE(hearing.lines.empty());
+}
+
+TEST_F(SingleInstanceTest, WhatIsNoSocketIsNotTalkedTo) {
+  SingleInstance running(socket);
+  ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
+  const fs::path plain = dir / "plain";
+  const fs::path link = dir / "link";
+  std::FILE* file = std::fopen(plain.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  fs::create_symlink(socket, link);
+  for (const fs::path& path : {plain, link}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(AskRunningCopy(path, "STATUS", std::chrono::seconds(2)).reach,
+              InstanceReach::Foreign);
+  }
+  EXPECT_EQ(AskRunningCopy(dir / "none", "STATUS", std::chrono::seconds(2)).reach,
+            InstanceReach::NoCopy);
+}
+
+TEST_F(SingleInstanceTest, ALockFileOfAnotherUserDecidesNothing) {
+  const fs::path lock = socket.string() + ".lock";
+  std::FILE* file = std::fopen(lock.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  ASSERT_EQ(::chown(lock.c_str(), 4242, 4242), 0);
+  SingleInstance copy(socket);
+  EXPECT_EQ(copy.acquire(), SingleInstance::Role::Alone);
+  EXPECT_EQ(copy.listenFd(), -1);
+  EXPECT_FALSE(fs::exists(socket));
+}
+
+TEST_F(SingleInstanceTest, ALineWithALineBreakIsNeverSent) {
+  SingleInstance running(socket);
+  ASSERT_EQ(running.acquire(), SingleInstance::Role::Primary);
+  Hearing hearing(running);
+  EXPECT_FALSE(SendInstanceLine(socket, "EXPORT /home/u/notes\nx.config"));
+  EXPECT_FALSE(SendInstanceLine(socket, std::string("EXPORT /a\0b", 11)));
+  EXPECT_EQ(AskInstance(socket, "EXPORT /a\rb", std::chrono::seconds(2)), std::nullopt);
+  ASSERT_TRUE(SendInstanceLine(socket, "0x0902"));
+  EXPECT_EQ(hearing.Until(1), std::vector<std::string>{"0x0902"})
+      << "the refused lines went nowhere";
+}
+
 TEST(InstanceRequest, OnlyTheKnownLinesAreRequests) {
   EXPECT_EQ(ParseInstanceRequest("KESTRANO_004"), InstanceRequest::BringToFront);
   EXPECT_EQ(ParseInstanceRequest("0x0901"), InstanceRequest::ReadEverything);
@@ -174,8 +275,12 @@ TEST(InstanceSocketPath, FollowsTheRuntimeFolder) {
   ::setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
   EXPECT_EQ(SingleInstance::DefaultSocketPath(), fs::path("/run/user/4242/QUELMODRVER1"));
   ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(SingleInstance::DefaultSocketPath(),
-            fs::path("/tmp/QUELMODRVER1-" + std::to_string(::getuid())));
+  const fs::path folder = "/tmp/r931-" + std::to_string(::getuid());
+  EXPECT_EQ(SingleInstance::DefaultSocketPath(), folder / "QUELMODRVER1");
+  struct stat info {};
+  ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << "made on the way";
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(SingleInstance::SocketPathIn({{}, "no folder"}), fs::path());
   if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
 }
 
