@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
+#include "QtWait.h"
 #include "TempFolder.h"
 #include "app/MainWnd.h"
 #include "app/pages/MacroPage.h"
@@ -45,19 +46,6 @@ inline QString DefaultSkinFolder() {
 #else
   return {};
 #endif
-}
-
-// Runs the event loop until `done` holds or a generous limit passes; the
-// caller asserts on the state afterwards (QTRY_* would report to QTest,
-// which a GoogleTest run does not hear).
-template <typename Predicate>
-bool WaitFor(Predicate done, int limitMs = 20000) {
-  QDeadlineTimer deadline(limitMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(10);
-  }
-  return true;
 }
 
 // What the mouse's arrival does before anyone can edit: the selected

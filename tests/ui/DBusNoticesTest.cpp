@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "PrivateSessionBus.h"
+
 #include <string>
 #include <vector>
 
 namespace r931 {
 namespace {
+
+using testing::WaitFor;
 
 // Records every call as the freedesktop service would receive it; answers
 // Notify with a new id unless asked to replace one.
@@ -48,33 +52,17 @@ class FakeNotificationService : public QObject {
   uint lastId_ = 40;
 };
 
-template <typename Predicate>
-bool WaitFor(Predicate done, int limitMs = 10000) {
-  QDeadlineTimer deadline(limitMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
-
 class DBusNoticesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(daemon_.waitForStarted(5000)) << "dbus-daemon did not start";
-    ASSERT_TRUE(WaitFor([&] { return daemon_.canReadLine(); }));
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    ASSERT_FALSE(address_.isEmpty());
+    address_ = bus_.start();
+    ASSERT_FALSE(address_.isEmpty()) << "dbus-daemon did not start";
   }
 
   void TearDown() override {
     QDBusConnection::disconnectFromBus(QStringLiteral("service"));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    daemon_.kill();
-    daemon_.waitForFinished(5000);
+    bus_.stop();
   }
 
   QDBusConnection Connect(const QString& name) {
@@ -92,7 +80,7 @@ class DBusNoticesTest : public ::testing::Test {
   FakeNotificationService service;
 
  private:
-  QProcess daemon_;
+  testing::PrivateSessionBus bus_;
   QString address_;
 };
 

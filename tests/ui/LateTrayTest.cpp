@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtWait.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +25,8 @@
 
 namespace r931 {
 namespace {
+
+using testing::WaitFor;
 
 constexpr std::uint32_t kRequestDock = 0;  // System Tray Protocol opcode
 
@@ -91,16 +95,6 @@ class FakeTray {
   xcb_atom_t opcode_ = XCB_ATOM_NONE;
   int docks_ = 0;
 };
-
-template <typename Predicate>
-bool WaitFor(Predicate done, int limitMs = 10000) {
-  QDeadlineTimer deadline(limitMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
 
 TEST(LateTrayTest, TheIconIsCreatedOnceATrayTakesTheSelection) {
   // No session bus: the X tray is the only one this desktop can get.

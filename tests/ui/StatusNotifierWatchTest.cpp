@@ -12,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include "PrivateSessionBus.h"
+
 #include <memory>
 
 #include "ui/TrayWatch.h"
 
 namespace r931 {
 namespace {
+
+using testing::WaitFor;
 
 const QString kService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kPath = QStringLiteral("/StatusNotifierWatcher");
@@ -36,34 +40,18 @@ class FakeWatcher : public QObject {
   void StatusNotifierHostRegistered();
 };
 
-template <typename Predicate>
-bool WaitFor(Predicate done, int limitMs = 10000) {
-  QDeadlineTimer deadline(limitMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
-
 class StatusNotifierWatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(daemon_.waitForStarted(5000)) << "dbus-daemon did not start";
-    ASSERT_TRUE(WaitFor([&] { return daemon_.canReadLine(); }));
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    ASSERT_FALSE(address_.isEmpty());
+    address_ = bus_.start();
+    ASSERT_FALSE(address_.isEmpty()) << "dbus-daemon did not start";
   }
 
   void TearDown() override {
     watch_.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
     QDBusConnection::disconnectFromBus(QStringLiteral("program"));
-    daemon_.kill();
-    daemon_.waitForFinished(5000);
+    bus_.stop();
   }
 
   void StartWatching() {
@@ -87,7 +75,7 @@ class StatusNotifierWatchTest : public ::testing::Test {
   int appeared = 0;
 
  private:
-  QProcess daemon_;
+  testing::PrivateSessionBus bus_;
   QString address_;
   std::unique_ptr<TrayWatch> watch_;
 };
