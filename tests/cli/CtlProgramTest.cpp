@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -188,6 +190,37 @@ TEST_F(CtlProgramTest, StatusWithoutMouseOrWindowWritesNothingAndSaysNoProfilesE
             "\"lighting\":null,\"buttons\":null,\"profilesExist\":false}\n");
   EXPECT_TRUE(ctl::ReadJson(json.out)) << json.out;
   EXPECT_EQ(Listing(fresh.path()), std::set<std::string>{});
+}
+
+// Without XDG_RUNTIME_DIR the socket and the locks go into a folder of the
+// user's own in the temporary folder. One that others may enter is not
+// used: r931ctl says so once and still reads the files, locking nothing.
+TEST_F(CtlProgramTest, APrivateFolderOthersMayEnterIsNotUsedAndSaidOnce) {
+  TempFolder temporary{"ctlprog-tmp"};
+  const std::filesystem::path folder = temporary.path() / ("r931-" + std::to_string(::getuid()));
+  const std::string environment = "TMPDIR='" + temporary.path().string() + "'";
+  const std::string noProfiles =
+      "Mouse: not present\nProfiles: none yet; the window makes them when it first starts\n";
+
+  const ProgramResult made = Run("status", {}, environment);
+  EXPECT_EQ(made.exitCode, 0);
+  EXPECT_EQ(made.err, "");
+  EXPECT_EQ(made.out, noProfiles);
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+
+  // Emptied, so that whatever the next run would lock or listen on shows.
+  for (const std::string& name : Listing(folder)) std::filesystem::remove(folder / name);
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
+  const ProgramResult open = Run("status", {}, environment);
+  EXPECT_EQ(open.exitCode, 0);
+  EXPECT_EQ(open.err, "r931ctl: " + folder.string() +
+                          " is open to other users (not mode 0700); not looking for the window, "
+                          "the mouse is not locked\n");
+  EXPECT_EQ(open.out, noProfiles);
+  EXPECT_EQ(Listing(folder), std::set<std::string>{});
 }
 
 // What the rules file left out goes to standard error, once; the listing

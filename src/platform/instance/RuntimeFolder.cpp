@@ -31,7 +31,12 @@ std::string MakePrivateFolder(const std::filesystem::path& path, uid_t owner) {
 RuntimeFolder FindRuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime != '\0') return {runtime, {}};
-  const std::filesystem::path folder = FallbackRuntimeFolder("/tmp", ::getuid());
+  // TMPDIR names the user's own choice of a shared temporary folder; only
+  // an absolute one is taken, a relative one would follow the working folder.
+  const char* temporary = std::getenv("TMPDIR");
+  const std::filesystem::path parent =
+      temporary != nullptr && *temporary == '/' ? std::filesystem::path(temporary) : "/tmp";
+  const std::filesystem::path folder = FallbackRuntimeFolder(parent, ::getuid());
   if (std::string problem = MakePrivateFolder(folder, ::getuid()); !problem.empty())
     return {{}, std::move(problem)};
   return {folder, {}};

@@ -1,11 +1,12 @@
 #pragma once
 
 // Where the instance socket and the locks live: $XDG_RUNTIME_DIR, which the
-// login session makes for this user alone, or else /tmp/r931-<uid>. /tmp is
-// everyone's, so that folder is taken only when it is ours alone: a real
-// folder (no link), owned by us, mode exactly 0700. Anyone else's folder
-// there would let them hear our lines, answer them, or hold our locks;
-// without a folder the program runs with no socket and no locks.
+// login session makes for this user alone, or else /tmp/r931-<uid> ($TMPDIR
+// in place of /tmp when it is an absolute path). /tmp is everyone's, so
+// that folder is taken only when it is ours alone: a real folder (no link),
+// owned by us, mode exactly 0700. Anyone else's folder there would let them
+// hear our lines, answer them, or hold our locks; without a folder the
+// program runs with no socket and no locks.
 
 #include <sys/types.h>
 
@@ -26,7 +27,7 @@ std::filesystem::path FallbackRuntimeFolder(const std::filesystem::path& parent,
 // alone, or nothing when it is.
 std::string MakePrivateFolder(const std::filesystem::path& path, uid_t owner);
 
-// $XDG_RUNTIME_DIR, or the private folder in /tmp.
+// $XDG_RUNTIME_DIR, or the private folder in $TMPDIR or /tmp.
 RuntimeFolder FindRuntimeFolder();
 
 }  // namespace r931
