@@ -23,6 +23,7 @@
 #include "app/dialogs/Cdelay.h"
 #include "app/dialogs/Cmacro.h"
 #include "app/dialogs/Cname.h"
+#include "app/dialogs/PromptDialog.h"
 #include "platform/keyboard/FakeKeyboardGrab.h"
 #include "settings/ButtonCatalogues.h"
 #include "ui/Skin.h"
@@ -110,6 +111,46 @@ TEST_F(MacroDialogsTest, NameAnswersTheTextTyped) {
     Cname dialog;
     EXPECT_TRUE(dialog.Run(&owner_));
     EXPECT_EQ(dialog.text(), typed);
+  }
+}
+
+// Only the two buttons answer a prompt: Enter and Escape in its edit neither
+// end it nor change what was typed, and the confirm after them takes it.
+TEST_F(MacroDialogsTest, PromptsTakeNeitherEnterNorEscapeAsAnAnswer) {
+  struct Prompt {
+    const char* name;
+    std::function<std::unique_ptr<PromptDialog>()> make;
+  };
+  const Prompt prompts[] = {
+      {"delay", [] { return std::make_unique<Cdelay>(); }},
+      {"name", [] { return std::make_unique<Cname>(); }},
+  };
+  struct Key {
+    const char* name;
+    Qt::Key key;
+  };
+  const Key keys[] = {
+      {"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape}};
+  for (const Prompt& prompt : prompts) {
+    for (const Key& key : keys) {
+      SCOPED_TRACE(std::string(prompt.name) + ", " + key.name);
+      bool openAfterKey = false;
+      QString textAfterKey;
+      ScriptedAnswerer answer([&](WindowBase& dialog) {
+        Type(dialog, QStringLiteral("x_edit"), QStringLiteral("37"));
+        QTest::keyClick(Widget(dialog, QStringLiteral("x_edit")), key.key);
+        QCoreApplication::processEvents();
+        openAfterKey = dialog.isVisible() && dialog.IsModal();
+        textAfterKey = Text(dialog, "x_edit");
+        Click(dialog, QStringLiteral("confirm_btn"));
+      });
+      std::unique_ptr<PromptDialog> dialog = prompt.make();
+      EXPECT_TRUE(dialog->Run(&owner_));
+      EXPECT_TRUE(openAfterKey);
+      EXPECT_EQ(textAfterKey, QStringLiteral("37"));
+      EXPECT_EQ(dialog->text(), QStringLiteral("37"));
+      EXPECT_EQ(answer.shown, 1);
+    }
   }
 }
 

@@ -3,12 +3,11 @@
 // Asks for a delay in milliseconds (a macro step's pause). The number is
 // read as typed, without a range: the callers keep its low 16 bits.
 
-#include "app/ControlNames.h"
-#include "app/dialogs/MacroDialog.h"
+#include "app/dialogs/PromptDialog.h"
 
 namespace r931 {
 
-class Cdelay : public MacroDialog {
+class Cdelay : public PromptDialog {
   Q_OBJECT
  public:
   static constexpr char kTitle[] = "DelayWnd";
@@ -16,15 +15,8 @@ class Cdelay : public MacroDialog {
 
   Cdelay();
 
-  QString GetSkinFile() const override { return QLatin1String(names::kDelayLayout); }
-  void InitWindow() override;
-  void Notify(const Notification& notification) override;
-
-  // What was typed, read as an integer (no digits: 0); set when confirmed.
-  int value() const { return value_; }
-
- private:
-  int value_ = 0;
+  // What was typed, read as an integer (no digits: 0); 0 unless confirmed.
+  int value() const;
 };
 
 }  // namespace r931
