@@ -2,13 +2,14 @@
 
 #include <memory>
 
-#include "app/pages/MacroPage.h"
+#include "app/pages/MacroDialogs.h"
 
 namespace r931 {
 
 class CMainWnd;
+class KeyboardGrab;
 
-// The macro page's questions as the main window's own modal dialogs; the
+// The pages' questions as the main window's own modal dialogs; the
 // key dialog takes `grab` while it is open.
 std::shared_ptr<MacroDialogs> MakeWindowMacroDialogs(CMainWnd& window, KeyboardGrab& grab);
 

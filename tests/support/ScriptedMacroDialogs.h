@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pages/MacroPage.h"
+#include "app/pages/MacroDialogs.h"
 
 namespace r931::testing {
 

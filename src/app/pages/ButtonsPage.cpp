@@ -9,7 +9,7 @@
 #include "app/ControlNames.h"
 #include "app/SplitIndexedName.h"
 #include "app/dialogs/Cmacro.h"
-#include "app/pages/MacroPage.h"
+#include "app/pages/MacroDialogs.h"
 #include "settings/FunctionTab.h"
 #include "ui/MsgWnd.h"
 #include "ui/Skin.h"

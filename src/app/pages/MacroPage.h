@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/MacroDialogs.h"
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 #include "macros/MacroList.h"
@@ -25,21 +26,6 @@ class DeviceLink;
 class FileDialogs;
 class MacroStepRows;
 struct MacroStoreResult;
-
-// The macro page's questions to the user, each a modal dialog; nothing
-// when it was not confirmed.
-class MacroDialogs {
- public:
-  virtual ~MacroDialogs() = default;
-  virtual std::optional<int> askDelay() = 0;
-  virtual std::optional<QString> askName() = 0;
-  // The captured key's text key ("0" when no key was taken).
-  virtual std::optional<std::string> askKey() = 0;
-  // A button function: the captured key's (nothing when no key was taken),
-  // or the binding to one of `macroNames` with its end mode or count.
-  virtual std::optional<KeyFunction> askKeyFunction() = 0;
-  virtual std::optional<KeyFunction> askMacroBinding(std::vector<std::string> macroNames) = 0;
-};
 
 struct MacroPageServices {
   MacroList& macros;
