@@ -58,7 +58,8 @@ CMainWnd::CMainWnd(MainWndServices services)
     core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
   buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
-  functionPage_ = std::make_unique<FunctionPage>(*pageHost_, *buttonsPage_, macros_);
+  functionPage_ = std::make_unique<FunctionPage>(*pageHost_, macros_);
+  buttonsPage_->SetButtonChosen([this](int button) { functionPage_->ShowButton(button); });
   dpiPage_ = std::make_unique<DpiPage>(*pageHost_);
   lightingPage_ = std::make_unique<LightingPage>(*pageHost_);
   pointerPage_ = std::make_unique<PointerPage>(*pageHost_);

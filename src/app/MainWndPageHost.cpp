@@ -6,6 +6,7 @@
 #include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/FunctionPage.h"
+#include "app/pages/LightingPage.h"
 #include "app/pages/MacroPage.h"
 #include "base/Trace.h"
 #include "macros/StoredMacroNames.h"
@@ -74,8 +75,12 @@ void MainWndPageHost::sendCommand13() {
   window_.link().SendCommand13();
 }
 
-LightingPage* MainWndPageHost::lightingPage() {
-  return window_.lightingPage_.get();
+void MainWndPageHost::showLightingMode(std::uint8_t mode) {
+  if (window_.lightingPage_) {
+    window_.lightingPage_->ShowMode(mode);
+  } else {
+    setUnsavedChanges();
+  }
 }
 
 MacroDialogs* MainWndPageHost::macroDialogs() {
@@ -89,8 +94,16 @@ bool MainWndPageHost::downloadMacros() {
   return sent;
 }
 
-void MainWndPageHost::refreshButtonLabels() {
-  window_.buttonsPage_->RefreshLabels(window_.regions().modeState.slotIndex());
+void MainWndPageHost::refreshButtonLabels(std::size_t block) {
+  window_.buttonsPage_->RefreshLabels(block);
+}
+
+KeyFunctionEntry MainWndPageHost::editedKey() const {
+  return window_.buttonsPage_->EditedKey();
+}
+
+void MainWndPageHost::setEditedKey(const KeyFunctionEntry& entry) {
+  window_.buttonsPage_->SetEditedKey(entry);
 }
 
 void MainWndPageHost::macroNamesChanged() {

@@ -27,10 +27,12 @@ class MainWndPageHost final : public PageHost {
   const MacroNames& storedMacroNames() override;
   PointerApplier& pointerApplier() override;
   void sendCommand13() override;
-  LightingPage* lightingPage() override;
+  void showLightingMode(std::uint8_t mode) override;
   MacroDialogs* macroDialogs() override;
   bool downloadMacros() override;
-  void refreshButtonLabels() override;
+  void refreshButtonLabels(std::size_t block) override;
+  KeyFunctionEntry editedKey() const override;
+  void setEditedKey(const KeyFunctionEntry& entry) override;
   void macroNamesChanged() override;
 
  private:

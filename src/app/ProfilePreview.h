@@ -47,7 +47,7 @@ class ProfilePreview final : public PageHost {
   const MacroNames& storedMacroNames() override;
   PointerApplier& pointerApplier() override { return applier_; }
   void sendCommand13() override {}
-  LightingPage* lightingPage() override { return &lighting_; }
+  void showLightingMode(std::uint8_t mode) override { lighting_.ShowMode(mode); }
 
  private:
   WindowBase& window_;

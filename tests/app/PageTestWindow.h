@@ -72,7 +72,7 @@ class PageTestWindow : public WindowBase, public PageHost {
   const MacroNames& storedMacroNames() override { return macros_; }
   PointerApplier& pointerApplier() override { return applier_; }
   void sendCommand13() override { ++command13; }
-  LightingPage* lightingPage() override { return &lighting_; }
+  void showLightingMode(std::uint8_t mode) override { lighting_.ShowMode(mode); }
 
   DpiPage& dpi() { return dpi_; }
   LightingPage& lighting() { return lighting_; }

@@ -9,9 +9,8 @@
 #include "app/ControlNames.h"
 #include "app/SplitIndexedName.h"
 #include "app/dialogs/Cmacro.h"
+#include "app/pages/LastLeftClickRefusal.h"
 #include "app/pages/MacroDialogs.h"
-#include "settings/FunctionTab.h"
-#include "ui/MsgWnd.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 
@@ -38,7 +37,6 @@ constexpr const char* kPictureSuffix = names::kButtonPictures.suffix;
 using names::kKeyboardEntry;
 using names::kMacroEntry;
 
-constexpr char kLastLeftClickText[] = "message_text_6";
 // What the key and macro dialogs can answer is known before they open:
 // a keyboard function, or a macro binding; never the left click.
 constexpr KeyFunction kAnyKeyboardKey{keykind::kKey, 0, 0};
@@ -158,7 +156,7 @@ void ButtonsPage::OnKeyMenu(const MenuCommand& command, int button) {
   // no button opened) must not write outside it.
   const bool inTable = button >= 0 && button < kButtonCount;
   const std::optional<KeyFunction> function = EntryFunction(command.name, prefix, number);
-  if (inTable && function && RefusesStore(button, *function)) return;
+  if (inTable && function && RefusesLastLeftClick(host_, button, *function)) return;
   host_.setUnsavedChanges();
   if (!inTable) return;
 
@@ -181,7 +179,7 @@ void ButtonsPage::OnKeyboardKeyEntry(int button) {
   MacroDialogs* dialogs = host_.macroDialogs();
   if (!dialogs) return;
   const std::optional<KeyFunction> function = dialogs->askKeyFunction();
-  if (!function || RefusesStore(button, *function)) return;
+  if (!function || RefusesLastLeftClick(host_, button, *function)) return;
   Assign(button, *function);
 }
 
@@ -194,7 +192,7 @@ void ButtonsPage::OnMacroEntry(int button) {
   if (!dialogs) return;
   const std::optional<KeyFunction> function =
       dialogs->askMacroBinding(Cmacro::StoredNames(host_.storedMacroNames()));
-  if (!function || RefusesStore(button, *function)) return;
+  if (!function || RefusesLastLeftClick(host_, button, *function)) return;
   if (!host_.downloadMacros()) return;
   Assign(button, *function);
 }
@@ -205,15 +203,6 @@ void ButtonsPage::Assign(int button, const KeyFunction& function) {
                    function);
   RefreshLabels(0);
   Chosen(button);
-}
-
-bool ButtonsPage::RefusesStore(int button, const KeyFunction& function) {
-  if (button < 0 || button >= kButtonCount) return false;
-  if (!TakesLastLeftClick(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
-                          function))
-    return false;
-  ShowMessageBox(host_.dialogOwner(), QLatin1String(kLastLeftClickText), true);
-  return true;
 }
 
 void ButtonsPage::Chosen(int button) {

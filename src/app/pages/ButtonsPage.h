@@ -63,11 +63,6 @@ class ButtonsPage final : public Page {
   // click, and a key-menu entry stored for it.
   void SetButtonChosen(std::function<void(int)> chosen) { buttonChosen_ = std::move(chosen); }
 
-  // True when storing `function` as `button`'s function would take the
-  // last left click away; the user is then told so and nothing may change.
-  // Every path that stores a function asks this first.
-  bool RefusesStore(int button, const KeyFunction& function);
-
  private:
   void ShowPicture(int button, bool hot);
   void OpenKeyMenu(const Notification& click, int button);

@@ -4,7 +4,6 @@
 
 #include "app/ControlNames.h"
 #include "app/PalletDialog.h"
-#include "app/pages/LightingPage.h"
 #include "settings/DpiTable.h"
 
 namespace r931 {
@@ -147,11 +146,7 @@ void DpiPage::OnColourButton(int stage) {
 
 void DpiPage::Refresh() {
   CurrentModeState& state = host_.regions().modeState;
-  if (LightingPage* lighting = host_.lightingPage()) {
-    lighting->ShowMode(state.get(layout::kStateLightingMode));
-  } else {
-    host_.setUnsavedChanges();
-  }
+  host_.showLightingMode(state.get(layout::kStateLightingMode));
 
   const std::uint8_t rate = state.get(layout::kStateReportRate);
   host_.find(kReportSlider).setValue(rate);

@@ -5,10 +5,11 @@
 #include <array>
 
 #include "app/ControlNames.h"
-#include "app/pages/ButtonsPage.h"
+#include "app/pages/LastLeftClickRefusal.h"
 #include "base/Trace.h"
 #include "macros/MacroList.h"
 #include "profiles/TextRules.h"
+#include "settings/ButtonCatalogues.h"
 #include "settings/KeyboardCatalogue.h"
 #include "ui/KeyCapture.h"
 
@@ -19,6 +20,7 @@ namespace {
 using namespace names;
 
 constexpr char kSingleKeyTrace[] = "WM_HOOK_MOU_SINGLEKEY";
+constexpr int kButtonCount = static_cast<int>(layout::kButtonCount);
 
 // The controls' numbers, in FunctionList and FunctionEdit order.
 constexpr std::array<int, kFunctionListCount> kListNumbers{11, 12, 13, 14, 21, 22, 23, 24, 25, 26};
@@ -38,16 +40,14 @@ KeyFunction FunctionOf(const KeyFunctionEntry& entry) {
 
 }  // namespace
 
-FunctionPage::FunctionPage(PageHost& host, ButtonsPage& buttons, const MacroList& macros)
-    : host_(host), buttons_(buttons), macros_(macros) {
-  buttons_.SetButtonChosen([this](int button) { ShowButton(button); });
-}
+FunctionPage::FunctionPage(PageHost& host, const MacroList& macros)
+    : host_(host), macros_(macros) {}
 
 // The edited key's code is a button of the table; anything else (which no
 // path sets) is refused rather than written past the table.
 int FunctionPage::EditedButton() const {
-  const int button = buttons_.EditedKey().code;
-  return button < ButtonsPage::kButtonCount ? button : -1;
+  const int button = host_.editedKey().code;
+  return button < kButtonCount ? button : -1;
 }
 
 void FunctionPage::RestoreDefault() {
@@ -56,19 +56,19 @@ void FunctionPage::RestoreDefault() {
   const auto n = static_cast<std::size_t>(button);
   DeviceRegions& regions = host_.regions();
   const KeyFunction initial = ReadKeyFunction(regions.deviceImage, n);
-  if (buttons_.RefusesStore(button, initial)) return;
+  if (RefusesLastLeftClick(host_, button, initial)) return;
   WriteKeyFunction(regions.currentProfileImage(), n, initial);
-  buttons_.SetEditedKey(EntryFor(initial, static_cast<std::uint16_t>(button)));
+  host_.setEditedKey(EntryFor(initial, static_cast<std::uint16_t>(button)));
   ShowButton(button);
 }
 
 void FunctionPage::ShowButton(int button) {
-  if (button < 0 || button >= ButtonsPage::kButtonCount) return;
+  if (button < 0 || button >= kButtonCount) return;
   const auto n = static_cast<std::size_t>(button);
   DeviceRegions& regions = host_.regions();
   const SettingsImage& image = regions.currentProfileImage();
   const KeyFunction function = ReadKeyFunction(image, n);
-  buttons_.SetEditedKey(EntryFor(function, static_cast<std::uint16_t>(button)));
+  host_.setEditedKey(EntryFor(function, static_cast<std::uint16_t>(button)));
   const std::size_t macroCount =
       static_cast<std::size_t>(host_.find(Name(kFunctionMacroList)).count());
   Show(ViewOfFunction(function, ReadKeyFunction(regions.deviceImage, n), macroCount));
@@ -116,7 +116,7 @@ FunctionTabInput FunctionPage::ReadControls(int button) const {
   in.keyChosen = !host_.find(Name(kFunctionKeyEdit)).text().isEmpty();
   in.macroCount = static_cast<std::size_t>(host_.find(Name(kFunctionMacroList)).count());
   in.buttonDefault = ReadKeyFunction(host_.regions().deviceImage, static_cast<std::size_t>(button));
-  in.edited = FunctionOf(buttons_.EditedKey());
+  in.edited = FunctionOf(host_.editedKey());
   return in;
 }
 
@@ -124,12 +124,12 @@ void FunctionPage::Save() {
   const int button = EditedButton();
   if (button < 0) return;
   const std::optional<KeyFunction> function = ComposeFunction(ReadControls(button));
-  if (!function || buttons_.RefusesStore(button, *function)) return;
-  buttons_.SetEditedKey(EntryFor(*function, static_cast<std::uint16_t>(button)));
+  if (!function || RefusesLastLeftClick(host_, button, *function)) return;
+  host_.setEditedKey(EntryFor(*function, static_cast<std::uint16_t>(button)));
   WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
                    *function);
   host_.setUnsavedChanges();
-  buttons_.RefreshLabels(0);
+  host_.refreshButtonLabels(0);
 }
 
 void FunctionPage::OnCapturedKey(const KeyEvent& event) {
@@ -139,16 +139,16 @@ void FunctionPage::OnCapturedKey(const KeyEvent& event) {
       FindKeyboardRowByVirtualKey(static_cast<std::uint16_t>(event.virtualKey));
   if (row == nullptr || row->entry.kind != keyboard::kKindKey) return;
   const int button = EditedButton();
-  if (button < 0 || buttons_.RefusesStore(button, FunctionOf(row->entry))) return;
+  if (button < 0 || RefusesLastLeftClick(host_, button, FunctionOf(row->entry))) return;
   Control keyEdit = host_.find(Name(kFunctionKeyEdit));
   keyEdit.setResourceText(true);
   keyEdit.setText(
       QString::fromLatin1(row->textKey.data(), static_cast<qsizetype>(row->textKey.size())));
-  KeyFunctionEntry edited = buttons_.EditedKey();
+  KeyFunctionEntry edited = host_.editedKey();
   edited.kind = row->entry.kind;
   edited.param1 = row->entry.param1;
   edited.param2 = row->entry.param2;
-  buttons_.SetEditedKey(edited);
+  host_.setEditedKey(edited);
   Save();
 }
 

@@ -5,7 +5,7 @@
 // button's default restored, a function composed from the tab's controls
 // and stored, and a key typed into the key edit taken as the function.
 // The tab works on the current button table (block 0), the one apply sends,
-// and on the buttons page's edited key.
+// and on the edited key the buttons page keeps (through the host).
 
 #include "app/pages/PageHost.h"
 #include "platform/keyboard/KeyboardGrab.h"
@@ -13,12 +13,11 @@
 
 namespace r931 {
 
-class ButtonsPage;
 class MacroList;
 
 class FunctionPage {
  public:
-  FunctionPage(PageHost& host, ButtonsPage& buttons, const MacroList& macros);
+  FunctionPage(PageHost& host, const MacroList& macros);
 
   // "ms_key_butt_keydefalut": the edited button gets its default back in
   // the button table and is shown. The labels and the unsaved-changes flag
@@ -30,7 +29,7 @@ class FunctionPage {
   // follow. Controls that name no function store nothing.
   void Save();
   // Shows `button` of the current button table and makes it the edited
-  // key; the buttons page calls it when the user chooses a button. The
+  // key; the window calls it when the user chooses a button. The
   // only left click is shown in a disabled tab, without a message: that
   // comes when a store is refused.
   void ShowButton(int button);
@@ -50,7 +49,6 @@ class FunctionPage {
   int EditedButton() const;
 
   PageHost& host_;
-  ButtonsPage& buttons_;
   const MacroList& macros_;
 };
 

@@ -617,7 +617,7 @@ void MacroPage::ReleaseMacroBindings() {
   ReleaseMacroReferences(host_.regions(), index);
   // An edit like any other: the next apply sends it.
   host_.setUnsavedChanges();
-  host_.refreshButtonLabels();
+  host_.refreshButtonLabels(host_.regions().modeState.slotIndex());
 }
 
 // ---- recording -----------------------------------------------------------------

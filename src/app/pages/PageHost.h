@@ -3,14 +3,19 @@
 // What a settings page needs from the window it lives in: its controls, the
 // program's copies of the mouse's regions, the two sync flags, the desktop
 // pointer settings, the profile save, the stored macros' names for the
-// button labels and the mouse link. Pages know the window only through
-// this. The main window provides it (MainWndPageHost); tests and the skin
-// preview provide windows of their own.
+// button labels, the mouse link, and what one page shows of another's.
+// Pages know the window, and each other, only through this. The main
+// window provides it (MainWndPageHost); tests and the skin preview provide
+// windows of their own.
 
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "settings/DeviceRegions.h"
+#include "settings/KeyboardCatalogue.h"
 #include "settings/PointerApplier.h"
 #include "ui/Control.h"
 
@@ -19,7 +24,6 @@ class QWidget;
 
 namespace r931 {
 
-class LightingPage;
 class MacroDialogs;
 class MacroNames;
 
@@ -55,8 +59,9 @@ class PageHost {
   // Command 13 (the mouse's own defaults); its result is not examined.
   virtual void sendCommand13() = 0;
 
-  // The lighting page: the settings refresh shows the lighting mode.
-  virtual LightingPage* lightingPage() = 0;
+  // The settings refresh puts the lighting mode on the lighting page; the
+  // unsaved-changes flag is set either way, as every lighting change sets it.
+  virtual void showLightingMode(std::uint8_t mode) = 0;
 
   // The macro dialogs the key menu's keyboard and macro entries ask; none
   // where the host has no dialogs (the entries then change nothing).
@@ -64,8 +69,14 @@ class PageHost {
   // Sends every stored macro to the mouse, with the progress shown; false
   // when nothing was sent.
   virtual bool downloadMacros() { return false; }
-  // The button labels of the current button table, shown again.
-  virtual void refreshButtonLabels() {}
+  // The button labels of ProfileImages block `block` (blocks outside the
+  // table count as block 0), shown again.
+  virtual void refreshButtonLabels(std::size_t /*block*/) {}
+  // The button the key menu assigned last, or that the function tab works
+  // on, with its function; the buttons page keeps it. A host without that
+  // page keeps none.
+  virtual KeyFunctionEntry editedKey() const { return {}; }
+  virtual void setEditedKey(const KeyFunctionEntry& /*entry*/) {}
   // The macro list changed (loaded, a macro made, imported, renamed or
   // deleted): the lists that offer the macros follow it.
   virtual void macroNamesChanged() {}
