@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/pointer/PointerApplier.h"
 #include "settings/DeviceRegions.h"
-#include "settings/PointerApplier.h"
 #include "ui/Control.h"
 
 class QPoint;
