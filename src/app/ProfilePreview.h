@@ -16,7 +16,7 @@
 #include "app/pages/PageHost.h"
 #include "app/pages/PointerPage.h"
 #include "platform/pointer/NullPointerBackend.h"
-#include "settings/PointerApplier.h"
+#include "platform/pointer/PointerApplier.h"
 
 namespace r931 {
 

@@ -19,10 +19,10 @@
 #include "platform/instance/ControlLine.h"
 #include "platform/instance/DeviceLock.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/pointer/PointerApplier.h"
 #include "profiles/AppRules.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProfileTransfer.h"
-#include "settings/PointerApplier.h"
 
 namespace r931::ctl {
 namespace {

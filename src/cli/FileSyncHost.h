@@ -6,8 +6,8 @@
 // command failed.
 
 #include "device/DeviceSync.h"
+#include "platform/pointer/PointerApplier.h"
 #include "profiles/ProfileStore.h"
-#include "settings/PointerApplier.h"
 
 namespace r931::ctl {
 

@@ -1,14 +1,10 @@
 #include "macros/MacroBlob.h"
 
-#include <charconv>
 #include <climits>
 #include <map>
-#include <set>
-#include <system_error>
 
 #include "base/Trace.h"
 #include "macros/MacroStore.h"
-#include "profiles/IniFile.h"
 
 namespace r931 {
 namespace {
@@ -71,24 +67,9 @@ MacroBlobResult Unreadable(std::string message) {
   return out;
 }
 
-// The indices below `count` that the index stores a name for. Keys are
-// looked up by their decimal spelling, so only that spelling ("7", not "07")
-// names a macro.
-std::set<std::uint64_t> StoredNameIndices(const IniFile& index, std::uint64_t count) {
-  std::set<std::uint64_t> indices;
-  for (const auto& key : index.KeyNames(macrofile::kNameSection)) {
-    std::uint64_t number = 0;
-    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
-    if (error == std::errc() && end == key.data() + key.size() && number < count &&
-        std::to_string(number) == key)
-      indices.insert(number);
-  }
-  return indices;
-}
-
 struct StoredMacro {
   std::uint64_t steps = 0;
-  IniSectionValues records;
+  std::vector<std::string> records;  // as many as steps whenever the image fits
 };
 
 // Each macro file read once however often its name is listed, so the two
@@ -100,23 +81,21 @@ class StoredMacros {
 
   // Nothing when the file exists but cannot be read (see message()).
   const StoredMacro* Get(const std::string& name) {
-    using namespace macrofile;
-    const auto path = MacroFilePath(store_.folder(), name);
-    if (!path) {
+    if (const auto found = read_.find(name); found != read_.end()) return &found->second;
+    MacroStepsResult loaded = store_.LoadSteps(name);
+    if (loaded.result.status == MacroStoreStatus::UnsafeName) {
       // Refused names are counted at every index that lists them.
-      Trace("macro name \"" + name + "\" refused: " + std::string(Describe(CheckMacroName(name))));
       refusedNames_.push_back(name);
       return &kNoSteps;
     }
-    if (const auto found = read_.find(name); found != read_.end()) return &found->second;
-    auto loaded = IniFile::Load(*path, store_.files());
-    if (loaded.status == IniLoadStatus::Unreadable) {
-      message_ = loaded.message;
+    if (!loaded.result.ok()) {
+      message_ = std::move(loaded.result.message);
       return nullptr;
     }
-    const int count = loaded.file.GetInt(kStepCountSection, kCountKey, 0);
-    StoredMacro macro{count < 0 ? 0 : static_cast<std::uint64_t>(count),
-                      loaded.file.SectionValues(kStepSection)};
+    // The whole stored count, not the records read: the size must say how
+    // far over the image is, however far that is.
+    const int count = loaded.storedCount;
+    StoredMacro macro{count < 0 ? 0 : static_cast<std::uint64_t>(count), std::move(loaded.records)};
     return &read_.emplace(name, std::move(macro)).first->second;
   }
   const std::string& message() const { return message_; }
@@ -158,27 +137,24 @@ std::vector<std::uint8_t> EncodeMacroBlob(const std::vector<std::vector<MacroAct
 }
 
 MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBytes) {
-  using namespace macrofile;
   MacroBlobResult out;
-  const auto index = IniFile::Load(store.indexPath(), store.files());
-  if (index.status == IniLoadStatus::Unreadable) return Unreadable(index.message);
-  const int storedCount = index.file.GetInt(kCountSection, kCountKey, 0);
-  const std::uint64_t macroCount = storedCount < 0 ? 0 : static_cast<std::uint64_t>(storedCount);
+  const MacroIndexResult index = store.LoadIndex();
+  if (!index.result.ok()) return Unreadable(index.result.message);
+  const auto macroCount = static_cast<std::uint64_t>(index.storedCount);
 
   // First pass: the step count of every macro, each distinct file read once.
   StoredMacros macros(store, out.refusedNames);
   std::map<std::uint64_t, const StoredMacro*> named;  // indices with a stored name
   std::uint64_t size = kHeaderSize;
-  for (const auto at : StoredNameIndices(index.file, macroCount)) {
-    const StoredMacro* macro =
-        macros.Get(index.file.GetString(kNameSection, std::to_string(at), kNameDefault));
+  for (const auto& [at, name] : index.names) {
+    const StoredMacro* macro = macros.Get(name);
     if (!macro) return Unreadable(macros.message());
     named.emplace(at, macro);
     size = AddCapped(size, kOffsetEntrySize + RecordSize(macro->steps));
   }
   const StoredMacro* unnamed = nullptr;  // what every other index reads
   if (const std::uint64_t others = macroCount - named.size(); others > 0) {
-    unnamed = macros.Get(std::string(kNameDefault));
+    unnamed = macros.Get(std::string(macrofile::kNameDefault));
     if (!unnamed) return Unreadable(macros.message());
     size = AddCapped(size, MultiplyCapped(others, kOffsetEntrySize + RecordSize(unnamed->steps)));
   }
@@ -190,7 +166,8 @@ MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBy
     return out;
   }
 
-  // Second pass, over the same files and counts; the size bounds the count.
+  // Second pass, over the same files and counts; the size bounds the count,
+  // so no macro here has more steps than the store reads records.
   std::vector<const StoredMacro*> order(static_cast<std::size_t>(macroCount), unnamed);
   for (const auto& [at, macro] : named) order[static_cast<std::size_t>(at)] = macro;
   std::vector<std::uint64_t> counts;
@@ -198,7 +175,7 @@ MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBy
   for (const auto* macro : order) counts.push_back(macro->steps);
   out.bytes = Encode(counts, [&](std::size_t i, std::size_t k, std::uint8_t* to) {
     MacroAction step;  // zeroed: a record that does not parse keeps zeros where it stopped
-    ParseActionRecord(order[i]->records.GetString(std::to_string(k), kStepDefault), step);
+    ParseActionRecord(order[i]->records[k], step);
     PutStep(step, to);
   });
   return out;

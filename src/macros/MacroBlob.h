@@ -71,12 +71,13 @@ struct MacroBlobResult {
   bool ok() const { return status == MacroBlobStatus::Ok; }
 };
 
-// Reads "msMacro.ini" and each named macro file once: the counts taken for
-// the size are the counts the image is written with. A missing file, a
-// negative count or a refused name gives a macro without steps; a step record
-// that does not parse keeps what the parse filled and zero elsewhere. The size
-// is always the whole one, however large the stored count: every index
-// without a stored name reads the name "0", so those share one file, read once.
+// Reads "msMacro.ini" and each named macro file once, through the store's
+// LoadIndex and LoadSteps: the counts taken for the size are the counts the
+// image is written with. A missing file, a negative count or a refused name
+// gives a macro without steps; a step record that does not parse keeps what
+// the parse filled and zero elsewhere. The size is always the whole one,
+// however large the stored count: every index without a stored name reads
+// the name "0", so those share one file, read once.
 MacroBlobResult BuildMacroBlob(const MacroStore& store, std::uint32_t capacityBytes);
 
 }  // namespace r931

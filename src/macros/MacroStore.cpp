@@ -1,5 +1,6 @@
 #include "macros/MacroStore.h"
 
+#include <charconv>
 #include <system_error>
 
 #include "base/Trace.h"
@@ -97,6 +98,25 @@ int MacroStore::ReadStoredCount() const {
 
 std::string MacroStore::ReadStoredName(std::size_t index) const {
   return IniFile::Load(indexPath(), *files_).file.GetString(kNameSection, Key(index), kNameDefault);
+}
+
+MacroIndexResult MacroStore::LoadIndex() const {
+  MacroIndexResult out;
+  const auto loaded = IniFile::Load(indexPath(), *files_);
+  if (loaded.status == IniLoadStatus::Unreadable) {
+    out.result = Failure(MacroStoreStatus::ReadFailed, loaded.message);
+    return out;
+  }
+  out.storedCount = NonNegative(loaded.file.GetInt(kCountSection, kCountKey, 0));
+  const auto count = static_cast<std::uint64_t>(out.storedCount);
+  for (const auto& key : loaded.file.KeyNames(kNameSection)) {
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+    if (error == std::errc() && end == key.data() + key.size() && number < count &&
+        std::to_string(number) == key)
+      out.names.emplace(number, loaded.file.GetString(kNameSection, key, kNameDefault));
+  }
+  return out;
 }
 
 MacroStepsResult MacroStore::LoadSteps(std::string_view name) const {

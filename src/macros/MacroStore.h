@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,17 @@ struct MacroNamesResult {
   bool unreadable = false;
 };
 
+// The index whole, as the memory image sends it: every stored macro, not
+// only the ones a list holds.
+struct MacroIndexResult {
+  MacroStoreResult result;  // ReadFailed: the index exists but cannot be read
+  int storedCount = 0;      // "count" as stored (negative counts read as 0)
+  // The names stored below the count, by index; the other indices read "0".
+  // Only a key's decimal spelling ("7", not "07") names a macro, as every
+  // lookup by index spells it.
+  std::map<std::uint64_t, std::string> names;
+};
+
 struct MacroStepsResult {
   MacroStoreResult result;
   std::vector<std::string> records;  // as read; missing keys read as "0"
@@ -102,6 +114,9 @@ class MacroStore {
   int ReadStoredCount() const;
   // The stored name of a macro index (missing: "0"), for labels and dialogs.
   std::string ReadStoredName(std::size_t index) const;
+  // The count and every stored name, in one read of the index, whatever
+  // the count: reading a name per index could take billions of lookups.
+  MacroIndexResult LoadIndex() const;
 
   // The steps of a macro: "count" records of its file. A missing file is a
   // macro without steps.

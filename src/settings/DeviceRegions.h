@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pointer/PointerSettings.h"
+
 namespace r931 {
 
 // One button's function: kind, param1, param2.
@@ -102,15 +104,6 @@ class CurrentModeState {
 
  private:
   mutable Bytes bytes_{};
-};
-
-// Host-side pointer settings kept with a profile.
-struct PointerSettings {
-  std::uint8_t pointerSpeed = 0;         // 1..20
-  std::uint8_t wheelLines = 0;           // 255 = one page per notch
-  std::int32_t doubleClickPosition = 0;  // 1..9
-  std::int32_t doubleClickTimeMs = 0;    // (9 - position) * 70 + 270
-  std::int32_t enhancePrecision = 0;     // 0 or 1
 };
 
 // The mouse's default button table until the first read of command 7.

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "settings/KeyEventMap.h"
+#include "ui/QtKeyEvent.h"
 
 namespace r931 {
 
@@ -34,10 +34,8 @@ bool KeyCapture::eventFilter(QObject*, QEvent* event) {
 }
 
 void KeyCapture::forward(const QKeyEvent& key) const {
-  if (key.isAutoRepeat() || !handler_) return;
-  const auto virtualKey = VirtualKeyForKeyEvent(key.nativeScanCode(), key.key());
-  if (!virtualKey) return;
-  handler_({*virtualKey, key.type() == QEvent::KeyPress});
+  if (!handler_) return;
+  if (const auto event = KeyEventFromQt(key)) handler_(*event);
 }
 
 }  // namespace r931

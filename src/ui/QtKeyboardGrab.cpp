@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWindow>
 
-#include "settings/KeyEventMap.h"
+#include "ui/QtKeyEvent.h"
 
 namespace r931 {
 
@@ -77,12 +77,8 @@ bool QtKeyboardGrab::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QtKeyboardGrab::forward(const QKeyEvent& key) {
-  // X repeats a held key as press/release pairs marked auto-repeat; the
-  // owner wants the one press and the one release of the physical key.
-  if (key.isAutoRepeat()) return;
-  const auto virtualKey = VirtualKeyForKeyEvent(key.nativeScanCode(), key.key());
-  if (!virtualKey) return;  // no code of ours: eaten, not reported
-  owner_->keyEvent({*virtualKey, key.type() == QEvent::KeyPress});
+  // Repeats and keys without a code of ours are eaten, not reported.
+  if (const auto event = KeyEventFromQt(key)) owner_->keyEvent(*event);
 }
 
 }  // namespace r931

@@ -24,8 +24,8 @@
 #include "app/pages/LightingPage.h"
 #include "app/pages/PageHost.h"
 #include "app/pages/PointerPage.h"
+#include "platform/pointer/PointerApplier.h"
 #include "platform/pointer/RecordingPointerBackend.h"
-#include "settings/PointerApplier.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 

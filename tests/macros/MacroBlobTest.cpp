@@ -297,5 +297,54 @@ TEST_F(MacroBlobTest, DamagedRecordsAreSentAsFarAsTheyParse) {
   }
 }
 
+TEST_F(MacroBlobTest, OnlyWhatTheCountsCoverIsSent) {
+  struct Case {
+    const char* label;
+    std::string index;
+    Bytes expected;
+  };
+  // a.mac stores three records under a count of one; b.mac two under two.
+  WriteMacro("a", "1", {"1,0,138,4,1,x", "2,0,10,4,0,x", "3,0,138,5,1,x"});
+  WriteMacro("b", "2", {"4,0,138,6,1,x", "5,0,10,6,0,x"});
+  WriteAll(folder_ / "c.mac", "\x01\xFF not the text of a macro file\n[\n=");
+  const Case cases[] = {
+      {"records and names past the counts are not sent",
+       "[MACROCOUNT]\ncount=1\n[MACRONAME]\n0=a\n1=b\n",
+       {0xAA, 0x55, 26, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 1, 0, 0, 0, 1, 0, 138, 4}},
+      {"one file listed twice is sent twice",
+       "[MACROCOUNT]\ncount=2\n[MACRONAME]\n0=b\n1=b\n",
+       {0xAA, 0x55, 44, 0, 2,   0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 20,  0, 32, 0, 2,  0,
+        0,    0,    4,  0, 138, 6, 5, 0, 10, 6, 2, 0, 0, 0, 4, 0, 138, 6, 5,  0, 10, 6}},
+      {"a macro count that is no number sends none",
+       "[MACROCOUNT]\ncount=two\n[MACRONAME]\n0=a\n",
+       {0xAA, 0x55, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a macro file that is no macro file has no steps",
+       "[MACROCOUNT]\ncount=1\n[MACRONAME]\n0=c\n",
+       {0xAA, 0x55, 22, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteAll(folder_ / "msMacro.ini", c.index);
+    const auto blob = BuildMacroBlob(store_, 32640);
+    ASSERT_TRUE(blob.ok());
+    EXPECT_EQ(blob.size, c.expected.size());
+    EXPECT_EQ(blob.bytes, c.expected);
+  }
+}
+
+TEST_F(MacroBlobTest, MoreMacrosThanTheListShowsAreAllSent) {
+  // 51 macros, each "a" of one step: 16 + 51 × (2 + 4 + 4) = 526 bytes.
+  WriteIndex("51", std::vector<std::string>(51, "a"));
+  WriteMacro("a", "1", {"9,0,138,4,1,x"});
+  const auto blob = BuildMacroBlob(store_, 32640);
+  ASSERT_TRUE(blob.ok());
+  ASSERT_EQ(blob.bytes.size(), 526u);
+  EXPECT_EQ(blob.bytes[4], 51);
+  EXPECT_EQ(Bytes(blob.bytes.begin() + 16 + 2 * 50, blob.bytes.begin() + 16 + 2 * 51),
+            (Bytes{6, 2}))
+      << "the last offset: 16 + 102 + 50 × 8 = 518";
+  EXPECT_EQ(Bytes(blob.bytes.end() - 8, blob.bytes.end()), (Bytes{1, 0, 0, 0, 9, 0, 138, 4}));
+}
+
 }  // namespace
 }  // namespace r931

@@ -73,6 +73,47 @@ TEST_F(MacroStoreTest, NameDefaultsDependOnTheReader) {
   EXPECT_EQ(store_.ReadStoredName(99), "0");
 }
 
+TEST_F(MacroStoreTest, TheWholeIndexHoldsTheDecimalKeysBelowTheCount) {
+  struct Case {
+    const char* label;
+    const char* text;  // nullptr: no index file
+    int storedCount;
+    std::map<std::uint64_t, std::string> names;
+  };
+  const Case cases[] = {
+      {"no index", nullptr, 0, {}},
+      {"gaps read as the default elsewhere",
+       "[MACROCOUNT]\ncount=4\n[MACRONAME]\n1=a\n3=b\n",
+       4,
+       {{1, "a"}, {3, "b"}}},
+      {"names past the count", "[MACROCOUNT]\ncount=1\n[MACRONAME]\n0=a\n1=b\n", 1, {{0, "a"}}},
+      {"other spellings name nothing",
+       "[MACROCOUNT]\ncount=9\n[MACRONAME]\n01=a\n+2=b\n3x=c\n-0=d\n4=e\n",
+       9,
+       {{4, "e"}}},
+      {"negative count", "[MACROCOUNT]\ncount=-2\n[MACRONAME]\n0=a\n", 0, {}},
+      {"more than a list holds",
+       "[MACROCOUNT]\ncount=2147483647\n[MACRONAME]\n2000000000=z\n9999999999=y\n",
+       2147483647,
+       {{2000000000, "z"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(index());
+    if (c.text) WriteAll(index(), c.text);
+    const MacroIndexResult loaded = store_.LoadIndex();
+    EXPECT_TRUE(loaded.result.ok()) << loaded.result.message;
+    EXPECT_EQ(loaded.storedCount, c.storedCount);
+    EXPECT_EQ(loaded.names, c.names);
+  }
+  std::filesystem::remove(index());
+  std::filesystem::create_directory(index());
+  const MacroIndexResult unreadable = store_.LoadIndex();
+  EXPECT_EQ(unreadable.result.status, MacroStoreStatus::ReadFailed);
+  EXPECT_NE(unreadable.result.message.find("msMacro.ini"), std::string::npos);
+  EXPECT_TRUE(unreadable.names.empty());
+}
+
 TEST_F(MacroStoreTest, BadCountsInTheIndexGiveAShortListQuickly) {
   struct Case {
     const char* count;

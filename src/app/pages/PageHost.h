@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pointer/PointerApplier.h"
 #include "settings/DeviceRegions.h"
 #include "settings/KeyboardCatalogue.h"
-#include "settings/PointerApplier.h"
 #include "ui/Control.h"
 
 class QPoint;

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "platform/focus/ActiveWindow.h"
-#include "platform/hid/EventFd.h"
+#include "platform/sync/EventFd.h"
 
 namespace r931 {
 namespace {
@@ -134,7 +134,7 @@ class X11ActiveWindow final : public ActiveWindowSource {
   xcb_window_t root_ = XCB_NONE;
   xcb_atom_t activeAtom_ = XCB_ATOM_NONE;
   Callback onChange_;
-  hid::EventFd stopEvent_;
+  EventFd stopEvent_;
   std::thread thread_;
 };
 

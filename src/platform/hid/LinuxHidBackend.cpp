@@ -6,10 +6,9 @@
 #include <charconv>
 #include <thread>
 
-#include "platform/hid/EventFd.h"
-
 #include "platform/hid/LinuxHidConnection.h"
 #include "platform/hid/ReportDescriptor.h"
+#include "platform/sync/EventFd.h"
 
 namespace r931::hid {
 namespace {

@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/hid/EventFd.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/hid/ReportDescriptor.h"
 #include "platform/hid/ReportWriter.h"
+#include "platform/sync/EventFd.h"
 
 namespace r931::hid {
 

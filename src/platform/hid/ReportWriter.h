@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hid/EventFd.h"
 #include "platform/hid/HidrawSystem.h"
+#include "platform/sync/EventFd.h"
 
 namespace r931::hid {
 

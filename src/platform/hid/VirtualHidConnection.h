@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "platform/hid/EventFd.h"
 #include "platform/hid/HidBackend.h"
+#include "platform/sync/EventFd.h"
 
 namespace r931::hid {
 

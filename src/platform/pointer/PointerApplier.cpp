@@ -1,4 +1,4 @@
-#include "settings/PointerApplier.h"
+#include "platform/pointer/PointerApplier.h"
 
 #include <algorithm>
 #include <utility>

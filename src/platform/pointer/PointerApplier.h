@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/pointer/PointerBackend.h"
-#include "settings/DeviceRegions.h"
+#include "platform/pointer/PointerSettings.h"
 
 namespace r931 {
 

@@ -1,11 +1,11 @@
-#include "platform/hid/EventFd.h"
+#include "platform/sync/EventFd.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cstdint>
 
-namespace r931::hid {
+namespace r931 {
 
 EventFd::EventFd() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -24,4 +24,4 @@ bool EventFd::consume() {
   return ::read(fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
 }
 
-}  // namespace r931::hid
+}  // namespace r931

@@ -3,7 +3,7 @@
 // A Linux eventfd used as an auto-reset event that poll() can wait on:
 // signal() sets it, consume() resets it and tells whether it was set.
 
-namespace r931::hid {
+namespace r931 {
 
 class EventFd {
  public:
@@ -21,4 +21,4 @@ class EventFd {
   int fd_;
 };
 
-}  // namespace r931::hid
+}  // namespace r931
