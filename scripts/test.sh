@@ -19,11 +19,18 @@ export R931_POINTER_BACKEND=null
 unset DBUS_SESSION_BUS_ADDRESS
 
 passed=0; failed=0; status=0
-run_suite() { # name builddir ctest-args...
-  local name=$1 dir=$2; shift 2
+# Where the time goes, one line a step, repeated at the end.
+timings=()
+timed() { # label since-seconds
+  local line; line=$(printf '%-28s %4d s' "$1" $((SECONDS - $2)))
+  echo "=== time: $line"; timings+=("$line")
+}
+run_suite() { # name builddir parallel-tests ctest-args...
+  local name=$1 dir=$2 parallel=$3; shift 3
   echo "=== $name: ctest"
+  local start=$SECONDS
   local log; log=$(mktemp)
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log"
+  (cd "$dir" && ctest --output-on-failure -j"$parallel" "$@") 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   local line; line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
   if [ -n "$line" ]; then
@@ -34,6 +41,7 @@ run_suite() { # name builddir ctest-args...
   fi
   [ "$rc" -eq 0 ] || status=1
   rm -f "$log"
+  timed "$name: tests" "$start"
 }
 # After the plain configure: does scripts/deps.sh's test list bring every
 # package file, pkg-config file and program the build and the tests use, and
@@ -55,9 +63,17 @@ check_deps() { # builddir
 configure_and_build() { # name dir cmake-args...
   local name=$1 dir=$2; shift 2
   echo "=== $name: configure and build"
+  local start=$SECONDS
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || { status=1; return 1; }
-  [ "$name" != plain ] || check_deps "$dir"
+  if [ "$name" = plain ]; then
+    timed "$name: configure" "$start"
+    start=$SECONDS
+    check_deps "$dir"
+    timed "dependency check" "$start"
+    start=$SECONDS
+  fi
   cmake --build "$dir" -j"$jobs" || { status=1; return 1; }
+  timed "$name: build" "$start"
 }
 
 # Every C++ file as the repository's .clang-format lays it out.
@@ -74,23 +90,27 @@ fi
 # leaves them out.
 if configure_and_build plain build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR931_WERROR=ON \
     -DR931_BUILD_TESTS=ON -DR931_BUILD_BENCHMARKS=ON; then
-  run_suite plain build
+  # The end-to-end cases spend their time waiting on their own X servers and
+  # mice, not on the processor: twice as many at once as there are cores.
+  run_suite plain build $((jobs * 2))
 fi
 
 if configure_and_build asan build-asan -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DR931_WERROR=ON \
     -DR931_SANITIZE=address,undefined -DR931_BUILD_FUZZERS=ON \
     -DR931_BUILD_BENCHMARKS=OFF -DR931_E2E_TESTS=OFF -DR931_BUILD_TOOLS=OFF; then
-  run_suite asan+ubsan build-asan
+  run_suite asan+ubsan build-asan "$jobs"
 fi
 
 if configure_and_build tsan build-tsan -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DR931_WERROR=ON \
     -DR931_SANITIZE=thread -DR931_BUILD_GUI=OFF -DR931_BUILD_BENCHMARKS=OFF; then
-  run_suite tsan build-tsan
+  run_suite tsan build-tsan "$jobs"
 fi
 
 echo
+printf '%s\n' "${timings[@]}"
+echo "total: $SECONDS s"
 [ "$deps_status" -eq 0 ] ||
   echo "dependency check: FAILED (bash scripts/check-deps.sh --list test build; --list run)"
 [ "$format_status" -eq 0 ] || echo "format check: FAILED (clang-format --dry-run -Werror)"
