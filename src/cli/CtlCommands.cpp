@@ -8,21 +8,19 @@
 #include <utility>
 
 #include "base/Trace.h"
-#include "cli/FileSyncHost.h"
 #include "cli/LanguageFile.h"
 #include "cli/MouseSession.h"
 #include "cli/MouseStatus.h"
 #include "cli/RulesListing.h"
 #include "cli/StatusJson.h"
-#include "device/DeviceSync.h"
 #include "macros/StoredMacroNames.h"
 #include "platform/instance/ControlLine.h"
 #include "platform/instance/DeviceLock.h"
 #include "platform/instance/SingleInstance.h"
-#include "platform/pointer/PointerApplier.h"
+#include "platform/pointer/NullPointerBackend.h"
 #include "profiles/AppRules.h"
 #include "profiles/ProfileStore.h"
-#include "profiles/ProfileTransfer.h"
+#include "session/Session.h"
 
 namespace r931::ctl {
 namespace {
@@ -58,27 +56,11 @@ constexpr std::string_view kNoAccessText = "message_no_access_text";
 
 enum class Reach { Mouse, NoMouse, Busy, Held, NoAccess };
 
-// The window's device sync without a window: the profile files and the
-// desktop's pointer settings stand in for it.
-struct FileSync {
-  FileSync(DeviceLink& link, ProfileStore& store, std::unique_ptr<PointerBackend> backend)
-      : pointer(std::move(backend)),
-        applier(*pointer),
-        host(store, regions, applier),
-        sync(link, regions, host) {}
-  DeviceRegions regions;
-  std::unique_ptr<PointerBackend> pointer;
-  PointerApplier applier;
-  FileSyncHost host;
-  DeviceSync sync;
-};
-
-// A profile switch run without a window, with what its steps reported.
-struct SwitchRun {
-  SwitchOutcome outcome;
-  FileWriteResult selectWrite;
-  ProfileLoad load;
-};
+// What a session operation leaves r931ctl to say.
+Outcome FromSession(const OperationResult& result) {
+  if (result.done()) return {};
+  return Failed(kExitFailed, result.reason);
+}
 
 // The window's answer to a line that changes something.
 Outcome FromWindow(const std::string& answer) {
@@ -89,21 +71,6 @@ Outcome FromWindow(const std::string& answer) {
     return Failed(kExitFailed, "the window refused: " + reason);
   }
   return Failed(kExitFailed, "the running window did not answer");
-}
-
-std::string ProfileProblem(int index, const ProfileLoad& load) {
-  const std::string which = "profile " + std::to_string(index + 1);
-  switch (load.result) {
-    case ProfileReadResult::Missing:
-      return which + ": its file is missing or cannot be read";
-    case ProfileReadResult::FormatError:
-      return which + ": its file is damaged (not a profile file)";
-    case ProfileReadResult::RefusedName:
-      return which + ": its name in msProfile.ini is not a usable file name";
-    case ProfileReadResult::Read:
-      break;
-  }
-  return which + ": read";
 }
 
 // The regions' live parts as the mouse holds them now: its mode record 0
@@ -148,8 +115,9 @@ class Context {
   TextResolver resolver() const;
   // The mouse is there, but this user may not open it: the window's notice.
   Outcome noAccess() const;
-  // The window's profile switch, with the files and the desktop as its host.
-  SwitchRun profileSwitch(DeviceLink& link, int index);
+  // The session r931ctl runs the mouse's operations in: nothing unsaved,
+  // no dialog, and the files and the desktop in place of the window.
+  std::unique_ptr<Session> sessionOn(DeviceLink& link) const;
   // Takes the device lock, kept until the command ends, and opens the mouse.
   Reach reachMouse(MouseSession& session);
   // reachMouse for the commands that need the mouse: why they cannot run.
@@ -330,14 +298,10 @@ Outcome Context::profile() {
   setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
-  const int index = arguments_.number - 1;
-  const SwitchRun run = profileSwitch(session.link(), index);
-  if (!run.selectWrite)
-    return Failed(kExitFailed, "cannot store the selected profile: " + run.selectWrite.message);
-  if (!run.outcome.loaded)
-    return Failed(kExitFailed, ProfileProblem(index, run.load) + "; the mouse keeps its settings");
-  if (!run.outcome.sent) return Failed(kExitFailed, "the mouse did not take the profile");
-  return {};
+  const std::unique_ptr<Session> files = sessionOn(session.link());
+  const OperationResult switched = files->switchProfile(arguments_.number - 1);
+  files->waitForDesktop();
+  return FromSession(switched);
 }
 
 std::optional<Outcome> Context::unreachable(MouseSession& session) {
@@ -356,36 +320,27 @@ std::optional<Outcome> Context::unreachable(MouseSession& session) {
   return NoMouse();
 }
 
-SwitchRun Context::profileSwitch(DeviceLink& link, int index) {
-  FileSync files(link, store_, services_.makePointer());
-  SwitchRun run;
-  run.outcome = files.sync.profileSwitch(index);
-  files.applier.wait();
-  run.selectWrite = files.host.selectWrite;
-  run.load = files.host.load;
-  return run;
+std::unique_ptr<Session> Context::sessionOn(DeviceLink& link) const {
+  auto session = std::make_unique<Session>(store_, services_.makePointer());
+  session->attach(link);
+  return session;
 }
 
 Outcome Context::stage() {
   setUpProfiles();
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
-  const int selected = store_.SelectedIndex();
-  FileSync files(session.link(), store_, services_.makePointer());
-  if (!files.sync.loadProfile(selected))
-    return Failed(kExitFailed, ProfileProblem(selected, files.host.load) + "; nothing was sent");
-  const bool sent = files.sync.setActiveStage(static_cast<std::uint8_t>(arguments_.number));
-  if (!sent) return Failed(kExitFailed, "the mouse did not take the stage");
-  if (!files.host.save)
-    return Failed(kExitFailed, "cannot save the profile: " + files.host.save.message);
-  return {};
+  const std::unique_ptr<Session> files = sessionOn(session.link());
+  if (const OperationResult loaded = files->loadSelectedProfile(); !loaded.done())
+    return Failed(kExitFailed, loaded.reason + "; nothing was sent");
+  return FromSession(files->setActiveStage(arguments_.number));
 }
 
 Outcome Context::exportProfile() {
   setUpProfiles();
-  const TransferResult exported = ExportProfile(store_, store_.SelectedIndex(), arguments_.path);
-  if (exported.outcome != TransferOutcome::Done) return Failed(kExitFailed, exported.message);
-  return {};
+  // The stored file goes out; the desktop is left alone.
+  Session files(store_, std::make_unique<NullPointerBackend>());
+  return FromSession(files.exportProfile(arguments_.path));
 }
 
 Outcome Context::importProfile() {
@@ -393,18 +348,10 @@ Outcome Context::importProfile() {
   // The mouse first: without it nothing is written.
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
-  const int selected = store_.SelectedIndex();
-  const TransferResult imported = ImportProfile(store_, selected, arguments_.path);
-  const bool written = imported.outcome == TransferOutcome::Done;
-  if (!written && imported.outcome != TransferOutcome::WriteFailed)
-    return Failed(kExitFailed, imported.message);
-  // As the window's import: the profile switch sends the file to the mouse
-  // (after a failed write, the file as it was).
-  const SwitchRun run = profileSwitch(session.link(), selected);
-  if (!written) return Failed(kExitFailed, imported.message);
-  if (!run.outcome.loaded || !run.outcome.sent)
-    return Failed(kExitFailed, "the file was taken, but the mouse did not take the profile");
-  return {};
+  const std::unique_ptr<Session> files = sessionOn(session.link());
+  const OperationResult imported = files->importProfile(arguments_.path);
+  files->waitForDesktop();
+  return FromSession(imported);
 }
 
 // The rules need neither the mouse nor its lock: they are only a file, or

@@ -1,0 +1,44 @@
+#include "session/SessionRules.h"
+
+#include <utility>
+
+namespace r931 {
+
+Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedEdits,
+               bool operationRunning) {
+  if (operationRunning) return Refusal::OperationRunning;
+  if (frontEnd.dialogOpen) return Refusal::DialogOpen;
+  if (unsavedEdits && operation != Operation::ExportProfile) return Refusal::UnsavedEdits;
+  return Refusal::None;
+}
+
+OperationResult OperationResult::Refused(Refusal refusal, std::string reason) {
+  if (reason.empty()) reason = RefusalText(refusal);
+  return {ResultKind::Refused, refusal, std::move(reason)};
+}
+
+OperationResult OperationResult::Failed(std::string reason) {
+  return {ResultKind::Failed, Refusal::None, std::move(reason)};
+}
+
+std::string RefusalText(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::OperationRunning:
+      return "busy: another operation is running";
+    case Refusal::DialogOpen:
+      return "busy: a dialog is open";
+    case Refusal::UnsavedEdits:
+      return "unsaved changes";
+    case Refusal::NoMouse:
+      return "no mouse";
+    case Refusal::NoProfileLoaded:
+      return "no profile loaded";
+    case Refusal::BadInput:
+      return "not usable";
+    case Refusal::None:
+      break;
+  }
+  return {};
+}
+
+}  // namespace r931

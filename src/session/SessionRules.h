@@ -1,0 +1,76 @@
+#pragma once
+
+// What the session's operations are, when they may run, and what they
+// return and report: the vocabulary the front ends share.
+
+#include <functional>
+#include <string>
+
+namespace r931 {
+
+enum class Operation {
+  LoadProfile,    // the selected profile into the regions, nothing sent
+  SwitchProfile,  // select, load, put on the desktop and send
+  SetStage,       // the active DPI stage, sent at once and saved
+  ImportProfile,  // a file over the selected profile, then sent
+  ExportProfile,  // the selected profile's file to another place
+};
+
+// What the front end knows and the session cannot see.
+struct FrontEndState {
+  bool dialogOpen = false;
+};
+
+enum class Refusal {
+  None,
+  OperationRunning,  // asked from inside another operation's notification
+  DialogOpen,        // nothing changes behind an open dialog
+  UnsavedEdits,      // the operation would drop them
+  NoMouse,
+  NoProfileLoaded,  // the regions are zeros: nothing of them may be sent
+  BadInput,         // the operation's argument (a file to import, a number)
+};
+
+// Whether `operation` may run now. An export writes the stored file, not
+// the edits, so unsaved edits do not hold it back.
+Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedEdits,
+               bool operationRunning);
+
+enum class ResultKind { Done, Refused, Failed };
+
+// An operation's answer for the front end to show.
+struct OperationResult {
+  ResultKind kind = ResultKind::Done;
+  Refusal refusal = Refusal::None;  // when Refused
+  std::string reason;               // one line: why refused, or what failed and why
+
+  bool done() const { return kind == ResultKind::Done; }
+
+  static OperationResult Refused(Refusal refusal, std::string reason = {});
+  static OperationResult Failed(std::string reason);
+};
+
+// One line for a refusal without a reason of its own.
+std::string RefusalText(Refusal refusal);
+
+enum class ChangeKind {
+  ProfileSelected,      // the stored selection is now `profile`
+  SettingsReloaded,     // the regions' settings changed: the controls show them again
+  ButtonsReloaded,      // the button table changed
+  StageChanged,         // the active stage is now `stage`, set by an operation
+  StageChangedByMouse,  // the mouse's own DPI button moved it to `stage`
+  ProfileFileWritten,   // profile `profile`'s file was replaced (an import)
+};
+
+struct SessionChange {
+  ChangeKind kind = ChangeKind::SettingsReloaded;
+  int profile = -1;  // 0-based, for the kinds that name one
+  int stage = 0;     // 1..5, for the stage kinds
+
+  friend bool operator==(const SessionChange&, const SessionChange&) = default;
+};
+
+// Told every change, on the session's thread, while the operation runs.
+using ChangeObserver = std::function<void(const SessionChange&)>;
+
+}  // namespace r931
