@@ -79,7 +79,7 @@ ParsedArguments ParseArguments(std::span<const std::string_view> words) {
   // The window's lines end at a line break: "export ~/notes<LF>x.config"
   // would reach it as EXPORT ~/notes.
   for (const std::string_view word : words)
-    if (word.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    if (HoldsLineBreakOrNul(word))
       return Refuse("an argument may not hold a line break (CR or LF) or NUL");
   Arguments result;
   std::vector<std::string_view> positional;

@@ -93,7 +93,7 @@ std::optional<ControlLine> ParseControlLine(const std::string& line) {
     if (!after.empty() && after.front() != ' ') continue;  // RULES is not RULE ...
     ControlLine result;
     result.verb = verb.verb;
-    if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    if (HoldsLineBreakOrNul(text)) {
       result.error = "a line may not hold CR, LF or NUL";
       return result;
     }
@@ -124,6 +124,10 @@ std::string FormatControlLine(const ControlLine& line) {
     }
   }
   return {};
+}
+
+bool HoldsLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 std::string ControlError(const std::string& reason) {

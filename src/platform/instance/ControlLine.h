@@ -57,5 +57,8 @@ std::string FormatControlLine(const ControlLine& line);
 std::optional<int> NumberIn(std::string_view text, int last);
 // "ERR " + reason.
 std::string ControlError(const std::string& reason);
+// Whether `text` holds a CR, an LF or a NUL: cut there, a line would name
+// another file or class than the one meant, so no such text is ever sent.
+bool HoldsLineBreakOrNul(std::string_view text);
 
 }  // namespace r931

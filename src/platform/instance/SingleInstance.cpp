@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/instance/ControlLine.h"
+
 namespace r931 {
 namespace {
 
@@ -28,10 +30,6 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un& address) {
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
   return true;
-}
-
-bool HoldsLineBreak(const std::string& line) {
-  return line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
 
 struct Connected {
@@ -80,6 +78,13 @@ bool WriteAll(int fd, const std::string& text, std::chrono::steady_clock::time_p
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// One line on a fresh connection, which then closes.
+bool SendAndClose(int fd, const std::string& line) {
+  const bool sent = WriteAll(fd, line + "\n", std::chrono::steady_clock::now() + kSendLimit);
+  ::close(fd);
+  return sent;
 }
 
 std::string ReadAnswer(int fd, std::chrono::steady_clock::time_point deadline) {
@@ -172,8 +177,7 @@ SingleInstance::Role SingleInstance::handToRunningCopy(const std::string& line) 
     const Connected connected = ConnectTo(socketPath_, ::getuid());
     if (connected.reach == InstanceReach::Foreign) return Role::Alone;
     if (connected.fd >= 0) {
-      WriteAll(connected.fd, line + "\n", std::chrono::steady_clock::now() + kSendLimit);
-      ::close(connected.fd);
+      SendAndClose(connected.fd, line);
       return Role::Secondary;
     }
     std::this_thread::sleep_for(kConnectRetry);
@@ -183,7 +187,7 @@ SingleInstance::Role SingleInstance::handToRunningCopy(const std::string& line) 
 
 InstanceAnswer AskRunningCopy(const std::filesystem::path& socketPath, const std::string& line,
                               std::chrono::milliseconds limit, uid_t user) {
-  if (HoldsLineBreak(line)) return {};
+  if (HoldsLineBreakOrNul(line)) return {};
   const Connected connected = ConnectTo(socketPath, user);
   if (connected.fd < 0) return {connected.reach, {}};
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -195,13 +199,9 @@ InstanceAnswer AskRunningCopy(const std::filesystem::path& socketPath, const std
 }
 
 bool SendInstanceLine(const std::filesystem::path& socketPath, const std::string& line) {
-  if (HoldsLineBreak(line)) return false;
+  if (HoldsLineBreakOrNul(line)) return false;
   const Connected connected = ConnectTo(socketPath, ::getuid());
-  if (connected.fd < 0) return false;
-  const bool sent =
-      WriteAll(connected.fd, line + "\n", std::chrono::steady_clock::now() + kSendLimit);
-  ::close(connected.fd);
-  return sent;
+  return connected.fd >= 0 && SendAndClose(connected.fd, line);
 }
 
 std::optional<std::string> AskInstance(const std::filesystem::path& socketPath,
