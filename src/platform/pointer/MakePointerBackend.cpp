@@ -3,6 +3,7 @@
 
 #include "base/Trace.h"
 #include "platform/pointer/GSettingsPointerBackend.h"
+#include "platform/pointer/KdePointerBackend.h"
 #include "platform/pointer/NullPointerBackend.h"
 #include "platform/pointer/PointerDesktop.h"
 #include "platform/pointer/RecordingPointerBackend.h"
@@ -11,6 +12,27 @@ namespace r931 {
 namespace {
 
 constexpr const char* kNotApplied = "; they are kept with each profile but not applied";
+
+// Plasma names itself "KDE"; only the list's first entry counts, as for the
+// other desktops.
+bool IsPlasma(std::optional<std::string_view> xdgCurrentDesktop) {
+  if (!xdgCurrentDesktop) return false;
+  const std::string_view first = xdgCurrentDesktop->substr(0, xdgCurrentDesktop->find(':'));
+  return first.size() == 3 && (first[0] | 0x20) == 'k' && (first[1] | 0x20) == 'd' &&
+         (first[2] | 0x20) == 'e';
+}
+
+KdePointerBackend::Session PlasmaSession() {
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const bool wayland = (type != nullptr && std::string_view(type) == "wayland") ||
+                       (display != nullptr && *display != '\0');
+  return wayland ? KdePointerBackend::Session::Wayland : KdePointerBackend::Session::X11;
+}
+
+std::unique_ptr<PointerBackend> MakeKdeBackend() {
+  return std::make_unique<KdePointerBackend>(PlasmaSession(), KdeConfigHome(), ConnectPlasmaBus());
+}
 
 }  // namespace
 
@@ -21,6 +43,7 @@ std::unique_ptr<PointerBackend> MakePointerBackend(
   if (choice == "null") return std::make_unique<NullPointerBackend>();
   if (choice.starts_with(kRecordPrefix) && choice.size() > kRecordPrefix.size())
     return std::make_unique<RecordingPointerBackend>(choice.substr(kRecordPrefix.size()));
+  if (choice == "kde" || (choice.empty() && IsPlasma(xdgCurrentDesktop))) return MakeKdeBackend();
   if (choice.empty()) {
     std::unique_ptr<GSettingsPointerBackend> chosen;
     const PointerDesktopChoice desktop =
@@ -39,7 +62,7 @@ std::unique_ptr<PointerBackend> MakePointerBackend(
     return std::make_unique<NullPointerBackend>();
   }
   trace("pointer settings: R931_POINTER_BACKEND=" + choice +
-        " names no backend (gsettings, cinnamon, mate, null, record:PATH)" + kNotApplied);
+        " names no backend (gsettings, cinnamon, mate, kde, null, record:PATH)" + kNotApplied);
   return std::make_unique<NullPointerBackend>();
 }
 

@@ -161,7 +161,10 @@ TEST(MakePointerBackend, TracesOnceWhyNothingWillBeApplied) {
     const char* trace;  // part of the one trace line, "" for none
   } table[] = {
       {"", "XFCE", "null", "the desktop \"XFCE\" is not one whose settings this program changes"},
-      {"", "KDE", "null", "the desktop \"KDE\" is not one"},
+      {"", "LXQt", "null", "the desktop \"LXQt\" is not one"},
+      // Plasma has a backend of its own (connected at its first use).
+      {"", "KDE", "kde", ""},
+      {"kde", "GNOME", "kde", ""},
       {"", std::nullopt, "null", "XDG_CURRENT_DESKTOP is not set"},
       {"", "", "null", "XDG_CURRENT_DESKTOP is empty"},
       {"bogus", "GNOME", "null", "R931_POINTER_BACKEND=bogus names no backend"},
@@ -330,7 +333,7 @@ TEST_F(DesktopSchemas, EachDesktopWritesItsOwnSchemasKeys) {
       {"", "MATE", mate + kMate},
       {"", "mate", mate + kMate},
       {"", "XFCE", "name=null traces=1 touched="},
-      {"", "KDE", "name=null traces=1 touched="},
+      {"", "LXQt", "name=null traces=1 touched="},
       {"", std::nullopt, "name=null traces=1 touched="},
       // R931_POINTER_BACKEND overrides the desktop.
       {"gsettings", "XFCE", "name=gsettings" + gnomeLike + kGnome},
