@@ -66,7 +66,8 @@ fi
 #                           also through the cache)
 #   Xvfb xvfb-run xauth     without a display (xvfb-run runs xauth)
 #   gzip                    cmake/Packaging.cmake (the changelog and manual pages)
-run_programs=(cmake ninja c++ g++ pkg-config Xvfb xvfb-run xauth gzip)
+#   wayland-scanner         src/platform/focus (the wlroots protocol's code)
+run_programs=(cmake ninja c++ g++ pkg-config Xvfb xvfb-run xauth gzip wayland-scanner)
 # And besides the interpreter, what scripts/test.sh, tests/ and bench/ add:
 #   ctest clang clang++     scripts/test.sh, bench/app/run.sh (the sanitizer builds)
 #   xdotool xwininfo        tests/e2e/, bench/app/bench.py
@@ -75,12 +76,14 @@ run_programs=(cmake ninja c++ g++ pkg-config Xvfb xvfb-run xauth gzip)
 #                           follow the application in front)
 #   glib-compile-schemas    tests/platform/pointer/PointerBackendTest.cpp
 #   clang-format            scripts/test.sh (the layout check)
+#   sway swaymsg weston-simple-shm weston-flower   tests/platform/focus (the wlroots source
+#                           under a headless compositor)
 #   dbus-daemon             tests/ui/DBusNoticesTest.cpp (a private bus)
 #   cpack dpkg dpkg-deb     scripts/package.sh, tests/packaging/deb_test.py
 #   dpkg-shlibdeps file     cpack, for the package's Depends
 #   lintian desktop-file-validate appstreamcli   tests/packaging/deb_test.py
 test_programs=(ctest clang clang++ xdotool xwininfo xev xset openbox xprop xmessage xfontsel
-  glib-compile-schemas clang-format dbus-daemon cpack dpkg dpkg-deb dpkg-shlibdeps file lintian
+  glib-compile-schemas clang-format sway swaymsg weston-simple-shm weston-flower dbus-daemon cpack dpkg dpkg-deb dpkg-shlibdeps file lintian
   desktop-file-validate appstreamcli)
 programs=("${run_programs[@]}")
 [ "$list" = run ] || programs+=("${test_programs[@]}")

@@ -17,6 +17,8 @@ run_packages=(
   # Qt6OpenGLWidgets (pulled in by UiTools) needs Qt6OpenGL's CMake package
   libqt6opengl6-dev
   libudev-dev libglib2.0-dev
+  # the wlroots active-window source: libwayland-client and wayland-scanner
+  libwayland-dev libwayland-bin
   gzip  # cmake/Packaging.cmake compresses the changelog and manual pages
   # running: the Chinese texts need a font that has their characters
   fonts-wqy-microhei
@@ -30,6 +32,8 @@ test_packages=(
   # X tools and the end-to-end tests' interpreter
   xdotool x11-utils x11-xserver-utils python3
   openbox  # a window manager that sets the active window, for the end-to-end tests
+  # a headless wlroots compositor and Wayland clients, for the wlroots source's tests
+  sway weston
   clang-format  # the layout check of scripts/test.sh
   dbus-daemon  # a private bus for the desktop-notice tests
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile

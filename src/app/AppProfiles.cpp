@@ -90,6 +90,10 @@ void AppProfiles::recheck() {
   settle_.start(static_cast<int>(FocusFollower::kSettleMs));
 }
 
+QString AppProfiles::sourceName() const {
+  return watching_ && source_ ? QString::fromStdString(source_->name()) : QString();
+}
+
 void AppProfiles::beginEditing() {
   editing_ = true;
   Watch();

@@ -55,6 +55,9 @@ class AppProfiles final : public QObject {
   // Why nothing can be watched in this session; empty when it can.
   const QString& unavailable() const { return unavailable_; }
   bool watching() const { return watching_; }
+  // The source that watches ("X11", "wlroots"), for the user; empty while
+  // none does.
+  QString sourceName() const;
 
   // Stores new rules and watches or stops as they ask. A failed write keeps
   // the old rules in force and says why.

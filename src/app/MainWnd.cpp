@@ -79,7 +79,7 @@ CMainWnd::CMainWnd(MainWndServices services)
       *pageHost_, MacroPageServices{macros_, paths_.ProfileFolder(), *services_.keyboardGrab,
                                     *services_.macroDialogs, core_->link, *services_.fileDialogs,
                                     services_.clockMs});
-  if (!services_.activeWindow) services_.activeWindow = MakeX11ActiveWindowSource();
+  if (!services_.activeWindow) services_.activeWindow = MakeActiveWindowSource();
   appProfiles_ = std::make_unique<AppProfiles>(
       paths_.DataFolder() / kAppRulesFile, std::move(services_.activeWindow),
       AppProfiles::Window{

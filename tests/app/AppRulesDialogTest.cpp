@@ -73,7 +73,9 @@ class AppRulesDialogTest : public testing::SimulatedMouseWindowFixture {
   AppRulesDialogTest() : SimulatedMouseWindowFixture("apprules") {
     options.programFolder = R931_FACTORY_DIR;
     options.activeWindow = [this] {
-      return std::make_unique<testing::ScriptedActiveWindow>(&inFront, unavailable);
+      auto source = std::make_unique<testing::ScriptedActiveWindow>(&inFront, unavailable);
+      source->name_ = sourceName;
+      return source;
     };
   }
 
@@ -105,6 +107,7 @@ class AppRulesDialogTest : public testing::SimulatedMouseWindowFixture {
 
   ActiveWindowSource::Callback inFront;
   std::string unavailable;
+  std::string sourceName;
   QString title;
 };
 
@@ -216,6 +219,20 @@ TEST_F(AppRulesDialogTest, ASessionWithNothingToWatchSaysSoAndStillKeepsTheRules
     Click(dialog, names::kConfirmButton);
   });
   EXPECT_EQ(testing::ReadAll(rulesFile()), "[RULES]\nsteam=2\nXmessage=2\n");
+}
+
+TEST_F(AppRulesDialogTest, TheDialogNamesTheSourceThatWatches) {
+  sourceName = "wlroots";
+  Start("[RULES]\norg.freedesktop.weston.flower=2\n");
+  EXPECT_EQ(window->appProfiles().sourceName(), "wlroots");
+  Open([&](WindowBase& dialog) {
+    EXPECT_EQ(Said(dialog), Text("ui_rules_source").arg("wlroots"));
+    EXPECT_TRUE(dialog.find(kPick).isEnabled());
+    Click(dialog, names::kDialogCancelButton);
+  });
+  // A Wayland app id is matched as a class is, without case.
+  BringToFront("ORG.freedesktop.Weston.Flower");
+  ASSERT_TRUE(testing::WaitFor([&] { return window->profiles().SelectedIndex() == 1; }));
 }
 
 TEST_F(AppRulesDialogTest, AFailedSaveKeepsTheDialogAndTheRulesInForce) {

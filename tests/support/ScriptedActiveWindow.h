@@ -23,9 +23,11 @@ struct ScriptedActiveWindow final : ActiveWindowSource {
     return true;
   }
   void stop() override {}
+  std::string name() const override { return name_; }
 
   Callback* inFront_;
   std::string unavailable_;
+  std::string name_;
 };
 
 }  // namespace r931::testing

@@ -49,6 +49,8 @@ void AppRulesDialog::InitWindow() {
     Say(Text("ui_rules_unavailable"));
   } else if (!profiles_.problems().empty()) {
     Say(Text("ui_rules_damaged"));
+  } else if (!profiles_.sourceName().isEmpty()) {
+    Say(Text("ui_rules_source").arg(profiles_.sourceName()));
   }
 }
 

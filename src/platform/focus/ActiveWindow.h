@@ -1,19 +1,22 @@
 #pragma once
 
-// Which application is in front: the class of the desktop's active window,
-// reported each time it changes. A small interface, so that a Wayland
-// source can join the X11 one later and tests can bring their own.
+// Which application is in front: the application id of the desktop's
+// active window (a Wayland app id, or an X11 window's class), reported each
+// time it changes. One source per kind of desktop, chosen at run time;
+// tests bring their own.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace r931 {
 
 class ActiveWindowSource {
  public:
-  // Runs on the source's own thread: hand the class on, do no work there.
-  using Callback = std::function<void(const std::string& className)>;
+  // Runs on the source's own thread: hand the id on, do no work there.
+  // Empty when no window is in front.
+  using Callback = std::function<void(const std::string& applicationId)>;
 
   virtual ~ActiveWindowSource() = default;
 
@@ -22,11 +25,30 @@ class ActiveWindowSource {
   virtual bool start(Callback onChange, std::string* why) = 0;
   // Stops watching; no callback runs after it returns. Safe to call twice.
   virtual void stop() = 0;
+  // The source's name for the user ("X11", "wlroots"); after a start that
+  // succeeded, the one that watches.
+  virtual std::string name() const { return {}; }
 };
 
 // The X11 source: the root window's _NET_ACTIVE_WINDOW, watched through
 // PropertyNotify events (no polling), and the WM_CLASS class of the window
 // it names. `display` as for XOpenDisplay; empty: $DISPLAY.
 std::unique_ptr<ActiveWindowSource> MakeX11ActiveWindowSource(std::string display = {});
+
+// The wlroots source (sway, Hyprland, labwc, river, Wayfire): the
+// compositor's zwlr_foreign_toplevel_manager_v1 list, on a connection of its
+// own, and the app id of its activated toplevel. XWayland windows are on
+// the list too. `display` as for wl_display_connect; empty: $WAYLAND_DISPLAY.
+std::unique_ptr<ActiveWindowSource> MakeWlrootsActiveWindowSource(std::string display = {});
+
+// Tries each source in turn at start; the first that starts watches. Its
+// `why` names each one that could not, in order.
+std::unique_ptr<ActiveWindowSource> MakeFirstAvailableSource(
+    std::vector<std::unique_ptr<ActiveWindowSource>> sources);
+
+// The source for this session: on a Wayland session (WAYLAND_DISPLAY set)
+// the compositor's own list where it offers one, else the X11 display,
+// which shows XWayland's windows only; on an X11 session the X11 display.
+std::unique_ptr<ActiveWindowSource> MakeActiveWindowSource();
 
 }  // namespace r931

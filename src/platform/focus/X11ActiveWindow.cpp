@@ -55,6 +55,8 @@ class X11ActiveWindow final : public ActiveWindowSource {
     return true;
   }
 
+  std::string name() const override { return "X11"; }
+
   void stop() override {
     if (thread_.joinable()) {
       stopEvent_.signal();

@@ -1,0 +1,58 @@
+#include <cstdlib>
+#include <utility>
+
+#include "platform/focus/ActiveWindow.h"
+
+namespace r931 {
+namespace {
+
+class FirstAvailable final : public ActiveWindowSource {
+ public:
+  explicit FirstAvailable(std::vector<std::unique_ptr<ActiveWindowSource>> sources)
+      : sources_(std::move(sources)) {}
+  ~FirstAvailable() override { stop(); }
+
+  bool start(Callback onChange, std::string* why) override {
+    stop();
+    std::string reasons;
+    for (auto& source : sources_) {
+      std::string reason;
+      if (source->start(onChange, &reason)) {
+        started_ = source.get();
+        return true;
+      }
+      const std::string named = source->name().empty() ? reason : source->name() + ": " + reason;
+      reasons += reasons.empty() ? named : "; " + named;
+    }
+    if (why) *why = reasons;
+    return false;
+  }
+
+  void stop() override {
+    if (started_ != nullptr) started_->stop();
+    started_ = nullptr;
+  }
+
+  std::string name() const override { return started_ != nullptr ? started_->name() : ""; }
+
+ private:
+  std::vector<std::unique_ptr<ActiveWindowSource>> sources_;
+  ActiveWindowSource* started_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<ActiveWindowSource> MakeFirstAvailableSource(
+    std::vector<std::unique_ptr<ActiveWindowSource>> sources) {
+  return std::make_unique<FirstAvailable>(std::move(sources));
+}
+
+std::unique_ptr<ActiveWindowSource> MakeActiveWindowSource() {
+  std::vector<std::unique_ptr<ActiveWindowSource>> sources;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') sources.push_back(MakeWlrootsActiveWindowSource());
+  sources.push_back(MakeX11ActiveWindowSource());
+  return MakeFirstAvailableSource(std::move(sources));
+}
+
+}  // namespace r931

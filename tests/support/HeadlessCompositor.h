@@ -1,0 +1,171 @@
+#pragma once
+
+// A Wayland compositor of the test's own, headless, and clients on it. The
+// compositors refuse to run as root: as root the test runs them (and their
+// clients) as the unprivileged user "r931-wayland", made on first use, with
+// a runtime folder of their own; as anyone else, as that user.
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace r931::testing {
+
+inline constexpr const char* kCompositorUser = "r931-wayland";
+
+class HeadlessCompositor {
+ public:
+  enum class Kind { Sway, Weston };
+
+  explicit HeadlessCompositor(Kind kind) {
+    if (!PrepareUser()) return;
+    char pattern[] = "/tmp/r931-wayland-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    runtime_ = pattern;
+    if (uid_ != getuid() && chown(runtime_.c_str(), uid_, gid_) != 0) return;
+    chmod(runtime_.c_str(), 0700);
+    const std::string config = (runtime_ / "config").string();
+    std::ofstream(config) << "# headless, for the tests\n";
+    if (uid_ != getuid() && chown(config.c_str(), uid_, gid_) != 0) return;
+    if (kind == Kind::Sway) {
+      compositor_ = Spawn({"env", "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
+                           "WLR_RENDERER=pixman", "sway", "-c", config});
+    } else {
+      compositor_ = Spawn(
+          {"weston", "--backend=headless-backend.so", "--socket=wayland-r931", "--idle-time=0"});
+    }
+    // The socket appears once the compositor listens.
+    for (int i = 0; i < 200 && socket_.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(runtime_, error)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind("wayland-", 0) == 0 && entry.path().extension() != ".lock" &&
+            entry.is_socket())
+          socket_ = entry.path();
+      }
+    }
+  }
+
+  ~HeadlessCompositor() {
+    for (pid_t client : clients_) End(client);
+    End(compositor_);
+    std::error_code error;
+    if (!runtime_.empty()) std::filesystem::remove_all(runtime_, error);
+  }
+  HeadlessCompositor(const HeadlessCompositor&) = delete;
+  HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
+
+  // The compositor's socket (a full path, as wl_display_connect takes it);
+  // empty when it did not start.
+  const std::filesystem::path& socket() const { return socket_; }
+  const std::filesystem::path& runtimeFolder() const { return runtime_; }
+
+  // A client on the compositor; its pid, ended with the compositor.
+  pid_t client(const std::string& program) {
+    const pid_t pid = Spawn({"env", "WAYLAND_DISPLAY=" + socket_.filename().string(), program});
+    if (pid > 0) clients_.push_back(pid);
+    return pid;
+  }
+
+  void endClient(pid_t pid) {
+    End(pid);
+    std::erase(clients_, pid);
+  }
+
+  // swaymsg with `command`; true when it ran and said so.
+  bool swaymsg(const std::string& command) {
+    std::error_code error;
+    std::string ipc;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_, error))
+      if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) ipc = entry.path();
+    const pid_t pid = Spawn({"env", "SWAYSOCK=" + ipc, "swaymsg", command}, true);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  bool PrepareUser() {
+    if (getuid() != 0) {
+      uid_ = getuid();
+      gid_ = getgid();
+      return true;
+    }
+    if (getpwnam(kCompositorUser) == nullptr) {
+      const pid_t pid = SpawnAsIs({"useradd", "--system", "--no-create-home", "--shell",
+                                   "/usr/sbin/nologin", kCompositorUser});
+      int status = 0;
+      if (pid <= 0 || waitpid(pid, &status, 0) != pid) return false;
+    }
+    const passwd* user = getpwnam(kCompositorUser);
+    if (user == nullptr) return false;
+    uid_ = user->pw_uid;
+    gid_ = user->pw_gid;
+    return true;
+  }
+
+  static pid_t SpawnAsIs(const std::vector<std::string>& args, bool quiet = true) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // `args` as the compositor's user, with only the environment it needs:
+  // setpriv and env exec in place, so the pid is the program's own.
+  pid_t Spawn(const std::vector<std::string>& args, bool quiet = true) const {
+    std::vector<std::string> full;
+    if (uid_ != getuid())
+      full = {"setpriv", "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_),
+              "--clear-groups"};
+    full.insert(full.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=" + runtime_.string(),
+                             "XDG_RUNTIME_DIR=" + runtime_.string()});
+    const bool viaEnv = !args.empty() && args.front() == "env";
+    full.insert(full.end(), args.begin() + (viaEnv ? 1 : 0), args.end());
+    return SpawnAsIs(full, quiet);
+  }
+
+  static void End(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+  std::filesystem::path runtime_;
+  std::filesystem::path socket_;
+  pid_t compositor_ = -1;
+  std::vector<pid_t> clients_;
+};
+
+}  // namespace r931::testing
