@@ -51,7 +51,8 @@ void AppProfiles::Watch() {
       },
       &why);
   unavailable_ = watching_ ? QString() : QString::fromStdString(why);
-  if (!watching_) Trace("application profiles: " + why);
+  Trace("application profiles: " +
+        (watching_ ? "watching the application in front through " + source_->name() : why));
 }
 
 FileWriteResult AppProfiles::setRules(const AppRules& rules) {

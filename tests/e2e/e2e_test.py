@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from r931_session import (CONNECTION_TAIL, WAIT, Session, commands,  # noqa: E402
+from r931_session import (CONNECTION_TAIL, WAIT, Session, WaylandDesktop, commands,  # noqa: E402
                           wait_until)
 
 INFO = (3, 35)  # the device-info read
@@ -1054,6 +1054,32 @@ class E2E(unittest.TestCase):
         self.assert_not_switched(steps[-1][1])
         self.assertEqual(applied(), before)
         self.stop(proc)
+
+    def test_a_wayland_application_in_front_chooses_its_profile_under_sway(self):
+        # sway's own windows, seen through the compositor's toplevel list:
+        # each new window takes the focus; one without a rule brings the
+        # fallback back.
+        flower, clickdot = "org.freedesktop.weston.flower", "org.freedesktop.weston.wayland-clickdot"
+        folder = os.path.join(self.s.home, "Documents", "R931")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "app-profiles.ini"), "w") as f:
+            f.write("[RULES]\n%s=2\n%s=3\n[SETTINGS]\nFALLBACK=1\n" % (flower, clickdot))
+        sway = WaylandDesktop(self.s)
+        try:
+            self.mouse, proc = self.shown_program(LANG="C.UTF-8", WAYLAND_DISPLAY=sway.socket)
+            self.assertIn("watching the application in front through wlroots", self.s.trace(proc))
+            wait_until("profile 1 selected", lambda: self.selected_profile() == 0)
+            time.sleep(QUIET)
+            self.mouse.command("clear-log")
+            for client, index in (("weston-flower", 1), ("weston-clickdot", 2),
+                                  ("weston-eventdemo", 0)):
+                sway.start_client(client)
+                self.assert_switched_to(index)
+            sway.swaymsg("[app_id=%s] focus" % flower)
+            self.assert_switched_to(1)
+            self.stop(proc)
+        finally:
+            sway.close()
 
     def test_a_short_flip_through_an_application_switches_nothing(self):
         proc = self.following_desktop()

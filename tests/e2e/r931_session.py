@@ -243,6 +243,78 @@ class Desktop:
         self.session.xdotool(*args)
 
 
+class WaylandDesktop:
+    """A headless wlroots compositor (sway) of the session's own, with
+    Weston's demo clients on it. sway refuses to run as root: as root it runs
+    as the unprivileged user "r931-wayland" (made on first use), with its own
+    runtime folder, and so do its clients. The program stays on the
+    session's X server and watches the compositor through `socket`."""
+
+    USER = "r931-wayland"
+
+    def __init__(self, session):
+        self.session = session
+        self.runtime = tempfile.mkdtemp(prefix="r931-sway-")
+        self.ids = self._user()
+        if self.ids:
+            os.chown(self.runtime, *self.ids)
+        os.chmod(self.runtime, 0o700)
+        config = os.path.join(self.runtime, "config")
+        with open(config, "w") as f:
+            f.write("# headless, for the tests\n")
+        self._start(["WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                     "sway", "-c", config], "sway.txt")
+
+        def listening():
+            for name in os.listdir(self.runtime):
+                if name.startswith("wayland-") and not name.endswith(".lock"):
+                    return os.path.join(self.runtime, name)
+            return None
+        self.socket = wait_until("sway's socket", listening)
+
+    def _user(self):
+        """(uid, gid) to run as, or None to run as ourselves."""
+        if os.getuid() != 0:
+            return None
+        import pwd
+        try:
+            entry = pwd.getpwnam(self.USER)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                            "/usr/sbin/nologin", self.USER], check=True)
+            entry = pwd.getpwnam(self.USER)
+        return entry.pw_uid, entry.pw_gid
+
+    def _command(self, args):
+        prefix = []
+        if self.ids:
+            prefix = ["setpriv", "--reuid=%d" % self.ids[0], "--regid=%d" % self.ids[1],
+                      "--clear-groups"]
+        return prefix + ["env", "-i", "PATH=/usr/bin:/bin", "HOME=" + self.runtime,
+                         "XDG_RUNTIME_DIR=" + self.runtime] + args
+
+    def _start(self, args, log_name):
+        trace = open(os.path.join(self.session.root, log_name), "w+b")
+        proc = subprocess.Popen(self._command(args), stdout=subprocess.DEVNULL, stderr=trace)
+        proc.trace_file = trace
+        self.session.programs.append(proc)
+        return proc
+
+    def start_client(self, program):
+        """A Weston demo client; a new window takes the focus."""
+        return self._start(["WAYLAND_DISPLAY=" + os.path.basename(self.socket), program],
+                           "client-%d.txt" % len(self.session.programs))
+
+    def swaymsg(self, command):
+        ipc = [n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")]
+        subprocess.run(self._command(["SWAYSOCK=" + os.path.join(self.runtime, ipc[0]),
+                                      "swaymsg", command]),
+                       check=True, stdout=subprocess.DEVNULL)
+
+    def close(self):
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
 class Session:
     def __init__(self, bindir):
         self.bindir = bindir
