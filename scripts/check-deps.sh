@@ -76,14 +76,16 @@ run_programs=(cmake ninja c++ g++ pkg-config Xvfb xvfb-run xauth gzip wayland-sc
 #                           follow the application in front)
 #   glib-compile-schemas    tests/platform/pointer/PointerBackendTest.cpp
 #   clang-format            scripts/test.sh (the layout check)
-#   sway swaymsg weston-simple-shm weston-flower   tests/platform/focus (the wlroots source
-#                           under a headless compositor)
+#   sway swaymsg weston weston-flower weston-clickdot weston-eventdemo kwin_wayland
+#                           tests/platform/focus, tests/e2e (the Wayland sources
+#                           under headless compositors)
 #   dbus-daemon             tests/ui/DBusNoticesTest.cpp (a private bus)
 #   cpack dpkg dpkg-deb     scripts/package.sh, tests/packaging/deb_test.py
 #   dpkg-shlibdeps file     cpack, for the package's Depends
 #   lintian desktop-file-validate appstreamcli   tests/packaging/deb_test.py
 test_programs=(ctest clang clang++ xdotool xwininfo xev xset openbox xprop xmessage xfontsel
-  glib-compile-schemas clang-format sway swaymsg weston-simple-shm weston-flower dbus-daemon cpack dpkg dpkg-deb dpkg-shlibdeps file lintian
+  glib-compile-schemas clang-format sway swaymsg weston weston-flower weston-clickdot weston-eventdemo
+  kwin_wayland dbus-daemon cpack dpkg dpkg-deb dpkg-shlibdeps file lintian
   desktop-file-validate appstreamcli)
 programs=("${run_programs[@]}")
 [ "$list" = run ] || programs+=("${test_programs[@]}")

@@ -34,6 +34,7 @@ test_packages=(
   openbox  # a window manager that sets the active window, for the end-to-end tests
   # a headless wlroots compositor and Wayland clients, for the wlroots source's tests
   sway weston
+  kwin-wayland  # KWin, headless, for the KWin source's tests
   clang-format  # the layout check of scripts/test.sh
   dbus-daemon  # a private bus for the desktop-notice tests
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile

@@ -29,7 +29,7 @@ inline constexpr const char* kCompositorUser = "r931-wayland";
 
 class HeadlessCompositor {
  public:
-  enum class Kind { Sway, Weston };
+  enum class Kind { Sway, Weston, Kwin };
 
   explicit HeadlessCompositor(Kind kind) {
     if (!PrepareUser()) return;
@@ -44,9 +44,19 @@ class HeadlessCompositor {
     if (kind == Kind::Sway) {
       compositor_ = Spawn({"env", "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
                            "WLR_RENDERER=pixman", "sway", "-c", config});
-    } else {
+    } else if (kind == Kind::Weston) {
       compositor_ = Spawn(
           {"weston", "--backend=headless-backend.so", "--socket=wayland-r931", "--idle-time=0"});
+    } else if (StartBus()) {
+      // kwin_wayland carries file capabilities, which a container may
+      // refuse to execute: a copy has none.
+      const std::filesystem::path kwin = runtime_ / "kwin_wayland";
+      std::error_code error;
+      std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin, error);
+      if (uid_ != getuid() && chown(kwin.c_str(), uid_, gid_) != 0) return;
+      compositor_ =
+          Spawn({"env", "DBUS_SESSION_BUS_ADDRESS=" + busAddress_, kwin.string(), "--virtual",
+                 "--socket", "wayland-r931", "--width", "1024", "--height", "768"});
     }
     // The socket appears once the compositor listens.
     for (int i = 0; i < 200 && socket_.empty(); ++i) {
@@ -64,6 +74,7 @@ class HeadlessCompositor {
   ~HeadlessCompositor() {
     for (pid_t client : clients_) End(client);
     End(compositor_);
+    End(bus_);
     std::error_code error;
     if (!runtime_.empty()) std::filesystem::remove_all(runtime_, error);
   }
@@ -74,10 +85,13 @@ class HeadlessCompositor {
   // empty when it did not start.
   const std::filesystem::path& socket() const { return socket_; }
   const std::filesystem::path& runtimeFolder() const { return runtime_; }
+  // KWin's session bus; root may use it too.
+  const std::string& busAddress() const { return busAddress_; }
 
   // A client on the compositor; its pid, ended with the compositor.
   pid_t client(const std::string& program) {
-    const pid_t pid = Spawn({"env", "WAYLAND_DISPLAY=" + socket_.filename().string(), program});
+    const pid_t pid = Spawn({"env", "WAYLAND_DISPLAY=" + socket_.filename().string(),
+                             "DBUS_SESSION_BUS_ADDRESS=" + busAddress_, program});
     if (pid > 0) clients_.push_back(pid);
     return pid;
   }
@@ -100,6 +114,29 @@ class HeadlessCompositor {
   }
 
  private:
+  // A session bus of the compositor's user that the test (root) may use as
+  // well: a bus started by dbus-run-session admits its own user alone.
+  bool StartBus() {
+    const std::filesystem::path socket = runtime_ / "bus";
+    const std::string config = (runtime_ / "bus.conf").string();
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                             "Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:path="
+                          << socket.string()
+                          << "</listen><auth>EXTERNAL</auth>"
+                             "<policy context=\"default\"><allow user=\"*\"/>"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                             "</busconfig>\n";
+    bus_ = Spawn({"dbus-daemon", "--config-file=" + config, "--nofork"});
+    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (!std::filesystem::exists(socket)) return false;
+    busAddress_ = "unix:path=" + socket.string();
+    return true;
+  }
+
   bool PrepareUser() {
     if (getuid() != 0) {
       uid_ = getuid();
@@ -165,6 +202,8 @@ class HeadlessCompositor {
   std::filesystem::path runtime_;
   std::filesystem::path socket_;
   pid_t compositor_ = -1;
+  pid_t bus_ = -1;
+  std::string busAddress_;
   std::vector<pid_t> clients_;
 };
 

@@ -5,6 +5,7 @@
 // time it changes. One source per kind of desktop, chosen at run time;
 // tests bring their own.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,14 @@ std::unique_ptr<ActiveWindowSource> MakeX11ActiveWindowSource(std::string displa
 // own, and the app id of its activated toplevel. XWayland windows are on
 // the list too. `display` as for wl_display_connect; empty: $WAYLAND_DISPLAY.
 std::unique_ptr<ActiveWindowSource> MakeWlrootsActiveWindowSource(std::string display = {});
+
+// The KWin source (KDE Plasma 5.27 and 6): a KWin script, loaded through
+// org.kde.KWin's /Scripting, reports each activated window's resource
+// class (a Wayland window's app id) back on the session bus; unloaded at
+// stop. `busAddress` empty: the session bus. The script is written into
+// `scriptFolder` (the runtime folder), which KWin must be able to read.
+std::unique_ptr<ActiveWindowSource> MakeKwinActiveWindowSource(std::string busAddress,
+                                                               std::filesystem::path scriptFolder);
 
 // Tries each source in turn at start; the first that starts watches. Its
 // `why` names each one that could not, in order.

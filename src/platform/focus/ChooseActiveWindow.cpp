@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "platform/focus/ActiveWindow.h"
@@ -50,7 +51,15 @@ std::unique_ptr<ActiveWindowSource> MakeFirstAvailableSource(
 std::unique_ptr<ActiveWindowSource> MakeActiveWindowSource() {
   std::vector<std::unique_ptr<ActiveWindowSource>> sources;
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland != nullptr && *wayland != '\0') sources.push_back(MakeWlrootsActiveWindowSource());
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool plasma = desktop != nullptr && std::string_view(desktop).find("KDE") == 0;
+  // Plasma: KWin knows every window, also on X11, where it replaces the
+  // X11 source's guess from _NET_ACTIVE_WINDOW by KWin's own.
+  if (plasma && runtime != nullptr && *runtime == '/')
+    sources.push_back(MakeKwinActiveWindowSource({}, runtime));
+  if (wayland != nullptr && *wayland != '\0' && !plasma)
+    sources.push_back(MakeWlrootsActiveWindowSource());
   sources.push_back(MakeX11ActiveWindowSource());
   return MakeFirstAvailableSource(std::move(sources));
 }

@@ -4,58 +4,20 @@
 #include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "GioPrivateBus.h"
 #include "TempFolder.h"
 #include "platform/pointer/KdePointerBackend.h"
-
-extern char** environ;
 
 namespace r931 {
 namespace {
 
 using ::testing::UnorderedElementsAre;
-
-// dbus-daemon for this test alone.
-class PrivateBus {
- public:
-  PrivateBus() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--session"),
-                    const_cast<char*>("--nofork"), const_cast<char*>("--print-address=1"), nullptr};
-    if (posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char c = 0;
-    while (pid_ > 0 && read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
-    close(out[0]);
-  }
-  ~PrivateBus() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  PrivateBus(const PrivateBus&) = delete;
-  PrivateBus& operator=(const PrivateBus&) = delete;
-  const std::string& address() const { return address_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
 
 constexpr const char* kIntrospection = R"(<node>
   <interface name="org.kde.KWin.InputDeviceManager">
@@ -219,7 +181,7 @@ class FakeKwin {
 };
 
 TEST(KwinInputDevices, TheMiceAreSetLiveAndStoredTheTouchpadAndKeyboardLeftAlone) {
-  const PrivateBus bus;
+  const testing::GioPrivateBus bus;
   ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
   FakeKwin kwin(bus.address());
   ASSERT_TRUE(kwin.ready());
@@ -248,7 +210,7 @@ TEST(KwinInputDevices, TheMiceAreSetLiveAndStoredTheTouchpadAndKeyboardLeftAlone
 }
 
 TEST(KwinInputDevices, WithoutKwinNothingIsSetAndNothingHangs) {
-  const PrivateBus bus;
+  const testing::GioPrivateBus bus;
   ASSERT_FALSE(bus.address().empty());
   const testing::TempFolder home{"kwin-none"};
   KdePointerBackend backend(KdePointerBackend::Session::Wayland, home.path(),
