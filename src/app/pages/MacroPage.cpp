@@ -248,6 +248,8 @@ void MacroPage::OnChange(const SessionChange& change) {
       return ShowSteps(true);
     }
     case ChangeKind::MacroStepsChanged:
+      // A recording adds one step at a time to rows that may be thousands.
+      if (recording() && Steps().showAppended(services_.book.steps())) return;
       return ShowSteps(false);
     case ChangeKind::MacroPanelChanged:
       ShowPanel(panelOpen());
@@ -524,7 +526,11 @@ void MacroPage::StartRecording() {
     Say(kGrabRefusedText);
     return;
   }
-  if (!services_.book.startRecording().done()) services_.grab.stop(*this);
+  // Held back (a dialog open, say): the keys go back and the check clears.
+  if (!services_.book.startRecording().done()) {
+    services_.grab.stop(*this);
+    host_.find(Name(kRecordCheck)).setSelected(false);
+  }
 }
 
 void MacroPage::StopRecording() {

@@ -48,6 +48,17 @@ void MacroStepRows::show(const std::vector<MacroStep>& steps, bool panel) {
   if (selected >= 0 && selected < count()) list_.selectRow(selected, false);
 }
 
+bool MacroStepRows::showAppended(const std::vector<MacroStep>& steps) {
+  if (steps.empty() || count() != 2 * (static_cast<int>(steps.size()) - 1)) return false;
+  if (steps.size() >= 2) {
+    const MacroStep& before = steps[steps.size() - 2];
+    list_.row(count() - 2).setUserData(QString::fromStdString(before.record));
+    list_.row(count() - 1).label(1).setText(QString::number(before.action.delay()));
+  }
+  appendPair(steps.back());
+  return true;
+}
+
 void MacroStepRows::appendPair(const MacroStep& step) {
   const MacroAction& action = step.action;
   Control row = list_.appendRow(QLatin1String(names::kMacroActionRow), kRowHeight);

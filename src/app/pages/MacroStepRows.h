@@ -33,6 +33,10 @@ class MacroStepRows {
   // Every row drawn again from `steps`: paired, or one per step for the
   // panel. The selected row stays where it still is.
   void show(const std::vector<MacroStep>& steps, bool panel);
+  // The recorder's step drawn alone: the paired rows show every step of
+  // `steps` but its last, whose delay the step before has just taken.
+  // False, and nothing drawn, when the rows are not that.
+  bool showAppended(const std::vector<MacroStep>& steps);
 
  private:
   void appendPair(const MacroStep& step);
