@@ -178,6 +178,13 @@ OperationResult MacroBook::exportMacro(const std::filesystem::path& target) cons
 
 // ---- the steps -----------------------------------------------------------------
 
+// Steps without a macro to hold them would be lost at once.
+std::optional<OperationResult> MacroBook::refusedEdit() const {
+  if (auto refusal = refused(Operation::EditMacroSteps, true)) return refusal;
+  if (!list_.selected()) return OperationResult::Refused(Refusal::NothingSelected);
+  return std::nullopt;
+}
+
 OperationResult MacroBook::saveSteps() {
   return FromStore(Store().SaveSteps(list_, Records(steps_)));
 }
@@ -186,7 +193,7 @@ OperationResult MacroBook::saveSteps() {
 // repeated by the next save.
 OperationResult MacroBook::insert(std::optional<std::size_t> before,
                                   const std::vector<MacroAction>& pair) {
-  if (auto refusal = refused(Operation::EditMacroSteps, true)) return *refusal;
+  if (auto refusal = refusedEdit()) return *refusal;
   std::size_t at = before && *before < steps_.size() ? *before : steps_.size();
   for (const MacroAction& action : pair)
     steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(at++), MacroStep::Of(action));
@@ -209,7 +216,7 @@ OperationResult MacroBook::insertClick(std::optional<std::size_t> before, std::u
 }
 
 OperationResult MacroBook::setStepKey(std::size_t step, std::string_view keyName) {
-  if (auto refusal = refused(Operation::EditMacroSteps, true)) return *refusal;
+  if (auto refusal = refusedEdit()) return *refusal;
   if (step >= steps_.size()) return OperationResult::Refused(Refusal::NothingSelected);
   MacroAction action = steps_[step].action;
   if (const std::optional<KeyStepCodes> codes = MapKeyName(keyName, action.pressed != 0)) {
@@ -223,7 +230,7 @@ OperationResult MacroBook::setStepKey(std::size_t step, std::string_view keyName
 }
 
 OperationResult MacroBook::setDelay(std::size_t step, std::uint16_t ms) {
-  if (auto refusal = refused(Operation::EditMacroSteps, true)) return *refusal;
+  if (auto refusal = refusedEdit()) return *refusal;
   if (step >= steps_.size()) return OperationResult::Refused(Refusal::NothingSelected);
   MacroAction action = steps_[step].action;
   action.setDelay(ms);
@@ -238,7 +245,7 @@ OperationResult MacroBook::addDelay(std::size_t step, std::uint16_t ms) {
 }
 
 OperationResult MacroBook::deleteStep(std::size_t step) {
-  if (auto refusal = refused(Operation::EditMacroSteps, true)) return *refusal;
+  if (auto refusal = refusedEdit()) return *refusal;
   if (step >= steps_.size()) return OperationResult::Refused(Refusal::NothingSelected);
   steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(step));
   notify(ChangeKind::MacroStepsChanged);

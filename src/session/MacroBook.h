@@ -126,6 +126,7 @@ class MacroBook {
   MacroStore Store() const;
   void notify(ChangeKind kind) const;
   std::optional<OperationResult> refused(Operation operation, bool panelBlocks) const;
+  std::optional<OperationResult> refusedEdit() const;
   void loadSelectedSteps();
   // Writes the main editor's steps to the selected macro's file.
   OperationResult saveSteps();

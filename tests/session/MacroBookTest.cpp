@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ struct OperationRow {
   Kinds changes;
   std::function<void(MacroBookTest&)> check;  // what else the row leaves
 };
+void PrintTo(const OperationRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class MacroOperationTest : public MacroBookTest,
                            public ::testing::WithParamInterface<OperationRow> {};
@@ -360,6 +364,14 @@ INSTANTIATE_TEST_SUITE_P(
                      kBoth,
                      {},
                      [](T& t) { EXPECT_EQ(t.Stored("one"), kOne); }},
+        OperationRow{"EditWithNoMacroChosen",
+                     [](T& t) { t.book.select(std::nullopt); },
+                     [](T& t) { return t.book.insertKey(std::nullopt, "keyboard_key_B"); },
+                     ResultKind::Refused,
+                     Refusal::NothingSelected,
+                     kBoth,
+                     {},
+                     [](T& t) { EXPECT_TRUE(t.book.steps().empty()); }},
         OperationRow{"EditWhileThePanelIsOpen",
                      [](T& t) { t.book.openPanel(); },
                      [](T& t) { return t.book.deleteStep(0); },
@@ -508,6 +520,9 @@ struct PanelRow {
   bool openAfter;
   Kinds changes;  // from the edit on
 };
+void PrintTo(const PanelRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class MacroPanelTest : public MacroBookTest, public ::testing::WithParamInterface<PanelRow> {};
 
@@ -608,6 +623,9 @@ struct RecordingRow {
   std::vector<KeyAt> keys;
   Records stored;
 };
+void PrintTo(const RecordingRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class MacroRecordingTest : public MacroBookTest,
                            public ::testing::WithParamInterface<RecordingRow> {};
