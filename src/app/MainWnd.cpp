@@ -20,8 +20,8 @@
 #include "app/pages/PointerPage.h"
 #include "base/Trace.h"
 #include "device/MouseIdentity.h"
-#include "macros/MacroStore.h"
 #include "profiles/LanguageSettings.h"
+#include "session/MacroBook.h"
 #include "ui/FileDialogs.h"
 #include "ui/QtKeyboardGrab.h"
 #include "ui/Skin.h"
@@ -57,8 +57,10 @@ CMainWnd::CMainWnd(MainWndServices services)
   if (!services_.deviceLockPath.empty())
     core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
+  macroBook_ = std::make_unique<MacroBook>(paths_.ProfileFolder(), *pageHost_,
+                                           [this] { return services_.clockMs(); });
   buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
-  functionPage_ = std::make_unique<FunctionPage>(*pageHost_, macros_);
+  functionPage_ = std::make_unique<FunctionPage>(*pageHost_, macroBook_->list());
   buttonsPage_->SetButtonChosen([this](int button) { functionPage_->ShowButton(button); });
   dpiPage_ = std::make_unique<DpiPage>(*pageHost_);
   lightingPage_ = std::make_unique<LightingPage>(*pageHost_);
@@ -76,9 +78,8 @@ CMainWnd::CMainWnd(MainWndServices services)
   if (!services_.macroDialogs)
     services_.macroDialogs = MakeWindowMacroDialogs(*this, *services_.keyboardGrab);
   macroPage_ = std::make_unique<MacroPage>(
-      *pageHost_, MacroPageServices{macros_, paths_.ProfileFolder(), *services_.keyboardGrab,
-                                    *services_.macroDialogs, core_->link, *services_.fileDialogs,
-                                    services_.clockMs});
+      *pageHost_, MacroPageServices{*macroBook_, *services_.keyboardGrab, *services_.macroDialogs,
+                                    *services_.fileDialogs});
   if (!services_.activeWindow) services_.activeWindow = MakeActiveWindowSource();
   appProfiles_ = std::make_unique<AppProfiles>(
       paths_.DataFolder() / kAppRulesFile, std::move(services_.activeWindow),
@@ -182,11 +183,11 @@ void CMainWnd::ShowBuiltPages() {
   if (Control palette = findBuilt(QLatin1String(names::kLightPalette))) {
     palette.setSelectedColor(QColor::fromRgba(kPaletteColour));
   }
-  if (macrosLoaded_ && findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
+  if (macroBook_->loaded() && findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
   if (Control notice = findBuilt(QLatin1String(names::kDpiNoticeCheck)))
     notice.setSelected(stageNotice_->enabled());
   if (findBuilt(QLatin1String(names::kFunctionKeyEdit))) functionPage_->AttachKeyCapture();
-  if (macrosLoaded_ && findBuilt(QLatin1String(names::kFunctionMacroList)))
+  if (macroBook_->loaded() && findBuilt(QLatin1String(names::kFunctionMacroList)))
     functionPage_->ShowMacroNames();
 }
 
@@ -194,13 +195,13 @@ void CMainWnd::OnPageBuilt(QWidget*) {
   ShowBuiltPages();
 }
 
+// Pages not built yet show the names when they are.
 void CMainWnd::FillMacroNameList() {
-  const MacroNamesResult loaded = MacroStore(paths_.ProfileFolder()).LoadNames();
-  macros_ = loaded.list;
-  macrosLoaded_ = true;
-  // Pages not built yet show the names when they are.
-  if (findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
-  if (findBuilt(QLatin1String(names::kFunctionMacroList))) functionPage_->ShowMacroNames();
+  macroBook_->load();
+}
+
+const MacroList& CMainWnd::macros() const {
+  return macroBook_->list();
 }
 
 void CMainWnd::ShowMacroNames() {

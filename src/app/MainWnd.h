@@ -25,7 +25,6 @@
 #include "app/DeviceCore.h"
 #include "device/DeviceSync.h"
 #include "device/WorkerEvents.h"
-#include "macros/MacroList.h"
 #include "platform/focus/ActiveWindow.h"
 #include "platform/instance/ControlLine.h"
 #include "platform/keyboard/KeyboardGrab.h"
@@ -51,6 +50,8 @@ class DesktopNotices;
 class FunctionPage;
 class FileDialogs;
 class LightingPage;
+class MacroBook;
+class MacroList;
 class MacroDialogs;
 class MacroPage;
 class MainWndPageHost;
@@ -115,7 +116,8 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   PointerApplier& pointerApplier() { return pointerApplier_; }
   const DataPaths& paths() const { return paths_; }
   ProfileStore& profiles() { return profiles_; }
-  MacroList& macros() { return macros_; }
+  const MacroList& macros() const;
+  MacroBook& macroBook() { return *macroBook_; }
 
   // The settings refresh: the whole mode state and the button labels on
   // screen.
@@ -212,8 +214,6 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   std::shared_ptr<DeviceCore> core_;
   DataPaths paths_;
   ProfileStore profiles_;
-  MacroList macros_;
-  bool macrosLoaded_ = false;  // by FillMacroNameList
   DeviceSync sync_;
   PointerApplier pointerApplier_;
   // The workers' way to the window (WorkerEvents): timers and messages
@@ -223,6 +223,7 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
 
   friend class MainWndPageHost;  // the pages' way to the window
   std::unique_ptr<MainWndPageHost> pageHost_;
+  std::unique_ptr<MacroBook> macroBook_;
   std::unique_ptr<ButtonsPage> buttonsPage_;
   std::unique_ptr<FunctionPage> functionPage_;
   std::unique_ptr<DpiPage> dpiPage_;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "app/ControlNames.h"
 #include "app/MainWnd.h"
 #include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
@@ -9,6 +10,7 @@
 #include "app/pages/LightingPage.h"
 #include "app/pages/MacroPage.h"
 #include "base/Trace.h"
+#include "macros/MacroBlob.h"
 #include "macros/StoredMacroNames.h"
 
 namespace r931 {
@@ -89,9 +91,10 @@ MacroDialogs* MainWndPageHost::macroDialogs() {
 
 bool MainWndPageHost::downloadMacros() {
   window_.SendMessage(message::kShowProgress);
-  const bool sent = window_.macroPage_->DownloadMacros();
+  const OperationResult sent = window_.macroBook_->download();
   window_.SendMessage(message::kHideProgressLater);
-  return sent;
+  MacroPage::SayDownloadResult(*this, sent);
+  return sent.done();
 }
 
 void MainWndPageHost::refreshButtonLabels(std::size_t block) {
@@ -106,8 +109,33 @@ void MainWndPageHost::setEditedKey(const KeyFunctionEntry& entry) {
   window_.buttonsPage_->SetEditedKey(entry);
 }
 
-void MainWndPageHost::macroNamesChanged() {
-  window_.functionPage_->ShowMacroNames();
+// Nothing changes behind an open dialog.
+Refusal MainWndPageHost::mayRunMacros(Operation operation) const {
+  return MayRun(operation, FrontEndState{window_.OpenModals() > 0}, false, false);
+}
+
+// As read when the mouse was found.
+std::uint32_t MainWndPageHost::macroCapacityBytes() {
+  return MacroCapacityBytes(regions().deviceInfo);
+}
+
+DeviceLink* MainWndPageHost::macroLink() {
+  return &window_.link();
+}
+
+// An edit like any other: the next apply sends it.
+void MainWndPageHost::buttonTablesEdited() {
+  setUnsavedChanges();
+  refreshButtonLabels(regions().modeState.slotIndex());
+}
+
+// Pages not built yet show the macros when they are.
+void MainWndPageHost::macroChanged(const SessionChange& change) {
+  if (change.kind == ChangeKind::MacroListChanged &&
+      window_.findBuilt(QLatin1String(names::kFunctionMacroList)))
+    window_.functionPage_->ShowMacroNames();
+  if (window_.macroPage_ && window_.findBuilt(QLatin1String(names::kMacroNameList)))
+    window_.macroPage_->OnChange(change);
 }
 
 }  // namespace r931

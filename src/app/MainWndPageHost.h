@@ -3,14 +3,16 @@
 #include <memory>
 
 #include "app/pages/PageHost.h"
+#include "session/MacroBook.h"
 
 namespace r931 {
 
 class CMainWnd;
 
 // The main window seen as a page's host: the one place where the pages'
-// requests meet the window.
-class MainWndPageHost final : public PageHost {
+// requests meet the window. It is the macro book's host as well: the
+// window's mouse and regions, and the book's changes to the pages.
+class MainWndPageHost final : public PageHost, public MacroBookHost {
  public:
   explicit MainWndPageHost(CMainWnd& window);
   ~MainWndPageHost() override;
@@ -33,7 +35,13 @@ class MainWndPageHost final : public PageHost {
   void refreshButtonLabels(std::size_t block) override;
   KeyFunctionEntry editedKey() const override;
   void setEditedKey(const KeyFunctionEntry& entry) override;
-  void macroNamesChanged() override;
+
+  Refusal mayRunMacros(Operation operation) const override;
+  DeviceLink* macroLink() override;
+  DeviceRegions& macroRegions() override { return regions(); }
+  std::uint32_t macroCapacityBytes() override;
+  void buttonTablesEdited() override;
+  void macroChanged(const SessionChange& change) override;
 
  private:
   CMainWnd& window_;

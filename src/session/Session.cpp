@@ -1,7 +1,9 @@
 #include "session/Session.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "macros/MacroBlob.h"
 #include "profiles/ProfileTransfer.h"
 
 namespace r931 {
@@ -42,7 +44,8 @@ Session::Session(ProfileStore store, std::unique_ptr<PointerBackend> pointer,
     : store_(std::move(store)),
       pointer_(std::move(pointer)),
       applier_(*pointer_),
-      observer_(std::move(observer)) {}
+      observer_(std::move(observer)),
+      macros_(store_.ListPath().parent_path(), static_cast<MacroBookHost&>(*this)) {}
 
 Session::~Session() {
   applier_.wait();
@@ -50,6 +53,7 @@ Session::~Session() {
 
 void Session::attach(DeviceLink& link) {
   sync_.emplace(link, regions_, static_cast<SyncHost&>(*this));
+  link_ = &link;
 }
 
 Refusal Session::mayRun(Operation operation) const {
@@ -163,6 +167,19 @@ void Session::refreshSettingsControls() {
 }
 
 void Session::refreshButtonControls() {
+  notify({ChangeKind::ButtonsReloaded, -1, 0});
+}
+
+// Nothing else asks the mouse for its description: the first download does.
+std::uint32_t Session::macroCapacityBytes() {
+  const DeviceInfo& info = regions_.deviceInfo;
+  const bool neverRead = std::all_of(info.begin(), info.end(), [](auto byte) { return byte == 0; });
+  if (neverRead && link_) link_->ReadDeviceInfo(regions_.deviceInfo);
+  return MacroCapacityBytes(regions_.deviceInfo);
+}
+
+void Session::buttonTablesEdited() {
+  if (sync_) sync_->unsavedChanges = true;
   notify({ChangeKind::ButtonsReloaded, -1, 0});
 }
 

@@ -16,6 +16,7 @@
 #include "device/DeviceSync.h"
 #include "platform/pointer/PointerApplier.h"
 #include "profiles/ProfileStore.h"
+#include "session/MacroBook.h"
 #include "session/SessionRules.h"
 
 namespace r931 {
@@ -31,7 +32,7 @@ struct StepReports {
 // "profile N: <what is wrong with its file>" for a load that was refused.
 std::string ProfileProblem(int index, const ProfileLoad& load);
 
-class Session final : private SyncHost {
+class Session final : private SyncHost, private MacroBookHost {
  public:
   Session(ProfileStore store, std::unique_ptr<PointerBackend> pointer,
           ChangeObserver observer = {});
@@ -61,6 +62,10 @@ class Session final : private SyncHost {
   const ProfileStore& store() const { return store_; }
   bool unsavedEdits() const { return sync_ && sync_->unsavedChanges; }
 
+  // The macros kept beside the profiles; their changes go to the observer.
+  MacroBook& macros() { return macros_; }
+  const MacroBook& macros() const { return macros_; }
+
  private:
   class Running;
 
@@ -78,6 +83,14 @@ class Session final : private SyncHost {
   void refreshButtonControls() override;
   void activeStageChanged(int stage) override;
 
+  // MacroBookHost: the rule, the mouse and the button tables.
+  Refusal mayRunMacros(Operation operation) const override { return mayRun(operation); }
+  DeviceLink* macroLink() override { return sync_ ? link_ : nullptr; }
+  DeviceRegions& macroRegions() override { return regions_; }
+  std::uint32_t macroCapacityBytes() override;
+  void buttonTablesEdited() override;
+  void macroChanged(const SessionChange& change) override { notify(change); }
+
   ProfileStore store_;
   std::unique_ptr<PointerBackend> pointer_;
   PointerApplier applier_;
@@ -90,6 +103,8 @@ class Session final : private SyncHost {
   // The window's wheel slider shows the stored lines, which a save writes
   // back in place of 255 when the wheel scrolls one page.
   int scrollSliderPosition_ = 0;
+  DeviceLink* link_ = nullptr;
+  MacroBook macros_;
 };
 
 }  // namespace r931

@@ -4,21 +4,26 @@
 
 namespace r931 {
 
+bool IsMacroOperation(Operation operation) {
+  return operation >= Operation::NewMacro && operation <= Operation::ReleaseMacroBindings;
+}
+
 Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedEdits,
                bool operationRunning) {
   if (operationRunning) return Refusal::OperationRunning;
   if (frontEnd.dialogOpen) return Refusal::DialogOpen;
-  if (unsavedEdits && operation != Operation::ExportProfile) return Refusal::UnsavedEdits;
+  if (unsavedEdits && operation != Operation::ExportProfile && !IsMacroOperation(operation))
+    return Refusal::UnsavedEdits;
   return Refusal::None;
 }
 
 OperationResult OperationResult::Refused(Refusal refusal, std::string reason) {
   if (reason.empty()) reason = RefusalText(refusal);
-  return {ResultKind::Refused, refusal, std::move(reason)};
+  return {ResultKind::Refused, refusal, std::move(reason), 0};
 }
 
 OperationResult OperationResult::Failed(std::string reason) {
-  return {ResultKind::Failed, Refusal::None, std::move(reason)};
+  return {ResultKind::Failed, Refusal::None, std::move(reason), 0};
 }
 
 std::string RefusalText(Refusal refusal) {
@@ -35,6 +40,22 @@ std::string RefusalText(Refusal refusal) {
       return "no profile loaded";
     case Refusal::BadInput:
       return "not usable";
+    case Refusal::PanelOpen:
+      return "busy: the macro edit panel is open";
+    case Refusal::NothingSelected:
+      return "no macro or step selected";
+    case Refusal::LimitReached:
+      return "the mouse takes no more macros";
+    case Refusal::NameInUse:
+      return "another macro has this name";
+    case Refusal::UnusableName:
+      return "the name cannot be a file name";
+    case Refusal::Unreadable:
+      return "a file cannot be read";
+    case Refusal::TooLarge:
+      return "too large";
+    case Refusal::RefusedTarget:
+      return "the place is no regular file";
     case Refusal::None:
       break;
   }

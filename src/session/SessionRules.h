@@ -14,6 +14,17 @@ enum class Operation {
   SetStage,       // the active DPI stage, sent at once and saved
   ImportProfile,  // a file over the selected profile, then sent
   ExportProfile,  // the selected profile's file to another place
+  // The macros: each writes the macro files, or sends (the download), or
+  // edits the button tables (the release).
+  NewMacro,
+  DeleteMacro,
+  RenameMacro,
+  ImportMacro,
+  ExportMacro,  // the selected macro's file to another place
+  EditMacroSteps,
+  RecordMacro,
+  DownloadMacros,
+  ReleaseMacroBindings,
 };
 
 // What the front end knows and the session cannot see.
@@ -29,10 +40,21 @@ enum class Refusal {
   NoMouse,
   NoProfileLoaded,  // the regions are zeros: nothing of them may be sent
   BadInput,         // the operation's argument (a file to import, a number)
+  PanelOpen,        // the macro edit panel holds the selected macro's steps
+  NothingSelected,  // the operation works on the selected macro or step
+  LimitReached,     // the mouse takes no more macros
+  NameInUse,        // another macro has the name (compared without case)
+  UnusableName,     // the name cannot be a file name
+  Unreadable,       // a file exists but cannot be read
+  TooLarge,         // a file to import, or the macros for the mouse's memory
+  RefusedTarget,    // an export's place is no regular file
 };
 
+bool IsMacroOperation(Operation operation);
+
 // Whether `operation` may run now. An export writes the stored file, not
-// the edits, so unsaved edits do not hold it back.
+// the edits, so unsaved edits do not hold it back; nor do they hold back
+// the macros, which keep files of their own.
 Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedEdits,
                bool operationRunning);
 
@@ -43,6 +65,7 @@ struct OperationResult {
   ResultKind kind = ResultKind::Done;
   Refusal refusal = Refusal::None;  // when Refused
   std::string reason;               // one line: why refused, or what failed and why
+  int count = 0;                    // a number the front end's text takes, where one has
 
   bool done() const { return kind == ResultKind::Done; }
 
@@ -60,6 +83,11 @@ enum class ChangeKind {
   StageChanged,         // the active stage is now `stage`, set by an operation
   StageChangedByMouse,  // the mouse's own DPI button moved it to `stage`
   ProfileFileWritten,   // profile `profile`'s file was replaced (an import)
+  MacroListChanged,     // a macro listed, removed or renamed, or the list loaded
+  MacroSelected,        // another macro (or none) chosen: its steps are shown
+  MacroStepsChanged,    // the selected macro's steps, or the panel's copy, changed
+  MacroPanelChanged,    // the edit panel opened or closed
+  RecordingChanged,     // the recorder started or stopped
 };
 
 struct SessionChange {

@@ -460,7 +460,7 @@ TEST_F(MacroPageTest, ThePanelSavesOnlyASelectedMacro) {
   EXPECT_EQ(window.macros().names(), std::vector<std::string>{"one"});
 
   page.EnterPanel();
-  window.macros().select(std::nullopt);
+  window.macroBook().select(std::nullopt);
   const std::string index = ReadAll(folder() / "msMacro.ini");
   const std::string one = ReadAll(folder() / "one.mac");
   page.OnPanelCommand(QStringLiteral("ms_macro_btn_save"));

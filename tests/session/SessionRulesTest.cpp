@@ -26,18 +26,27 @@ constexpr Operation kExport = Operation::ExportProfile;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MayRunTest,
-    ::testing::Values(MayRunRow{kSwitch, false, false, false, Refusal::None},
-                      MayRunRow{Operation::LoadProfile, false, true, false, Refusal::UnsavedEdits},
-                      MayRunRow{kSwitch, false, true, false, Refusal::UnsavedEdits},
-                      MayRunRow{Operation::SetStage, false, true, false, Refusal::UnsavedEdits},
-                      MayRunRow{Operation::ImportProfile, false, true, false,
-                                Refusal::UnsavedEdits},
-                      // The stored file goes out, not the edits.
-                      MayRunRow{kExport, false, true, false, Refusal::None},
-                      MayRunRow{kExport, true, false, false, Refusal::DialogOpen},
-                      MayRunRow{kSwitch, true, true, false, Refusal::DialogOpen},
-                      MayRunRow{kExport, false, false, true, Refusal::OperationRunning},
-                      MayRunRow{kSwitch, true, true, true, Refusal::OperationRunning}));
+    ::testing::Values(
+        MayRunRow{kSwitch, false, false, false, Refusal::None},
+        MayRunRow{Operation::LoadProfile, false, true, false, Refusal::UnsavedEdits},
+        MayRunRow{kSwitch, false, true, false, Refusal::UnsavedEdits},
+        MayRunRow{Operation::SetStage, false, true, false, Refusal::UnsavedEdits},
+        MayRunRow{Operation::ImportProfile, false, true, false, Refusal::UnsavedEdits},
+        // The stored file goes out, not the edits.
+        MayRunRow{kExport, false, true, false, Refusal::None},
+        MayRunRow{kExport, true, false, false, Refusal::DialogOpen},
+        MayRunRow{kSwitch, true, true, false, Refusal::DialogOpen},
+        MayRunRow{kExport, false, false, true, Refusal::OperationRunning},
+        MayRunRow{kSwitch, true, true, true, Refusal::OperationRunning},
+        // The macros keep files of their own: settings edits do not hold
+        // them back, a dialog or a running operation does.
+        MayRunRow{Operation::NewMacro, false, true, false, Refusal::None},
+        MayRunRow{Operation::EditMacroSteps, false, true, false, Refusal::None},
+        MayRunRow{Operation::DownloadMacros, false, true, false, Refusal::None},
+        MayRunRow{Operation::ReleaseMacroBindings, false, true, false, Refusal::None},
+        MayRunRow{Operation::ImportMacro, true, false, false, Refusal::DialogOpen},
+        MayRunRow{Operation::RecordMacro, true, false, false, Refusal::DialogOpen},
+        MayRunRow{Operation::DownloadMacros, false, false, true, Refusal::OperationRunning}));
 
 TEST(OperationResultTest, ARefusalWithoutAReasonGetsItsOwnLine) {
   const OperationResult refused = OperationResult::Refused(Refusal::DialogOpen);

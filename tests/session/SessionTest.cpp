@@ -369,5 +369,33 @@ TEST_F(SessionTest, AnOperationIsRefusedWhileAnotherRuns) {
   EXPECT_EQ(outer.mayRun(Operation::SwitchProfile), Refusal::None);
 }
 
+// The session's macros: their changes reach its one observer, its rule
+// holds them back behind a dialog, and a download asks the attached mouse
+// how much it holds before it sends.
+TEST_F(SessionTest, TheMacrosGoThroughTheSessionsRuleAndObserver) {
+  WriteAll(home / "profiles" / "msMacro.ini", "[MACROCOUNT]\ncount=1\n[MACRONAME]\n0=one\n");
+  WriteAll(home / "profiles" / "one.mac",
+           "[MACROACTIONCOUNT]\ncount=1\n[MACROACTION]\n0=0,0,138,4,1,keyboard_key_A\n");
+  MacroBook& macros = session->macros();
+  macros.load();
+  EXPECT_EQ(changes, (std::vector<Change>{{ChangeKind::MacroListChanged, -1, 0}}));
+  session->setFrontEnd({.dialogOpen = true});
+  EXPECT_EQ(macros.newMacro().refusal, Refusal::DialogOpen);
+  EXPECT_EQ(macros.download().refusal, Refusal::DialogOpen);
+  session->setFrontEnd({});
+  EXPECT_EQ(macros.list().size(), 1u);
+  EXPECT_TRUE(ConfigReports().empty());
+
+  ASSERT_TRUE(macros.download().done());
+  const std::vector<std::uint8_t> image = {0xAA, 0x55, 26, 0,  1, 0, 0, 0, 0, 0, 0, 0,   0,
+                                           0,    0,    0,  18, 0, 1, 0, 0, 0, 0, 0, 138, 4};
+  const std::vector<std::uint8_t> memory = mouse.firmware().macroMemory();
+  EXPECT_EQ(std::vector<std::uint8_t>(memory.begin(), memory.begin() + 26), image);
+
+  Session unattached(Store(), std::make_unique<NullPointerBackend>());
+  unattached.macros().load();
+  EXPECT_EQ(unattached.macros().download().refusal, Refusal::NoMouse);
+}
+
 }  // namespace
 }  // namespace r931

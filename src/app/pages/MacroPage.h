@@ -1,41 +1,30 @@
 #pragma once
 
-// The macro page: the name list (one row per stored macro), the selected
-// macro's steps in the paired layout, their editor and the recorder. Every
-// change of the steps is written to the macro's file at once, except a
-// recording's, which is written when it stops (or before anything would
-// lose it: another macro chosen, the window closing or hidden).
+// The macro page: a view over the macro book. It shows the name list (one
+// row per stored macro), the selected macro's steps in the paired layout
+// or the edit panel's single rows, turns clicks, menus and keys into the
+// book's operations, says what they refused or failed, and draws again
+// from the book's change notifications.
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "app/pages/MacroDialogs.h"
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
-#include "macros/MacroList.h"
 #include "platform/keyboard/KeyboardGrab.h"
-#include "settings/DeviceRegions.h"
+#include "session/MacroBook.h"
 
 namespace r931 {
 
-class DeviceLink;
 class FileDialogs;
 class MacroStepRows;
-struct MacroStoreResult;
 
 struct MacroPageServices {
-  MacroList& macros;
-  std::filesystem::path profileFolder;
+  MacroBook& book;
   KeyboardGrab& grab;
   MacroDialogs& dialogs;
-  DeviceLink& link;
   FileDialogs& files;
-  // Milliseconds of a monotonic clock; wraps as a 32-bit tick count does.
-  std::function<std::uint32_t()> nowMs;
 };
 
 class MacroPage final : public Page, private KeyboardGrabOwner {
@@ -49,17 +38,17 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   void AddRoutes(RouteTable& table) override;
   // The entries of the insert, name and step menus; false for others.
   bool OnMenuCommand(const QString& entry);
+  // What the book changed, drawn again.
+  void OnChange(const SessionChange& change);
 
-  // Shows the macros' names, the selected one chosen (its steps loaded).
+  // Shows the macros' names, the selected one chosen (its steps shown).
   void ShowNames();
 
-  bool recording() const { return recording_; }
+  bool recording() const { return services_.book.recording(); }
   // Ends a recording as its stop does (the window closes or hides).
   void StopRecording();
 
   // The operations, as the page's controls and menus start them.
-  void LoadSelectedMacro();
-  bool SaveSelectedMacro();
   std::optional<std::size_t> NewMacro();
   void DeleteMacro();
   void RenameMacro();
@@ -75,45 +64,39 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   // kept until its save or cancel.
   void EnterPanel();
   void OnPanelCommand(const QString& button);
-  bool panelOpen() const { return panelOpen_; }
-  // Sends every stored macro as one image; false when nothing was sent
-  // (too large for the mouse's memory, or a store that cannot be read) or
-  // the mouse did not take all of it (gone in the middle, say).
+  bool panelOpen() const { return services_.book.panelOpen(); }
+  // Sends every stored macro as one image (through the host, which shows
+  // the progress); false when nothing was sent or the mouse did not take
+  // all of it.
   bool DownloadMacros();
   // Takes the selected macro out of every button table (asked first).
   void ReleaseMacroBindings();
 
+  // Says why a download sent nothing or failed; nothing when it was done.
+  static void SayDownloadResult(PageHost& host, const OperationResult& result);
+
  private:
   void keyEvent(const KeyEvent& event) override;
   void grabLost() override;
-  void RecordKeyEvent(const KeyEvent& event);
   void StartRecording();
   void ShowRecording(bool on);
-  void SaveRecorded();
+  void ShowPanel(bool open);
+  void ShowSteps(bool selectFirst);
+  void SayStepsResult(const OperationResult& result);
   void OnMacroChosen();
   void OpenListMenu(const Notification& n);
-  void ShowNewMacro(const std::string& name, std::size_t index);
   void SayLimit();
   void Say(const char* textKey);
-  // The text keys a refusal of the store is told with, where the
-  // operation has words of its own.
+  // The text keys a refusal is told with, where the operation has words of
+  // its own.
   struct RefusalTexts;
-  // Traces the store's refusal and tells the user what happened.
-  void SayRefused(const MacroStoreResult& result, const RefusalTexts& texts);
+  // Traces the refusal or failure and tells the user what happened.
+  void SayRefused(const OperationResult& result, const RefusalTexts& texts);
   MacroStepRows Steps() const;
   Control NameList() const;
 
   PageHost& host_;
   MacroPageServices services_;
-  void LeavePanel();
-  void MovePanelRow(int from, int to);
-
-  bool panelOpen_ = false;
-  bool recording_ = false;
-  bool recordedUnsaved_ = false;
-  std::uint32_t lastEventMs_ = 0;
-  // Survives recordings: a key held across a stop loses its next press.
-  unsigned lastPressedKey_ = 0;
 };
 
 }  // namespace r931

@@ -41,71 +41,45 @@ QString Text(std::string_view text) {
 
 }  // namespace
 
-void MacroStepRows::appendStored(const std::string& record) {
-  MacroAction action;
-  ParseActionRecord(record, action);
-  insertPair(count(), action);
-  // The row keeps the record as read, not as it would be formatted again.
-  list_.row(count() - 2).setUserData(QString::fromStdString(record));
+void MacroStepRows::show(const std::vector<MacroStep>& steps, bool panel) {
+  const int selected = list_.currentIndex();
+  list_.removeAllRows();
+  for (const MacroStep& step : steps) panel ? appendPanelRow(step) : appendPair(step);
+  if (selected >= 0 && selected < count()) list_.selectRow(selected, false);
 }
 
-int MacroStepRows::appendPair(const MacroAction& action) {
-  const int index = count();
-  insertPair(index, action);
-  return index;
+bool MacroStepRows::showAppended(const std::vector<MacroStep>& steps) {
+  if (steps.empty() || count() != 2 * (static_cast<int>(steps.size()) - 1)) return false;
+  if (steps.size() >= 2) {
+    const MacroStep& before = steps[steps.size() - 2];
+    list_.row(count() - 2).setUserData(QString::fromStdString(before.record));
+    list_.row(count() - 1).label(1).setText(QString::number(before.action.delay()));
+  }
+  appendPair(steps.back());
+  return true;
 }
 
-void MacroStepRows::insertPairAtSelection(const MacroAction& action) {
-  const int s = selected();
-  const int at = s < 0 ? count() : s;
-  insertPair(at, action);
-  list_.selectRow(s < 0 ? -1 : at + 2, false);
-}
-
-void MacroStepRows::insertPair(int index, const MacroAction& action) {
-  Control step = list_.insertRow(index, QLatin1String(names::kMacroActionRow), kRowHeight);
-  step.setUserData(QString::fromStdString(FormatActionRecord(action)));
-  step.addLabel(QLatin1String(action.pressed != 0 ? kDownStyle : kUpStyle));
+void MacroStepRows::appendPair(const MacroStep& step) {
+  const MacroAction& action = step.action;
+  Control row = list_.appendRow(QLatin1String(names::kMacroActionRow), kRowHeight);
+  row.setUserData(QString::fromStdString(step.record));
+  row.addLabel(QLatin1String(action.pressed != 0 ? kDownStyle : kUpStyle));
   if (const std::optional<std::string_view> mouse = MouseDisplayName(action.name)) {
-    step.addLabel(QLatin1String(kMouseStyle), Text(*mouse));
+    row.addLabel(QLatin1String(kMouseStyle), Text(*mouse));
   } else {
-    Control key = step.addLabel(QLatin1String(kKeyStyle));
+    Control key = row.addLabel(QLatin1String(kKeyStyle));
     key.setResourceText(true);  // a key's name is its text key
     key.setText(QString::fromStdString(action.name));
   }
-  Control delay = list_.insertRow(index + 1, QLatin1String(names::kMacroDelayRow), kRowHeight);
+  Control delay = list_.appendRow(QLatin1String(names::kMacroDelayRow), kRowHeight);
   delay.addLabel(QLatin1String(kDelayIconStyle));
   delay.addLabel(QLatin1String(kDelayTimeStyle), QString::number(action.delay()));
 }
 
-void MacroStepRows::removePair(int index) {
-  list_.removeRow(index);
-  list_.removeRow(index);
-}
-
-MacroAction MacroStepRows::action(int index) const {
-  MacroAction action;
-  ParseActionRecord(list_.row(index).userData().toStdString(), action);
-  return action;
-}
-
-void MacroStepRows::setAction(int index, const MacroAction& action) {
-  list_.row(index).setUserData(QString::fromStdString(FormatActionRecord(action)));
-}
-
-void MacroStepRows::showDelay(int stepIndex, int delay) {
-  list_.row(stepIndex + 1).label(1).setText(QString::number(delay));
-}
-
-void MacroStepRows::showKey(int index, const QString& text) {
-  list_.row(index).label(1).setText(text);
-}
-
-void MacroStepRows::insertPanelRow(int index, const std::string& record) {
-  MacroAction action;
-  ParseActionRecord(record, action);
-  Control row = list_.insertRow(index, QLatin1String(names::kMacroActionRow), kPanelRowHeight);
-  row.setUserData(QString::fromStdString(FormatActionRecord(action)));
+void MacroStepRows::appendPanelRow(const MacroStep& step) {
+  const MacroAction& action = step.action;
+  Control row = list_.appendRow(QLatin1String(names::kMacroActionRow), kPanelRowHeight);
+  row.setUserData(QString::fromStdString(step.record));
   Control kind = row.addLabel(QLatin1String(action.kind() < macrostep::kKindModifier
                                                 ? "macro_label_mouse_style"
                                                 : "macro_label_keyboard_style"));
@@ -120,18 +94,6 @@ void MacroStepRows::insertPanelRow(int index, const std::string& record) {
         QLatin1String(action.pressed != 0 ? "macro_label_down_style" : "macro_label_up_style"));
   }
   row.addLabel(QStringLiteral("macro_label_text_style"), QString::number(action.delay()));
-}
-
-std::vector<std::string> MacroStepRows::panelRecords() const {
-  std::vector<std::string> records;
-  for (int i = 0; i < count(); ++i) records.push_back(list_.row(i).userData().toStdString());
-  return records;
-}
-
-std::vector<std::string> MacroStepRows::records() const {
-  std::vector<std::string> records;
-  for (int i = 0; i < count(); i += 2) records.push_back(list_.row(i).userData().toStdString());
-  return records;
 }
 
 }  // namespace r931

@@ -66,8 +66,8 @@ class PageHost {
   // The macro dialogs the key menu's keyboard and macro entries ask; none
   // where the host has no dialogs (the entries then change nothing).
   virtual MacroDialogs* macroDialogs() { return nullptr; }
-  // Sends every stored macro to the mouse, with the progress shown; false
-  // when nothing was sent.
+  // Sends every stored macro to the mouse, with the progress shown, and
+  // says why when it did not; false when nothing was sent.
   virtual bool downloadMacros() { return false; }
   // The button labels of ProfileImages block `block` (blocks outside the
   // table count as block 0), shown again.
@@ -77,9 +77,6 @@ class PageHost {
   // page keeps none.
   virtual KeyFunctionEntry editedKey() const { return {}; }
   virtual void setEditedKey(const KeyFunctionEntry& /*entry*/) {}
-  // The macro list changed (loaded, a macro made, imported, renamed or
-  // deleted): the lists that offer the macros follow it.
-  virtual void macroNamesChanged() {}
 };
 
 }  // namespace r931
