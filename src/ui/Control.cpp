@@ -496,7 +496,7 @@ bool Control::applyStyle(const QString& styleName) const {
   if (!style->image.isEmpty()) {
     if (auto* label = as<QLabel>()) {
       const QString path = Skin::instance().pictureFile(style->image);
-      if (!path.isEmpty()) label->setPixmap(QPixmap(path));
+      if (!path.isEmpty()) label->setPixmap(Skin::instance().pictures().get(path).whole());
     }
   }
   return true;
