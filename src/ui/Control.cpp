@@ -491,8 +491,7 @@ bool Control::applyStyle(const QString& styleName) const {
   if (!widget_) return false;
   const std::optional<SkinStyle> style = Skin::instance().style(styleName);
   if (!style) return false;
-  widget_->setProperty("style", styleName);
-  widget_->setStyleSheet(style->qss);
+  SkinPictures::applyStyle(widget_, styleName);
   if (!style->image.isEmpty()) {
     if (auto* label = as<QLabel>()) {
       const QString path = Skin::instance().pictureFile(style->image);

@@ -11,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QWidget>
 
+#include <optional>
+
 #include "ui/Skin.h"
 
 namespace r931 {
@@ -23,7 +25,9 @@ constexpr char kPicturePathsProperty[] = "r931PicturePaths";
 constexpr char kBkRuleProperty[] = "r931Bk";
 constexpr char kBorderRuleProperty[] = "r931Border";
 constexpr char kPictureBorderRuleProperty[] = "r931PictureBorder";
-constexpr const char* kRuleProperties[] = {kBkRuleProperty, kBorderRuleProperty,
+// A named style of styles.xml given to a control (Control::applyStyle).
+constexpr char kStyleProperty[] = "style";
+constexpr const char* kRuleProperties[] = {kStyleProperty, kBkRuleProperty, kBorderRuleProperty,
                                            kPictureBorderRuleProperty};
 constexpr char kBaseStyleSheetProperty[] = "r931BaseStyleSheet";
 constexpr char kWindowPicturesName[] = "r931WindowPictures";
@@ -72,7 +76,10 @@ QStringList ruleKeysOf(const QWidget* widget) {
   QStringList keys;
   for (const char* property : kRuleProperties) {
     const QString value = widget->property(property).toString();
-    if (!value.isEmpty()) keys << ruleKey(property, value);
+    if (value.isEmpty()) continue;
+    // A style name the selector cannot quote is no rule.
+    if (property == kStyleProperty && value.contains(QLatin1Char('"'))) continue;
+    keys << ruleKey(property, value);
   }
   return keys;
 }
@@ -82,6 +89,10 @@ QString ruleFor(const QString& key) {
   const QString property = key.left(at);
   const QString value = key.mid(at + 1);
   const QString selector = QStringLiteral("*[%1=\"%2\"]").arg(property, value);
+  if (property == QLatin1String(kStyleProperty)) {
+    const std::optional<SkinStyle> style = Skin::instance().style(value);
+    return style ? QStringLiteral("%1{%2}").arg(selector, style->qss) : QString();
+  }
   if (property == QLatin1String(kBkRuleProperty)) {
     return QStringLiteral("%1{background-color:%2;}")
         .arg(selector, rgba(QColor::fromRgba(value.toUInt(nullptr, 16))));
@@ -149,7 +160,10 @@ class WindowPictures final : public QObject {
     // written so before rules can follow it.
     if (!sheet.trimmed().isEmpty() && !sheet.contains(QLatin1Char('{')))
       sheet = QStringLiteral("*{%1}").arg(sheet);
-    for (const QString& key : sorted) sheet += QLatin1Char('\n') + ruleFor(key);
+    for (const QString& key : sorted) {
+      const QString rule = ruleFor(key);
+      if (!rule.isEmpty()) sheet += QLatin1Char('\n') + rule;
+    }
     keys_ = keys;
     window_->setStyleSheet(sheet);
   }
@@ -299,6 +313,18 @@ void SkinPictures::apply(QWidget* widget) {
   } else if (changed) {
     // Rules select on the attributes as they were when the control was
     // polished.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+  }
+  widget->update();
+}
+
+void SkinPictures::applyStyle(QWidget* widget, const QString& styleName) {
+  widget->setProperty(kStyleProperty, styleName);
+  WindowPictures* window = WindowPictures::of(widget);
+  if (!window->hasRules(ruleKeysOf(widget))) {
+    window->rebuild();
+  } else {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
   }

@@ -33,6 +33,9 @@ class SkinPictures {
   // apply() for `root` and every widget below it, changing the window's
   // style sheet at most once.
   static void applyTree(QWidget* root);
+  // Gives `widget` a named style of styles.xml (Skin::style) through a
+  // rule of its window's style sheet.
+  static void applyStyle(QWidget* widget, const QString& styleName);
   // True when the widget carries any of the properties above.
   static bool isDecorated(const QWidget* widget);
   // True when `imageString` names a picture a control can show: a regular

@@ -230,5 +230,26 @@ TEST_F(SkinPicturesTest, ColoursAndFramesAreRulesOfTheWindowsOneSheet) {
   EXPECT_EQ(after.pixel(50, 10), kRed);
 }
 
+// A label given a named style takes it from a rule of its window's sheet,
+// not from a sheet of its own; so do painted and widget rows alike.
+TEST_F(SkinPicturesTest, NamedStylesAreRulesOfTheWindowsSheet) {
+  QWidget window;
+  window.resize(40, 20);
+  auto* first = new QLabel(QStringLiteral("A"), &window);
+  auto* second = new QLabel(QStringLiteral("B"), &window);
+  for (QLabel* label : {first, second}) {
+    EXPECT_TRUE(Control(label).applyStyle(QStringLiteral("macro_key_style")));
+    EXPECT_TRUE(label->styleSheet().isEmpty());
+  }
+  EXPECT_EQ(window.styleSheet().count(QStringLiteral("color:#00ff00;")), 1)
+      << window.styleSheet().toStdString();
+  window.ensurePolished();
+  EXPECT_EQ(first->palette().color(QPalette::WindowText), QColor(0x00, 0xff, 0x00));
+  EXPECT_TRUE(Control(second).applyStyle(QStringLiteral("macro_down_style")));
+  EXPECT_EQ(second->palette().color(QPalette::WindowText), QColor(0xe0, 0xe0, 0xe0));
+  EXPECT_EQ(first->palette().color(QPalette::WindowText), QColor(0x00, 0xff, 0x00));
+  EXPECT_FALSE(Control(first).applyStyle(QStringLiteral("no_such_style")));
+}
+
 }  // namespace
 }  // namespace r931
