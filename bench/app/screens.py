@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench import TABS, click, connected_state, stop  # noqa: E402
-from r931_session import Session  # noqa: E402
+from r931_session import Session, wait_until  # noqa: E402
 
 LANGUAGES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
 AWAY = (1200, 1000)  # a point of the screen off the window
@@ -26,6 +26,15 @@ MIN_BUTTON = (740, 23)
 SECOND_PROFILE = (85, 352)
 FIRST_KEY_BUTTON = (288, 122)  # its mouse picture turns hot
 SECOND_LIGHT_TILE = (422, 382)
+SKIN_BUTTON = (708, 23)  # opens the skin chooser
+FIRST_STAGE_COLOUR = (744, 101)  # on the DPI tab: opens the colour palette
+PALETTE_TITLE = "Kelvro调色板"
+
+
+def palette_shown(s):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=s.env(), capture_output=True,
+                          text=True).stdout
+    return '"%s"' % PALETTE_TITLE in tree
 
 
 def shoot(s, window, path):
@@ -68,6 +77,22 @@ def shoot_language(s, mouse, lang, output):
         move(s, window, SECOND_LIGHT_TILE)
         shoot(s, window, name("hot-tile"))
         away(s)
+        # The dialogs are windows of their own: the whole screen.
+        click(s, window, *SKIN_BUTTON)
+        away(s)
+        shoot(s, "root", name("skin-chooser"))
+    finally:
+        stop(proc)
+    proc, window = connected_state(s, mouse, LANG=LANGUAGES[lang], LANGUAGE="")
+    try:
+        click(s, window, *TABS[1])
+        # The palette opens where the pointer is: it moves away only once
+        # the palette is up.
+        s.xdotool("mousemove", "--sync", "--window", window, *FIRST_STAGE_COLOUR)
+        s.xdotool("click", 1)
+        wait_until("the palette", lambda: palette_shown(s))
+        away(s)
+        shoot(s, "root", os.path.join(output, "%s-palette.png" % lang))
     finally:
         stop(proc)
 
