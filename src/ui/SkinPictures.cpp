@@ -140,6 +140,21 @@ class WindowPictures final : public QObject {
     return true;
   }
 
+  // A rebuild once the code that changed the controls is done: a page
+  // showing five new colours repolishes the window once, not five times.
+  // It runs before the controls next paint (their updates come after it).
+  void rebuildSoon() {
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          rebuildQueued_ = false;
+          rebuild();
+        },
+        Qt::QueuedConnection);
+  }
+
   // The window's sheet made anew from the rules its controls select now.
   void rebuild() {
     QList<QWidget*> all = window_->findChildren<QWidget*>();
@@ -204,6 +219,7 @@ class WindowPictures final : public QObject {
   QWidget* window_;
   QString base_;
   QSet<QString> keys_;
+  bool rebuildQueued_ = false;
 };
 
 // Sets the widget's rule attributes and resolved files from its
@@ -309,7 +325,7 @@ void SkinPictures::apply(QWidget* widget) {
   window->adopt(widget);
   const bool changed = readProperties(widget);
   if (!window->hasRules(ruleKeysOf(widget))) {
-    window->rebuild();
+    window->rebuildSoon();
   } else if (changed) {
     // Rules select on the attributes as they were when the control was
     // polished.
@@ -323,7 +339,7 @@ void SkinPictures::applyStyle(QWidget* widget, const QString& styleName) {
   widget->setProperty(kStyleProperty, styleName);
   WindowPictures* window = WindowPictures::of(widget);
   if (!window->hasRules(ruleKeysOf(widget))) {
-    window->rebuild();
+    window->rebuildSoon();
   } else {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
@@ -343,7 +359,15 @@ void SkinPictures::applyTree(QWidget* root) {
     readProperties(widget);
     rebuild = rebuild || !window->hasRules(ruleKeysOf(widget));
   }
-  if (rebuild) window->rebuild();
+  if (!rebuild) return;
+  // A window not polished yet takes the sheet at once, before its first
+  // polish; a shown one (a page built later) once, after the page's code
+  // has set its colours too.
+  if (root->window()->testAttribute(Qt::WA_WState_Polished)) {
+    window->rebuildSoon();
+  } else {
+    window->rebuild();
+  }
 }
 
 QString SkinPictures::shownPicture(const QWidget* widget) {

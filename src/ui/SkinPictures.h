@@ -28,13 +28,17 @@ class SkinPictures {
   // colour and border through rules of its window's one style sheet, the
   // pictures drawn when it paints, each decoded once for all controls
   // (Skin::pictures). Controls that paint those properties themselves
-  // (custom controls with a colour property) are left alone.
+  // (custom controls with a colour property) are left alone. A colour,
+  // frame or style the window's sheet has no rule for yet comes with the
+  // sheet made anew once control returns to the event loop, before the
+  // control paints again.
   static void apply(QWidget* widget);
   // apply() for `root` and every widget below it, changing the window's
-  // style sheet at most once.
+  // style sheet at most once (at once while the window is not polished
+  // yet, else as apply does).
   static void applyTree(QWidget* root);
   // Gives `widget` a named style of styles.xml (Skin::style) through a
-  // rule of its window's style sheet.
+  // rule of its window's style sheet (a new rule as in apply).
   static void applyStyle(QWidget* widget, const QString& styleName);
   // True when the widget carries any of the properties above.
   static bool isDecorated(const QWidget* widget);

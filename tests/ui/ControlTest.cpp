@@ -165,6 +165,7 @@ TEST_F(ControlTest, PropertiesRoundTrip) {
   EXPECT_EQ(c.changerAlpha(), 0);
   EXPECT_FALSE(c.isEnabled());
   EXPECT_FALSE(c.isVisible());
+  QCoreApplication::sendPostedEvents();  // the window's sheet made anew
   EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("rgba(1,153,203,255)")));
   const QImage shown = c.widget()->grab().toImage();
   EXPECT_EQ(shown.pixel(3, 3), 0xFF0199CBu);  // inside the frame
@@ -253,6 +254,7 @@ TEST_F(ControlTest, LayoutPicturesAndColoursShowThroughTheWindowsSheet) {
   }
   // Code changes the colour; the layout's own sheet stays.
   c.setBkColor(QColor::fromRgba(0xFF000000u));
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(button->styleSheet(), QStringLiteral("color: white;"));
   EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("rgba(0,0,0,255)")));
   EXPECT_FALSE(window->styleSheet().contains(QStringLiteral("rgba(16,32,48,128)")));

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -222,6 +223,7 @@ TEST_F(SkinPicturesTest, ColoursAndFramesAreRulesOfTheWindowsOneSheet) {
   EXPECT_EQ(shown(window).pixel(30, 10), kBlue);
   Control(labels[0]).setBkColor(QColor::fromRgba(kBlue));
   Control(labels[1]).setBorder(3, QColor::fromRgba(kGreen));
+  QCoreApplication::sendPostedEvents();  // the window's sheet made anew
   EXPECT_TRUE(labels[0]->styleSheet().isEmpty());
   const QImage after = shown(window);
   EXPECT_EQ(after.pixel(10, 10), kBlue);
@@ -241,11 +243,13 @@ TEST_F(SkinPicturesTest, NamedStylesAreRulesOfTheWindowsSheet) {
     EXPECT_TRUE(Control(label).applyStyle(QStringLiteral("macro_key_style")));
     EXPECT_TRUE(label->styleSheet().isEmpty());
   }
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(window.styleSheet().count(QStringLiteral("color:#00ff00;")), 1)
       << window.styleSheet().toStdString();
   window.ensurePolished();
   EXPECT_EQ(first->palette().color(QPalette::WindowText), QColor(0x00, 0xff, 0x00));
   EXPECT_TRUE(Control(second).applyStyle(QStringLiteral("macro_down_style")));
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(second->palette().color(QPalette::WindowText), QColor(0xe0, 0xe0, 0xe0));
   EXPECT_EQ(first->palette().color(QPalette::WindowText), QColor(0x00, 0xff, 0x00));
   EXPECT_FALSE(Control(first).applyStyle(QStringLiteral("no_such_style")));
