@@ -1,11 +1,34 @@
 // The yardstick for the program's start-up time and memory: a bare Qt
 // Widgets program that loads one .ui file and shows it.
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <QUiLoader>
 #include <QWidget>
 
 #include <cstdio>
+
+namespace {
+
+// Says so once the window's first frame is painted, children and all, as
+// the program under test traces its own first paint.
+class FirstPaint final : public QObject {
+ public:
+  explicit FirstPaint(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, [] {
+        std::fputs("bare-qt-bench painted\n", stderr);
+        std::fflush(stderr);
+      });
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -20,9 +43,7 @@ int main(int argc, char** argv) {
   if (window == nullptr) return 1;
   window->setWindowTitle(QStringLiteral("bare-qt-bench"));
   window->resize(800, 572);
+  new FirstPaint(*window);
   window->show();
-  // Says so once shown, as the program under test traces its window built.
-  std::fputs("bare-qt-bench shown\n", stderr);
-  std::fflush(stderr);
   return QApplication::exec();
 }

@@ -1,10 +1,20 @@
 """Measures the program against a bare Qt Widgets program, each under an X
-server of its own: start-up time to the window built, resident memory,
-the time from the simulated mouse appearing to the profile written, and the
-CPU time while idle (mouse connected, window hidden; and without a mouse).
+server of its own (see README.md beside this file for how each figure is
+taken):
+
+- start-up: from exec to the main window's first frame painted, page and
+  all (the "FirstPaint" trace line, R931_TRACE=1), and the bare program's
+  from exec to its own first frame; the median of R931_BENCH_RUNS starts;
+- resident memory (VmRSS) with the simulated mouse connected, SETTLE
+  seconds after the profile was written with the window shown, and again
+  after each tab of the window was shown once; the bare program's SETTLE
+  seconds after its first frame;
+- the time from the simulated mouse appearing to the profile written;
+- the CPU time while idle (mouse connected, window hidden; and without a
+  mouse).
 
 Usage: python3 bench/app/bench.py BINDIR BARE_QT_BINARY UI_FILE
-Environment: R931_BENCH_IDLE_SECONDS (default 60), R931_BENCH_RUNS (default 5).
+Environment: R931_BENCH_IDLE_SECONDS (default 60), R931_BENCH_RUNS (default 7).
 """
 
 import os
@@ -16,20 +26,25 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tests", "e2e"))
-from r931_session import TITLE, Session, commands, wait_until  # noqa: E402
+from r931_session import Session, commands, wait_until  # noqa: E402
 
-R931_BUILT = "InitWindow"  # traced once the main window's layout is up, with R931_TRACE=1
-BARE_BUILT = "bare-qt-bench shown"
+R931_PAINTED = "FirstPaint"  # traced once the main window's first frame is painted
+BARE_PAINTED = "bare-qt-bench painted"
 START_LIMIT = 120.0
+SETTLE = 5.0  # seconds between reaching a state and reading its memory
+
+# The sidebar's tab options in window coordinates (the skin's main layout):
+# BUTTONS, DPI · LIGHT, MACROS, POINTER.
+TABS = [(85, 83), (85, 133), (85, 183), (85, 233)]
 
 TICKS = os.sysconf("SC_CLK_TCK")
 IDLE = float(os.environ.get("R931_BENCH_IDLE_SECONDS", "60"))
-RUNS = int(os.environ.get("R931_BENCH_RUNS", "5"))
+RUNS = int(os.environ.get("R931_BENCH_RUNS", "7"))
 
 
 class Announced:
     """Reads a child's standard error and notes when the line that says its
-    window is built first arrives: the program's own event, not a poll of
+    window is painted first arrives: the program's own event, not a poll of
     the X server that would load the machine while it starts."""
 
     def __init__(self, proc, marker):
@@ -56,19 +71,21 @@ class Announced:
         return self.at
 
 
-def time_to_window(args, marker, env):
+def start_announced(args, marker, env):
+    """Starts a program; (process, seconds from exec to `marker`)."""
     start = time.monotonic()
-    proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
+    proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
         # A fresh machine builds its font caches on the first start: generous.
-        elapsed = Announced(proc, marker).wait(START_LIMIT) - start
-        time.sleep(2)
-        rss = rss_kib(proc.pid)
-    finally:
-        proc.terminate()
-        proc.wait(timeout=30)
-    return elapsed, rss
+        return proc, Announced(proc, marker).wait(START_LIMIT) - start
+    except BaseException:
+        stop(proc)
+        raise
+
+
+def stop(proc):
+    proc.terminate()
+    proc.wait(timeout=30)
 
 
 def rss_kib(pid):
@@ -109,32 +126,103 @@ def idle_cpu(pid, seconds):
     return (cpu_seconds(pid) - before) / seconds * 100.0, woken / seconds
 
 
+def shown_window(s):
+    wait_until("the window shown", s.window_viewable)
+    return [w for w in s.window_ids() if s.window_id_viewable(w)][0]
+
+
+def click(s, window, x, y):
+    """A click at window coordinates, as a person makes it."""
+    s.xdotool("mousemove", "--sync", "--window", window, x, y, "click", "1")
+
+
 def hide_window(s):
     """Hides the shown window as a person does: its Cancel button (window
     coordinates in the skin's main layout), which leaves it in the tray."""
-    wait_until("the window shown", s.window_viewable)
-    window = [w for w in s.window_ids() if s.window_id_viewable(w)][0]
-    subprocess.run(["xdotool", "mousemove", "--sync", "--window", window, "608", "538",
-                    "click", "1"], env=s.env(), capture_output=True)
+    window = shown_window(s)
+    click(s, window, 608, 538)
     wait_until("the window hidden", lambda: not s.window_viewable())
+
+
+def profile_written(mouse):
+    return commands(mouse.config_log()).count((9, 8)) >= 1
+
+
+def show_each_tab(s, window):
+    """Shows every tab once, ending on the first, as a person clicks them;
+    each gets a second to build and paint its page."""
+    for x, y in TABS[1:] + TABS[:1]:
+        click(s, window, x, y)
+        time.sleep(1)
+    # The pointer off the window, so that nothing stays hot.
+    s.xdotool("mousemove", "--sync", 1200, 1000)
+
+
+def connected_state(s, mouse, **env):
+    """Starts the program with the mouse connected; its process once the
+    profile is written and the window shown."""
+    mouse.command("clear-log")
+    proc = s.start_program(**env)
+    wait_until("the profile written", lambda: profile_written(mouse))
+    wait_until("the stage refresh", lambda: (5, 56) in commands(mouse.config_log()))
+    return proc, shown_window(s)
+
+
+def memory_in_use(s, mouse):
+    """(KiB in the first state, KiB after each tab was shown once)."""
+    proc, window = connected_state(s, mouse)
+    try:
+        time.sleep(SETTLE)
+        first = rss_kib(proc.pid)
+        show_each_tab(s, window)
+        time.sleep(SETTLE)
+        return first, rss_kib(proc.pid)
+    finally:
+        stop(proc)
+
+
+def bare_memory(bare, ui, env):
+    proc, _ = start_announced([bare, ui], BARE_PAINTED, env)
+    try:
+        time.sleep(SETTLE)
+        return rss_kib(proc.pid)
+    finally:
+        stop(proc)
+
+
+def start_up(s, bare, ui):
+    """Medians of the seconds from exec to the first frame painted: (r931, bare)."""
+    program = os.path.join(s.program_folder, "r931")
+    r931, plain = [], []
+
+    def once(args, marker, env):
+        proc, elapsed = start_announced(args, marker, env)
+        stop(proc)
+        return elapsed
+
+    # One start of each first, not counted: caches warm up alike.
+    once([program], R931_PAINTED, s.env(R931_TRACE="1"))
+    once([bare, ui], BARE_PAINTED, s.env())
+    for _ in range(RUNS):
+        r931.append(once([program], R931_PAINTED, s.env(R931_TRACE="1")))
+        plain.append(once([bare, ui], BARE_PAINTED, s.env()))
+    return statistics.median(r931), statistics.median(plain), r931, plain
 
 
 def main():
     bindir, bare, ui = sys.argv[1:4]
     s = Session(bindir)
     try:
-        program = os.path.join(s.program_folder, "r931")
-        r931_start, r931_rss, bare_start, bare_rss = [], [], [], []
-        # One start of each first, not counted: caches warm up alike.
-        time_to_window([program], R931_BUILT, s.env(R931_TRACE="1"))
-        time_to_window([bare, ui], BARE_BUILT, s.env())
-        for _ in range(RUNS):
-            t, m = time_to_window([program], R931_BUILT, s.env(R931_TRACE="1"))
-            r931_start.append(t)
-            r931_rss.append(m)
-            t, m = time_to_window([bare, ui], BARE_BUILT, s.env())
-            bare_start.append(t)
-            bare_rss.append(m)
+        mouse = s.start_mouse()
+        r931_start, bare_start, r931_runs, bare_runs = start_up(s, bare, ui)
+        first, tabs = [], []
+        for _ in range(3):
+            f, t = memory_in_use(s, mouse)
+            first.append(f)
+            tabs.append(t)
+        bare_rss = statistics.median([bare_memory(bare, ui, s.env()) for _ in range(3)])
+        mouse.stop()
+        s.mouse = None
 
         # Without a mouse: idle, window hidden.
         proc = s.start_program()
@@ -143,23 +231,28 @@ def main():
         # The mouse appears: time until the profile's button table is written.
         mouse = s.start_mouse()
         appeared = time.monotonic()
-        wait_until("the profile written",
-                   lambda: commands(mouse.config_log()).count((9, 8)) >= 1, step=0.01)
+        wait_until("the profile written", lambda: profile_written(mouse), step=0.01)
         to_profile = time.monotonic() - appeared
         wait_until("the stage refresh", lambda: (5, 56) in commands(mouse.config_log()))
         hide_window(s)
         time.sleep(2)
         idle_with = idle_cpu(proc.pid, IDLE)
-        proc.terminate()
-        proc.wait(timeout=30)
+        stop(proc)
     finally:
         s.close()
 
     med = statistics.median
-    print("start-up to window built: r931 %.0f ms, bare Qt %.0f ms (x%.2f)"
-          % (med(r931_start) * 1000, med(bare_start) * 1000, med(r931_start) / med(bare_start)))
-    print("resident memory: r931 %d KiB, bare Qt %d KiB (x%.2f)"
-          % (med(r931_rss), med(bare_rss), med(r931_rss) / med(bare_rss)))
+    print("start-up to the first frame painted (median of %d): r931 %.0f ms, bare Qt %.0f ms "
+          "(x%.2f)" % (RUNS, r931_start * 1000, bare_start * 1000, r931_start / bare_start))
+    print("  runs r931: %s ms; bare Qt: %s ms"
+          % (" ".join("%.0f" % (t * 1000) for t in r931_runs),
+             " ".join("%.0f" % (t * 1000) for t in bare_runs)))
+    print("resident memory, mouse connected, %.0f s after the profile was written, window "
+          "shown: r931 %.1f MB (runs %s KiB); bare Qt %.1f MB (x%.2f)"
+          % (SETTLE, med(first) / 1024, " ".join(map(str, first)), bare_rss / 1024,
+             med(first) / bare_rss))
+    print("resident memory after each tab was shown once: r931 %.1f MB (runs %s KiB)"
+          % (med(tabs) / 1024, " ".join(map(str, tabs))))
     print("mouse appearing to profile written: %.0f ms" % (to_profile * 1000))
     print("idle over %.0f s, window hidden: with the mouse %.3f %% CPU, %.1f wake-ups/s; "
           "without %.3f %% CPU, %.1f wake-ups/s"

@@ -27,6 +27,7 @@
 #include "platform/instance/ControlConnections.h"
 #include "platform/instance/DeviceLock.h"
 #include "platform/instance/SingleInstance.h"
+#include "ui/FirstPaintTrace.h"
 #include "ui/ModalAnswerer.h"
 #include "ui/MsgWnd.h"
 #include "ui/Notification.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
   window->CenterWindow();
   // Created visible, as the window's start-up work expects: its first
   // showing starts that work, which then hides the window.
+  r931::TraceFirstPaint(*window, "FirstPaint");
   window->ShowWindow(true);
 
   std::unique_ptr<r931::ControlSocketWatch> requests;

@@ -491,12 +491,11 @@ bool Control::applyStyle(const QString& styleName) const {
   if (!widget_) return false;
   const std::optional<SkinStyle> style = Skin::instance().style(styleName);
   if (!style) return false;
-  widget_->setProperty("style", styleName);
-  widget_->setStyleSheet(style->qss);
+  SkinPictures::applyStyle(widget_, styleName);
   if (!style->image.isEmpty()) {
     if (auto* label = as<QLabel>()) {
       const QString path = Skin::instance().pictureFile(style->image);
-      if (!path.isEmpty()) label->setPixmap(QPixmap(path));
+      if (!path.isEmpty()) label->setPixmap(Skin::instance().pictures().get(path).whole());
     }
   }
   return true;

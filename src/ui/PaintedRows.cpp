@@ -49,7 +49,7 @@ LabelLook ReadLook(const SkinStyle& style) {
     look.fixedWidth = minWidth;
   if (!style.image.isEmpty()) {
     const QString path = Skin::instance().pictureFile(style.image);
-    if (!path.isEmpty()) look.pixmap = QPixmap(path);
+    if (!path.isEmpty()) look.pixmap = Skin::instance().pictures().get(path).whole();
   }
   return look;
 }

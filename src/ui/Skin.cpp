@@ -74,6 +74,7 @@ void Skin::setFolder(const QString& folder) {
   languageFile_.clear();
   styles_.clear();
   problems_.clear();
+  pictures_.clear();
 }
 
 QString Skin::filePath(const QString& relative) const {

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "ui/SkinPictureCache.h"
+
 class QWidget;
 
 namespace r931 {
@@ -54,6 +56,10 @@ class Skin {
   // empty (and a problem recorded) when it does not exist.
   QString pictureFile(const QString& imageString) const;
 
+  // The pictures the controls draw, each decoded once (files resolved with
+  // pictureFile).
+  SkinPictureCache& pictures() { return pictures_; }
+
   // style.qss, the application's style sheet, with its url(...) pictures
   // made absolute so they resolve from any working folder. Empty (and a
   // problem recorded) when the file is missing.
@@ -78,6 +84,7 @@ class Skin {
   QString languageFile_;
   QHash<QString, SkinStyle> styles_;
   mutable QStringList problems_;
+  SkinPictureCache pictures_;
 };
 
 }  // namespace r931

@@ -112,10 +112,8 @@ void SkinLoader::replacePlaceholder(QWidget* placeholder, QWidget* built) {
 void SkinLoader::dress(QWidget* root) {
   QList<QWidget*> all = root->findChildren<QWidget*>();
   all.prepend(root);
-  for (QWidget* widget : all) {
-    SkinPictures::apply(widget);
-    applyResourceTexts(widget);
-  }
+  for (QWidget* widget : all) applyResourceTexts(widget);
+  SkinPictures::applyTree(root);
 }
 
 }  // namespace r931

@@ -165,14 +165,19 @@ TEST_F(ControlTest, PropertiesRoundTrip) {
   EXPECT_EQ(c.changerAlpha(), 0);
   EXPECT_FALSE(c.isEnabled());
   EXPECT_FALSE(c.isVisible());
-  EXPECT_TRUE(c.widget()->styleSheet().contains(QStringLiteral("rgba(1,153,203,255)")));
+  QCoreApplication::sendPostedEvents();  // the window's sheet made anew
+  EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("rgba(1,153,203,255)")));
+  const QImage shown = c.widget()->grab().toImage();
+  EXPECT_EQ(shown.pixel(3, 3), 0xFF0199CBu);  // inside the frame
+  EXPECT_EQ(shown.pixel(0, 15), QColor(Qt::red).rgba());
 }
 
 TEST_F(ControlTest, BackgroundImagesResolveInTheSkinAndMissingOnesAreReported) {
   Control c = window->find(QStringLiteral("plain_btn"));
   c.setBkImage(QStringLiteral("file='pic/blue.png'"));
   EXPECT_EQ(c.bkImage(), QStringLiteral("file='pic/blue.png'"));
-  EXPECT_TRUE(c.widget()->styleSheet().contains(Skin::instance().filePath("pic/blue.png")));
+  EXPECT_EQ(SkinPictures::shownPicture(c.widget()), QStringLiteral("file='pic/blue.png'"));
+  EXPECT_EQ(c.widget()->grab().toImage().pixel(2, 2), 0xFF0000FFu);
   EXPECT_TRUE(Skin::instance().takeProblems().isEmpty());
   c.setBkImage(QStringLiteral("file='pic/none.png'"));
   EXPECT_TRUE(
@@ -219,25 +224,40 @@ TEST_F(ControlTest, OnlyReadablePicturesCanBeShown) {
   EXPECT_TRUE(SkinPictures::canShow(QStringLiteral("pic/blue.png")));
 }
 
-TEST_F(ControlTest, LayoutPicturesAndColoursBecomeTheControlsStyleSheet) {
+// The layout's pictures and colours: the colours are rules of the window's
+// one sheet, the control keeps the layout's own sheet as it stands, and it
+// paints its state's picture over its colour.
+TEST_F(ControlTest, LayoutPicturesAndColoursShowThroughTheWindowsSheet) {
   Control c = window->find(QStringLiteral("state_btn"));
-  const QString sheet = c.widget()->styleSheet();
-  const QString red = Skin::instance().filePath(QStringLiteral("pic/red.png"));
-  const QString blue = Skin::instance().filePath(QStringLiteral("pic/blue.png"));
-  EXPECT_TRUE(sheet.startsWith(QStringLiteral("*{color: white;}"))) << sheet.toStdString();
-  for (const QString& part :
-       {QStringLiteral("#state_btn{background-color:rgba(16,32,48,128);border-image:url(\"%1\")")
-            .arg(red),
-        QStringLiteral("#state_btn:hover{border-image:url(\"%1\")").arg(blue),
-        QStringLiteral("#state_btn:checked{border-image:url(\"%1\")").arg(blue)}) {
-    EXPECT_TRUE(sheet.contains(part)) << part.toStdString() << "\n in " << sheet.toStdString();
-  }
+  auto* button = c.as<QPushButton>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->styleSheet(), QStringLiteral("color: white;"));
+  EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(Qt::white));
+  EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("background-color:rgba(16,32,48,128)")))
+      << window->styleSheet().toStdString();
   EXPECT_EQ(c.bkColor().rgba(), 0x80102030u);
-  // Code changes rebuild the sheet from the layout's own plus the properties.
+  struct Row {
+    const char* what;
+    bool checked, underMouse;
+    const char* picture;
+    QRgb pixel;
+  };
+  for (const Row& r : {Row{"normal", false, false, "file='pic/red.png'", 0xFFFF0000u},
+                       Row{"hot", false, true, "pic/blue.png", 0xFF0000FFu},
+                       Row{"selected", true, false, "file='pic/blue.png'", 0xFF0000FFu}}) {
+    SCOPED_TRACE(r.what);
+    button->setCheckable(true);
+    button->setChecked(r.checked);
+    button->setAttribute(Qt::WA_UnderMouse, r.underMouse);
+    EXPECT_EQ(SkinPictures::shownPicture(button), QString::fromLatin1(r.picture));
+    EXPECT_EQ(button->grab().toImage().pixel(15, 15), r.pixel);
+  }
+  // Code changes the colour; the layout's own sheet stays.
   c.setBkColor(QColor::fromRgba(0xFF000000u));
-  EXPECT_TRUE(c.widget()->styleSheet().startsWith(QStringLiteral("*{color: white;}")));
-  EXPECT_TRUE(c.widget()->styleSheet().contains(QStringLiteral("rgba(0,0,0,255)")));
-  EXPECT_FALSE(c.widget()->styleSheet().contains(QStringLiteral("rgba(16,32,48,128)")));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(button->styleSheet(), QStringLiteral("color: white;"));
+  EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("rgba(0,0,0,255)")));
+  EXPECT_FALSE(window->styleSheet().contains(QStringLiteral("rgba(16,32,48,128)")));
 }
 
 TEST_F(ControlTest, SliderAndProgressValuesAndRanges) {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/SkinPictures.h"
 #include "ui/controls/ImageString.h"
 
 namespace r931 {
@@ -47,8 +48,8 @@ void CDeviceKeyButtonUI::setKeySetOn(bool on) {
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent* event) {
   QPushButton::paintEvent(event);
-  if (!lightOn_ && !keySetOn_) return;
   QPainter painter(this);
+  SkinPictures::paint(painter, this);
   if (lightOn_) ImageString::draw(painter, rect(), lightImage_);
   if (keySetOn_) ImageString::draw(painter, rect(), keySetImage_);
 }

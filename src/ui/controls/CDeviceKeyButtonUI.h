@@ -8,6 +8,8 @@ namespace r931 {
 // picture, each drawn over the button when its switch is on.
 class CDeviceKeyButtonUI : public QPushButton {
   Q_OBJECT
+  // Its skin pictures go under the overlays: it draws them itself.
+  Q_CLASSINFO("r931PaintsPictures", "yes")
   Q_PROPERTY(QString lightimage READ lightImage WRITE setLightImage)
   Q_PROPERTY(QString keysetimage READ keySetImage WRITE setKeySetImage)
   Q_PROPERTY(QString gmnametextcolor READ gmNameTextColor WRITE setGmNameTextColor)

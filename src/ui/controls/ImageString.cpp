@@ -24,13 +24,15 @@ QString ImageString::file(const QString& imageString) {
 QPixmap ImageString::load(const QString& imageString) {
   const QString path = Skin::instance().pictureFile(imageString);
   if (path.isEmpty()) return {};
-  return QPixmap(path);
+  return Skin::instance().pictures().get(path).whole();
 }
 
 bool ImageString::draw(QPainter& painter, const QRect& rect, const QString& imageString) {
-  const QPixmap pixmap = load(imageString);
-  if (pixmap.isNull()) return false;
-  painter.drawPixmap(rect, pixmap);
+  const QString path = Skin::instance().pictureFile(imageString);
+  if (path.isEmpty()) return false;
+  const SkinPicture picture = Skin::instance().pictures().get(path);
+  if (picture.isNull()) return false;
+  picture.draw(painter, rect);
   return true;
 }
 
