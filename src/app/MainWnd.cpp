@@ -47,13 +47,20 @@ CMainWnd::CMainWnd(MainWndServices services)
     : services_(std::move(services)),
       core_(std::make_shared<DeviceCore>(std::move(services_.hid))),
       paths_(services_.paths),
-      profiles_(paths_.ProfileFolder(), paths_.ProgramFolder()),
-      sync_(core_->link, core_->regions, *this),
-      pointerApplier_(*services_.pointer),
+      // The regions stay DeviceCore's: a worker left behind at the end
+      // still reads them. The session shares them through the core, which
+      // then lives at least as long as the session.
+      session_(
+          ProfileStore(paths_.ProfileFolder(), paths_.ProgramFolder()),
+          std::move(services_.pointer),
+          [this](const SessionChange& change) { OnSessionChange(change); },
+          std::shared_ptr<DeviceRegions>(core_, &core_->regions)),
       workerEvents_(std::make_shared<WindowEventSink>(this)),
       tray_(this),
       skinObserver_(services_.skinObserver ? services_.skinObserver
                                            : std::make_shared<SkinObserver>()) {
+  session_.attach(core_->link);
+  session_.askFrontEnd([this] { return FrontEndState{OpenModals() > 0}; });
   if (!services_.deviceLockPath.empty())
     core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
@@ -83,8 +90,8 @@ CMainWnd::CMainWnd(MainWndServices services)
   appProfiles_ = std::make_unique<AppProfiles>(
       paths_.DataFolder() / kAppRulesFile, std::move(services_.activeWindow),
       AppProfiles::Window{
-          [this] { return profiles_.SelectedIndex(); }, [this] { return sync_.unsavedChanges; },
-          [this] { return OpenModals() > 0; },
+          [this] { return session_.store().SelectedIndex(); },
+          [this] { return session_.unsavedEdits(); }, [this] { return OpenModals() > 0; },
           [this](int profile) {
             find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
           },
@@ -105,7 +112,7 @@ CMainWnd::~CMainWnd() {
   if (menu_) menu_->close();
   StopWorkers();
   workerEvents_->detach();
-  pointerApplier_.wait();
+  session_.waitForDesktop();
   tray_.remove();
 }
 
@@ -158,7 +165,7 @@ void CMainWnd::StartUpWork() {
   RestoreSkinBackground();
   FillMacroNameList();
   appProfiles_->start();
-  profiles_.RunFirstRunSetup();
+  session_.runFirstRunSetup();
   mouseid::SetExpected(link());
   link().connected = false;
   // The rest follows after a pause, without holding up the UI thread.

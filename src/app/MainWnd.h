@@ -1,8 +1,9 @@
 #pragma once
 
-// The program's one main window: owner of the device link and regions (via
-// DeviceCore), the worker threads, the tray icon, the current popup menu,
-// the settings pages and the sync sequences.
+// The program's one main window: owner of the device link (via DeviceCore),
+// the session over the mouse's settings, the worker threads, the tray icon,
+// the current popup menu and the settings pages. The window shows what the
+// session reports and hands the pages' edits to it.
 //
 // The class is split over several files by concern:
 //   MainWnd.cpp          construction, InitWindow, start-up work, destruction
@@ -23,17 +24,15 @@
 
 #include "app/ControlNames.h"
 #include "app/DeviceCore.h"
-#include "device/DeviceSync.h"
 #include "device/WorkerEvents.h"
 #include "macros/MacroList.h"
 #include "platform/focus/ActiveWindow.h"
 #include "platform/instance/ControlLine.h"
 #include "platform/keyboard/KeyboardGrab.h"
-#include "platform/pointer/PointerApplier.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
 #include "profiles/LanguageSettings.h"
-#include "profiles/ProfileStore.h"
+#include "session/Session.h"
 #include "ui/PopupMenu.h"
 #include "ui/SkinChangedParam.h"
 #include "ui/TrayIcon.h"
@@ -91,7 +90,7 @@ struct MainWndServices {
   std::shared_ptr<SkinObserver> skinObserver;
 };
 
-class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
+class CMainWnd : public WindowBase, public SkinReceiver {
   Q_OBJECT
  public:
   static constexpr const char* kTitle = "QTV-R931 GAMING MOUSE";
@@ -111,10 +110,10 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   // The state the window owns, for the pages and for tests.
   DeviceRegions& regions() { return core_->regions; }
   DeviceLink& link() { return core_->link; }
-  DeviceSync& sync() { return sync_; }
-  PointerApplier& pointerApplier() { return pointerApplier_; }
+  Session& session() { return session_; }
+  DeviceSync& sync() { return *session_.sync(); }
   const DataPaths& paths() const { return paths_; }
-  ProfileStore& profiles() { return profiles_; }
+  const ProfileStore& profiles() const { return session_.store(); }
   MacroList& macros() { return macros_; }
 
   // The settings refresh: the whole mode state and the button labels on
@@ -182,9 +181,8 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   friend class MainWndRouter;              // MainWndRouter.cpp: Notify's table
   std::shared_ptr<MainWndRouter> router_;  // built by the first Notify
 
-  // MainWndControl.cpp: STATUS's one line of JSON; IMPORT's work.
+  // MainWndControl.cpp: STATUS's one line of JSON.
   std::string StatusJson();
-  std::string ImportFromLine(const std::string& path);
 
   // MainWndMessages.cpp
   void BringToFront();
@@ -198,24 +196,15 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   // serve: a hidden one wakes for nothing.
   void StartWindowTimers();
 
-  // SyncHost (MainWndMessages.cpp)
-  void selectProfile(int index) override;
-  bool loadProfile(int index) override;
-  void showAndApplyPointerSettings() override;
-  void applyPointerSettings() override;
-  void saveCurrentProfile() override;
-  void refreshSettingsControls() override;
-  void refreshButtonControls() override;
-  void activeStageChanged(int stage) override;
+  // What the session reports, shown (MainWndMessages.cpp).
+  void OnSessionChange(const SessionChange& change);
 
   MainWndServices services_;
   std::shared_ptr<DeviceCore> core_;
   DataPaths paths_;
-  ProfileStore profiles_;
   MacroList macros_;
   bool macrosLoaded_ = false;  // by FillMacroNameList
-  DeviceSync sync_;
-  PointerApplier pointerApplier_;
+  Session session_;
   // The workers' way to the window (WorkerEvents): timers and messages
   // handed to the UI thread. Shared with the threads and cut off from the
   // window when it goes, so a worker left behind never reaches a dead window.

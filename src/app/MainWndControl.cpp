@@ -20,7 +20,6 @@
 #include "cli/MouseStatus.h"
 #include "cli/RulesListing.h"
 #include "macros/StoredMacroNames.h"
-#include "profiles/ProfileTransfer.h"
 #include "ui/Skin.h"
 
 namespace r931 {
@@ -59,6 +58,10 @@ bool ChangesSomething(ControlVerb verb) {
   return true;
 }
 
+std::string Answer(const OperationResult& result) {
+  return result.done() ? std::string(kControlOk) : ControlError(result.reason);
+}
+
 std::string RulesJson(const AppProfiles& owner) {
   return ctl::FormatRulesJson({ctl::kFromWindow, owner.rules(), owner.problems()});
 }
@@ -79,35 +82,21 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
   if (!line.error.empty()) return ControlError(line.error);
   if (closing_) return ControlError("the window is closing");
   if (ChangesSomething(line.verb) && OpenModals() > 0) return ControlError(kDialogOpen);
-  const bool changes = line.verb == ControlVerb::Profile || line.verb == ControlVerb::Stage ||
-                       line.verb == ControlVerb::Import;
-  if (changes && sync_.unsavedChanges) return kControlUnsaved;
+  const bool needsMouse = line.verb == ControlVerb::Profile || line.verb == ControlVerb::Stage ||
+                          line.verb == ControlVerb::Import;
+  if (needsMouse && session_.unsavedEdits()) return kControlUnsaved;
+  if (needsMouse && !link().connected) return NoMouseError(link());
   switch (line.verb) {
     case ControlVerb::Status:
       return StatusJson();
-    case ControlVerb::Profile: {
-      if (!link().connected) return NoMouseError(link());
-      // What choosing the profile's option does.
-      const SwitchOutcome outcome = sync_.profileSwitch(line.number - 1);
-      if (!outcome.loaded)
-        return ControlError("profile " + std::to_string(line.number) +
-                            ": its file is missing or damaged");
-      return outcome.sent ? kControlOk : ControlError("the mouse did not take the profile");
-    }
+    case ControlVerb::Profile:
+      return Answer(session_.switchProfile(line.number - 1));
     case ControlVerb::Stage:
-      if (!link().connected) return NoMouseError(link());
-      if (!sync_.holdsProfile()) return ControlError("no profile loaded");
-      return sync_.setActiveStage(static_cast<std::uint8_t>(line.number))
-                 ? kControlOk
-                 : ControlError("the mouse did not take the stage");
+      return Answer(session_.setActiveStage(line.number));
     case ControlVerb::Import:
-      return ImportFromLine(line.path);
-    case ControlVerb::Export: {
-      const TransferResult exported =
-          ExportProfile(profiles_, profiles_.SelectedIndex(), line.path);
-      return exported.outcome == TransferOutcome::Done ? kControlOk
-                                                       : ControlError(exported.message);
-    }
+      return Answer(session_.importProfile(line.path));
+    case ControlVerb::Export:
+      return Answer(session_.exportProfile(line.path));
     case ControlVerb::Rules:
       return RulesJson(appProfiles());
     case ControlVerb::RuleAdd:
@@ -118,29 +107,14 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
   return ControlError("not available");
 }
 
-std::string CMainWnd::ImportFromLine(const std::string& path) {
-  if (!link().connected) return NoMouseError(link());
-  const int selected = profiles_.SelectedIndex();
-  const TransferResult imported = ImportProfile(profiles_, selected, path);
-  const bool written = imported.outcome == TransferOutcome::Done;
-  if (!written && imported.outcome != TransferOutcome::WriteFailed)
-    return ControlError(imported.message);
-  // As the import button: the profile switch sends the file (after a failed
-  // write, the file as it was).
-  const SwitchOutcome outcome = sync_.profileSwitch(selected);
-  if (!written) return ControlError(imported.message);
-  return outcome.loaded && outcome.sent ? kControlOk
-                                        : ControlError("the mouse did not take the profile");
-}
-
 std::string CMainWnd::StatusJson() {
   ctl::MouseStatus status;
   status.source = ctl::kFromWindow;
   status.present = link().connected;
   if (status.present) status.version = link().device().attributes.version;
-  const int selected = profiles_.SelectedIndex();
+  const int selected = session_.store().SelectedIndex();
   status.profile = selected + 1;
-  status.profileName = profiles_.PathOf(selected).name;
+  status.profileName = session_.store().PathOf(selected).name;
   // The functions in English, whatever the window shows: r931ctl names them
   // in the language asked for from their text keys.
   std::string error;

@@ -52,15 +52,15 @@ DeviceRegions& MainWndPageHost::regions() {
 }
 
 void MainWndPageHost::setUnsavedChanges() {
-  window_.sync().unsavedChanges = true;
+  window_.session().markEdited();
 }
 
 void MainWndPageHost::setStateWritePending() {
-  window_.sync().stateWritePending = true;
+  window_.session().markStateWritePending();
 }
 
 void MainWndPageHost::saveCurrentProfile() {
-  static_cast<SyncHost&>(window_).saveCurrentProfile();
+  window_.session().saveProfile();
 }
 
 const MacroNames& MainWndPageHost::storedMacroNames() {
@@ -68,7 +68,7 @@ const MacroNames& MainWndPageHost::storedMacroNames() {
 }
 
 PointerApplier& MainWndPageHost::pointerApplier() {
-  return window_.pointerApplier();
+  return window_.session().pointerApplier();
 }
 
 void MainWndPageHost::sendCommand13() {
@@ -99,11 +99,19 @@ void MainWndPageHost::refreshButtonLabels(std::size_t block) {
 }
 
 KeyFunctionEntry MainWndPageHost::editedKey() const {
-  return window_.buttonsPage_->EditedKey();
+  return window_.session().editedKey();
 }
 
 void MainWndPageHost::setEditedKey(const KeyFunctionEntry& entry) {
-  window_.buttonsPage_->SetEditedKey(entry);
+  window_.session().setEditedKey(entry);
+}
+
+int MainWndPageHost::scrollSliderPosition() const {
+  return window_.session().scrollSliderPosition();
+}
+
+void MainWndPageHost::setScrollSliderPosition(int position) {
+  window_.session().setScrollSliderPosition(position);
 }
 
 void MainWndPageHost::macroNamesChanged() {

@@ -33,6 +33,8 @@ class MainWndPageHost final : public PageHost {
   void refreshButtonLabels(std::size_t block) override;
   KeyFunctionEntry editedKey() const override;
   void setEditedKey(const KeyFunctionEntry& entry) override;
+  int scrollSliderPosition() const override;
+  void setScrollSliderPosition(int position) override;
   void macroNamesChanged() override;
 
  private:

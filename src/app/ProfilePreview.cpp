@@ -4,6 +4,7 @@
 #include "app/pages/ButtonsPage.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
+#include "session/Session.h"
 #include "settings/ButtonCatalogues.h"
 #include "ui/WindowBase.h"
 
@@ -52,9 +53,8 @@ bool ProfilePreview::Show(const std::filesystem::path& file, QString* error) {
     return false;
   }
   const bool onePage = ProfileStore::ApplyPayload(payload, regions_);
-  find(QLatin1String(names::kScrollCheck)).setSelected(onePage);
-  pointer_.ShowAndApply();  // on the backend that changes nothing
-  applier_.wait();
+  scrollSliderPosition_ = SettleLoadedPointer(regions_.pointer, onePage);
+  pointer_.Show();
   dpi_.Refresh();
   // The buttons labelled from the profile's own table, the one the load
   // filled (the main window's other tables come from the mouse).

@@ -48,10 +48,13 @@ class ProfilePreview final : public PageHost {
   PointerApplier& pointerApplier() override { return applier_; }
   void sendCommand13() override {}
   void showLightingMode(std::uint8_t mode) override { lighting_.ShowMode(mode); }
+  int scrollSliderPosition() const override { return scrollSliderPosition_; }
+  void setScrollSliderPosition(int position) override { scrollSliderPosition_ = position; }
 
  private:
   WindowBase& window_;
   DeviceRegions regions_;
+  int scrollSliderPosition_ = 0;
   NullPointerBackend backend_;
   PointerApplier applier_;
   DpiPage dpi_;

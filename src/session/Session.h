@@ -1,13 +1,20 @@
 #pragma once
 
 // The program's state without a window: the regions, the profile store, the
-// pointer settings on the desktop and, once a mouse is attached, the device
-// sync. Operations return what the front end shows; what they changed goes
-// to the one observer.
+// pointer settings on the desktop, the button being edited and, once a mouse
+// is attached, the device sync. Operations return what the front end shows;
+// what they changed goes to the one observer.
+//
+// The observer shows changes; showing is never an edit. Whatever a front end
+// raises from inside the observer (its controls' own events as they are set)
+// leaves the unsaved-edits flag as it was, and every operation asked for
+// from there is refused as running.
 //
 // Threads: none of the calls is thread-safe. The session is used on one
 // thread (the UI thread, or r931ctl's only one); the observer is called on
-// it too. The pointer applier's own short-lived threads stay inside it.
+// it too. The pointer applier's own short-lived threads stay inside it. The
+// regions are shared: the window's worker threads hold them too (the
+// lighting animator reads and writes the live mode state byte by byte).
 
 #include <filesystem>
 #include <memory>
@@ -16,7 +23,9 @@
 #include "device/DeviceSync.h"
 #include "platform/pointer/PointerApplier.h"
 #include "profiles/ProfileStore.h"
+#include "profiles/ProfileTransfer.h"
 #include "session/SessionRules.h"
+#include "settings/KeyboardCatalogue.h"
 
 namespace r931 {
 
@@ -26,15 +35,23 @@ struct StepReports {
   FileWriteResult selectWrite;
   ProfileLoad load;
   FileWriteResult save;
+  TransferResult transfer;  // of an import, export or reset
 };
+
+// The loaded pointer settings as the pointer page shows them: the wheel one
+// page per notch when the file says so, the double-click time from the
+// slider's position. Returns the wheel slider's position (the stored lines).
+int SettleLoadedPointer(PointerSettings& pointer, bool onePage);
 
 // "profile N: <what is wrong with its file>" for a load that was refused.
 std::string ProfileProblem(int index, const ProfileLoad& load);
 
 class Session final : private SyncHost {
  public:
-  Session(ProfileStore store, std::unique_ptr<PointerBackend> pointer,
-          ChangeObserver observer = {});
+  // `regions`: shared with whoever else must keep them alive (the window's
+  // workers); none: the session's own.
+  Session(ProfileStore store, std::unique_ptr<PointerBackend> pointer, ChangeObserver observer = {},
+          std::shared_ptr<DeviceRegions> regions = {});
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session() override;
@@ -43,30 +60,83 @@ class Session final : private SyncHost {
   // operation that sends is refused.
   void attach(DeviceLink& link);
 
-  // The front end's part of the "may it run now" rule.
-  void setFrontEnd(const FrontEndState& state) { frontEnd_ = state; }
-  Refusal mayRun(Operation operation) const;
+  // The front end's part of the "may it run now" rule: fixed, or asked for
+  // before each operation (an open dialog is the front end's to know).
+  void setFrontEnd(const FrontEndState& state) {
+    frontEnd_ = [state] { return state; };
+  }
+  void askFrontEnd(std::function<FrontEndState()> ask) { frontEnd_ = std::move(ask); }
+  Refusal mayRun(Operation operation, Asker asker = Asker::Outside) const;
+
+  FirstRunResult runFirstRunSetup() { return store_.RunFirstRunSetup(); }
 
   OperationResult loadSelectedProfile();
+  // Asked for from outside (a socket line, r931ctl): refused over edits.
   OperationResult switchProfile(int index);
+  // The user's own choice of a profile on screen: the edits go with it.
+  OperationResult chooseProfile(int index);
+  // The mouse came (back): it gets the selected profile, whatever is open
+  // or edited.
+  OperationResult sendSelectedProfile();
   OperationResult setActiveStage(int stage);
-  OperationResult importProfile(const std::filesystem::path& source);
+  // Imported or reset, the profile is sent as a switch sends it; after a
+  // failed write, the file as it still is.
+  OperationResult importProfile(const std::filesystem::path& source, Asker asker = Asker::Outside);
   OperationResult exportProfile(const std::filesystem::path& target);
+  OperationResult resetProfile();
+  // The edits to the mouse, the desktop and the file.
+  OperationResult apply();
+  // The edits dropped: the selected profile loaded again and shown, nothing
+  // sent.
+  OperationResult cancel();
+
+  // After a reset or an import, `steps().transfer` says how the file work
+  // ended, for a front end with a message of its own for each outcome.
+
+  // The mouse's side, for the front end's timers and messages.
+  void readEverything();
+  void refreshStage(bool fromMessage);
+  void writeBackState();
+  void closingWrite();
+  void mouseGone();
+
+  // Edits of the settings pages.
+  void markEdited();
+  void markStateWritePending();
+  // Saves the regions as the selected profile (only once one was loaded).
+  void saveProfile();
+  // The wheel slider's position, which a save stores in place of 255 while
+  // the wheel scrolls one page at a time.
+  void setScrollSliderPosition(int position) { scrollSliderPosition_ = position; }
+  int scrollSliderPosition() const { return scrollSliderPosition_; }
+  // The button the key menu assigned last, or the function tab works on.
+  const KeyFunctionEntry& editedKey() const { return editedKey_; }
+  void setEditedKey(const KeyFunctionEntry& entry) { editedKey_ = entry; }
 
   // Waits until the desktop holds the pointer settings sent so far.
   void waitForDesktop() { applier_.wait(); }
 
   const StepReports& steps() const { return steps_; }
-  const DeviceRegions& regions() const { return regions_; }
+  const DeviceRegions& regions() const { return *regions_; }
+  DeviceRegions& regions() { return *regions_; }
   const ProfileStore& store() const { return store_; }
+  PointerApplier& pointerApplier() { return applier_; }
   bool unsavedEdits() const { return sync_ && sync_->unsavedChanges; }
+  // The device sync, once attached; none before.
+  DeviceSync* sync() { return sync_ ? &*sync_ : nullptr; }
+  bool holdsProfile() const { return sync_ && sync_->holdsProfile(); }
 
  private:
   class Running;
+  class Showing;
 
   // The rule and the mouse, before an operation that sends.
-  std::optional<OperationResult> refusedToSend(Operation operation) const;
-  void notify(const SessionChange& change) const;
+  std::optional<OperationResult> refusedToSend(Operation operation,
+                                               Asker asker = Asker::Outside) const;
+  OperationResult runSwitch(int index);
+  // After an import or a reset wrote (or failed to write) the file.
+  OperationResult sendTransferred(int index);
+  void notify(const SessionChange& change);
 
   // SyncHost: the files, the desktop, and notifications for the rest.
   void selectProfile(int index) override;
@@ -82,14 +152,14 @@ class Session final : private SyncHost {
   std::unique_ptr<PointerBackend> pointer_;
   PointerApplier applier_;
   ChangeObserver observer_;
-  DeviceRegions regions_;
+  std::shared_ptr<DeviceRegions> regions_;
   std::optional<DeviceSync> sync_;
-  FrontEndState frontEnd_;
+  std::function<FrontEndState()> frontEnd_ = [] { return FrontEndState{}; };
   bool running_ = false;
+  bool showing_ = false;
   StepReports steps_;
-  // The window's wheel slider shows the stored lines, which a save writes
-  // back in place of 255 when the wheel scrolls one page.
   int scrollSliderPosition_ = 0;
+  KeyFunctionEntry editedKey_{};
 };
 
 }  // namespace r931

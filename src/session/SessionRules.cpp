@@ -4,11 +4,34 @@
 
 namespace r931 {
 
+namespace {
+
+bool DropsEdits(Operation operation) {
+  switch (operation) {
+    case Operation::LoadProfile:
+    case Operation::SwitchProfile:
+    case Operation::SetStage:
+    case Operation::ImportProfile:
+    case Operation::ResetProfile:
+      return true;
+    case Operation::ExportProfile:
+    case Operation::SendProfile:
+    case Operation::Apply:
+    case Operation::Cancel:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
 Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedEdits,
-               bool operationRunning) {
+               bool operationRunning, Asker asker) {
   if (operationRunning) return Refusal::OperationRunning;
+  if (operation == Operation::SendProfile) return Refusal::None;
   if (frontEnd.dialogOpen) return Refusal::DialogOpen;
-  if (unsavedEdits && operation != Operation::ExportProfile) return Refusal::UnsavedEdits;
+  if (unsavedEdits && asker == Asker::Outside && DropsEdits(operation))
+    return Refusal::UnsavedEdits;
   return Refusal::None;
 }
 

@@ -14,7 +14,15 @@ enum class Operation {
   SetStage,       // the active DPI stage, sent at once and saved
   ImportProfile,  // a file over the selected profile, then sent
   ExportProfile,  // the selected profile's file to another place
+  ResetProfile,   // the factory profile over the selected one, then sent
+  SendProfile,    // the mouse came: it gets the selected profile
+  Apply,          // the edits to the mouse, the desktop and the file
+  Cancel,         // the edits dropped
 };
+
+// Who asks. The user on screen sees the edits an operation drops and asks
+// for it all the same; from outside (a socket line, r931ctl) nobody does.
+enum class Asker { Outside, Screen };
 
 // What the front end knows and the session cannot see.
 struct FrontEndState {
@@ -31,10 +39,11 @@ enum class Refusal {
   BadInput,         // the operation's argument (a file to import, a number)
 };
 
-// Whether `operation` may run now. An export writes the stored file, not
-// the edits, so unsaved edits do not hold it back.
+// Whether `operation` may run now. Unsaved edits hold back only what is
+// asked from outside and would drop them (an export writes the stored file,
+// not the edits). The mouse coming back gets its profile whatever is open.
 Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedEdits,
-               bool operationRunning);
+               bool operationRunning, Asker asker = Asker::Outside);
 
 enum class ResultKind { Done, Refused, Failed };
 
@@ -54,12 +63,13 @@ struct OperationResult {
 std::string RefusalText(Refusal refusal);
 
 enum class ChangeKind {
-  ProfileSelected,      // the stored selection is now `profile`
-  SettingsReloaded,     // the regions' settings changed: the controls show them again
-  ButtonsReloaded,      // the button table changed
-  StageChanged,         // the active stage is now `stage`, set by an operation
-  StageChangedByMouse,  // the mouse's own DPI button moved it to `stage`
-  ProfileFileWritten,   // profile `profile`'s file was replaced (an import)
+  ProfileSelected,       // the stored selection is now `profile`
+  SettingsReloaded,      // the regions' settings changed: the controls show them again
+  ButtonsReloaded,       // the button table changed
+  StageChanged,          // the active stage is now `stage`, set by an operation
+  StageChangedByMouse,   // the mouse's own DPI button moved it to `stage`
+  ProfileFileWritten,    // profile `profile`'s file was replaced (an import)
+  PointerSettingsShown,  // the loaded pointer settings: the controls show them again
 };
 
 struct SessionChange {

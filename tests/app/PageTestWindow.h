@@ -73,6 +73,8 @@ class PageTestWindow : public WindowBase, public PageHost {
   PointerApplier& pointerApplier() override { return applier_; }
   void sendCommand13() override { ++command13; }
   void showLightingMode(std::uint8_t mode) override { lighting_.ShowMode(mode); }
+  int scrollSliderPosition() const override { return scrollSliderPosition_; }
+  void setScrollSliderPosition(int position) override { scrollSliderPosition_ = position; }
 
   DpiPage& dpi() { return dpi_; }
   LightingPage& lighting() { return lighting_; }
@@ -96,6 +98,7 @@ class PageTestWindow : public WindowBase, public PageHost {
 
  private:
   DeviceRegions regions_;
+  int scrollSliderPosition_ = 0;
   NoMacros macros_;
   RecordingPointerBackend backend_;
   PointerApplier applier_;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,7 @@ const std::string kWrongMagic = "\x55\xAA" + std::string(590, '\x01');
 
 using Change = SessionChange;
 constexpr Change kReloaded{ChangeKind::SettingsReloaded, -1, 0};
+constexpr Change kPointerShown{ChangeKind::PointerSettingsShown, -1, 0};
 
 struct OperationRow {
   const char* name;
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Refusal::None,
                      "",
                      kSwitchWrites,
-                     {{ChangeKind::ProfileSelected, 1, 0}, kReloaded}},
+                     {{ChangeKind::ProfileSelected, 1, 0}, kPointerShown, kReloaded}},
         OperationRow{
             "SwitchToDamagedFile",
             [](SessionTest& t, Session&) { static_cast<SessionOperationTest&>(t).Damage(1); },
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
             Refusal::None,
             "the mouse did not take the profile",
             {},
-            {{ChangeKind::ProfileSelected, 1, 0}, kReloaded}},
+            {{ChangeKind::ProfileSelected, 1, 0}, kPointerShown, kReloaded}},
         OperationRow{"SwitchToNoProfile",
                      nullptr,
                      [](SessionTest&, Session& s) { return s.switchProfile(3); },
@@ -236,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kSwitchWrites,
                      {{ChangeKind::ProfileFileWritten, 0, 0},
                       {ChangeKind::ProfileSelected, 0, 0},
+                      kPointerShown,
                       kReloaded}},
         OperationRow{"ImportNotAProfile",
                      [](SessionTest& t, Session&) {
@@ -351,6 +356,137 @@ TEST_F(SessionTest, NothingRunsBehindAnOpenDialog) {
   EXPECT_FALSE(std::filesystem::exists(home / "out.config"));
   session->setFrontEnd({});
   EXPECT_EQ(session->mayRun(Operation::SwitchProfile), Refusal::None);
+}
+
+using Calls = std::vector<std::string>;
+
+// The desktop calls made on the session's thread, in the order made, and
+// those of the speed and wheel threads, sorted.
+Calls UiThreadCalls(const Calls& calls) {
+  Calls out;
+  for (const std::string& call : calls)
+    if (call.starts_with("setDoubleClickTime") || call.starts_with("getMouse") ||
+        call.starts_with("setMouse "))
+      out.push_back(call);
+  return out;
+}
+
+Calls ThreadCalls(const Calls& calls) {
+  Calls out;
+  for (const std::string& call : calls)
+    if (call.starts_with("setMouseSpeed") || call.starts_with("setWheelScrollLines") ||
+        call.starts_with("broadcastSettingChange"))
+      out.push_back(call);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Calls Sorted(Calls calls) {
+  std::sort(calls.begin(), calls.end());
+  return calls;
+}
+
+constexpr std::size_t kPointerInFile =
+    kStateInFile + 36;  // speed, lines, one page, click, precision
+
+struct DesktopRow {
+  const char* name;
+  std::array<std::uint8_t, 5> stored;
+  Calls uiCalls;
+  Calls threadCalls;
+  PointerSettings loaded;  // as the page then shows it
+  int sliderPosition;
+};
+
+class SessionDesktopTest : public SessionTest, public ::testing::WithParamInterface<DesktopRow> {};
+
+// A switch puts the loaded pointer settings on the desktop as the pointer
+// page shows them, and tells the front end to show them.
+TEST_P(SessionDesktopTest, ASwitchAppliesTheLoadedPointerSettings) {
+  const DesktopRow& row = GetParam();
+  std::string file = ReadAll(ProfileFile(1));
+  for (std::size_t i = 0; i < row.stored.size(); ++i)
+    file[kPointerInFile + i] = static_cast<char>(row.stored[i]);
+  WriteAll(ProfileFile(1), file);
+  ASSERT_TRUE(session->switchProfile(1).done());
+  session->waitForDesktop();
+  std::vector<std::string> calls;
+  std::istringstream log(ReadAll(home / "pointer.log"));
+  for (std::string line; std::getline(log, line);) calls.push_back(line);
+  EXPECT_EQ(UiThreadCalls(calls), row.uiCalls);
+  EXPECT_EQ(ThreadCalls(calls), Sorted(row.threadCalls));
+  EXPECT_EQ(calls.size(), row.uiCalls.size() + row.threadCalls.size());
+  EXPECT_EQ(session->regions().pointer, row.loaded);
+  EXPECT_EQ(session->scrollSliderPosition(), row.sliderPosition);
+  EXPECT_NE(std::find(changes.begin(), changes.end(), kPointerShown), changes.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionDesktopTest,
+    ::testing::Values(
+        DesktopRow{"Plain",
+                   {14, 5, 0, 3, 1},
+                   {"setDoubleClickTime 690", "getMouse", "setMouse 6 10 1"},
+                   {"setMouseSpeed 14", "setWheelScrollLines 5", "broadcastSettingChange 105"},
+                   {14, 5, 3, 690, 1},
+                   5},
+        DesktopRow{"OnePage",
+                   {8, 4, 1, 9, 0},
+                   {"setDoubleClickTime 270", "getMouse", "setMouse 6 10 0"},
+                   {"setMouseSpeed 8", "setWheelScrollLines 255", "broadcastSettingChange 105"},
+                   {8, 255, 9, 270, 0},
+                   4},
+        // Precision flags other than 0 and 1 leave the desktop's acceleration.
+        DesktopRow{"OddPrecision",
+                   {10, 3, 0, 4, 2},
+                   {"setDoubleClickTime 620", "getMouse"},
+                   {"setMouseSpeed 10", "setWheelScrollLines 3", "broadcastSettingChange 105"},
+                   {10, 3, 4, 620, 2},
+                   3}),
+    [](const ::testing::TestParamInfo<DesktopRow>& info) { return info.param.name; });
+
+TEST_F(SessionTest, ASpeedOfZeroIsAppliedAsOneAndStoredBack) {
+  ASSERT_TRUE(session->switchProfile(0).done());
+  session->waitForDesktop();
+  WriteAll(home / "pointer.log", "");
+  session->regions().pointer.pointerSpeed = 0;
+  session->markEdited();
+  changes.clear();
+  ASSERT_TRUE(session->apply().done());
+  session->waitForDesktop();
+  const std::string calls = ReadAll(home / "pointer.log");
+  EXPECT_NE(calls.find("setMouseSpeed 1\n"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("setMouseSpeed 0"), std::string::npos) << calls;
+  EXPECT_EQ(session->regions().pointer.pointerSpeed, 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(ReadAll(ProfileFile(0))[kPointerInFile]), 1);
+  EXPECT_EQ(changes,
+            (std::vector<SessionChange>{kPointerShown, {ChangeKind::ButtonsReloaded, -1, 0}}));
+}
+
+// The controls' events raised while they show the state (the precision
+// check, the active stage's option) reach the session as edits; showing is
+// none, and an edit of the user's stays one.
+TEST_F(SessionTest, ShowingTheStateOnTheControlsIsNoEdit) {
+  Session* self = nullptr;
+  int shown = 0;
+  Session outer(Store(), std::make_unique<NullPointerBackend>(), [&](const SessionChange&) {
+    ++shown;
+    self->markEdited();
+  });
+  self = &outer;
+  outer.attach(link);
+  ASSERT_TRUE(outer.switchProfile(0).done());
+  EXPECT_FALSE(outer.unsavedEdits());
+  outer.markEdited();
+  outer.readEverything();
+  outer.refreshStage(true);
+  EXPECT_TRUE(outer.unsavedEdits());
+  ASSERT_TRUE(outer.cancel().done());
+  EXPECT_FALSE(outer.unsavedEdits());
+  outer.readEverything();
+  outer.refreshStage(true);
+  EXPECT_FALSE(outer.unsavedEdits());
+  EXPECT_GT(shown, 0);
 }
 
 // An observer that asks for another operation while one runs is refused.

@@ -198,7 +198,7 @@ void ButtonsPage::OnMacroEntry(int button) {
 }
 
 void ButtonsPage::Assign(int button, const KeyFunction& function) {
-  editedKey_ = EntryFor(function, static_cast<std::uint16_t>(button));
+  host_.setEditedKey(EntryFor(function, static_cast<std::uint16_t>(button)));
   WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
                    function);
   RefreshLabels(0);

@@ -54,11 +54,6 @@ class ButtonsPage final : public Page {
   static void ShowLabels(const WindowBase& window, const SettingsImage& image,
                          const MacroNames& macros);
 
-  // The button that the key menu assigned last, or that the function tab
-  // works on, with its function.
-  const KeyFunctionEntry& EditedKey() const { return editedKey_; }
-  void SetEditedKey(const KeyFunctionEntry& entry) { editedKey_ = entry; }
-
   // Runs with a button's number when the user chooses it for editing: its
   // click, and a key-menu entry stored for it.
   void SetButtonChosen(std::function<void(int)> chosen) { buttonChosen_ = std::move(chosen); }
@@ -75,7 +70,6 @@ class ButtonsPage final : public Page {
   void Chosen(int button);
 
   PageHost& host_;
-  KeyFunctionEntry editedKey_{};
   std::function<void(int)> buttonChosen_;
 };
 

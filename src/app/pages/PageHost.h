@@ -77,6 +77,10 @@ class PageHost {
   // page keeps none.
   virtual KeyFunctionEntry editedKey() const { return {}; }
   virtual void setEditedKey(const KeyFunctionEntry& /*entry*/) {}
+  // The wheel slider's position, which a profile stores in place of 255
+  // while the wheel scrolls one page at a time.
+  virtual int scrollSliderPosition() const = 0;
+  virtual void setScrollSliderPosition(int position) = 0;
   // The macro list changed (loaded, a macro made, imported, renamed or
   // deleted): the lists that offer the macros follow it.
   virtual void macroNamesChanged() {}

@@ -40,10 +40,6 @@ void PointerPage::AddRoutes(RouteTable& table) {
   table.add(notify::kClick, kRestoreButton, page);
 }
 
-int PointerPage::ScrollSliderPosition() const {
-  return host_.find(kScrollSlider).value();
-}
-
 bool PointerPage::Notify(const Notification& n) {
   PointerSettings& pointer = host_.regions().pointer;
   if (n.is(notify::kValueChanged)) {
@@ -52,7 +48,9 @@ bool PointerPage::Notify(const Notification& n) {
           static_cast<std::uint8_t>(kSpeedPerPosition * host_.find(kMoveSlider).value());
       host_.find(kMoveValue).setText(QString::number(pointer.pointerSpeed));
     } else if (n.from(kScrollSlider)) {
-      pointer.wheelLines = static_cast<std::uint8_t>(host_.find(kScrollSlider).value());
+      const int position = host_.find(kScrollSlider).value();
+      host_.setScrollSliderPosition(position);
+      pointer.wheelLines = static_cast<std::uint8_t>(position);
       host_.find(kScrollValue).setText(QString::number(pointer.wheelLines));
       // Its event takes the slider's value again when it was selected.
       host_.find(kScrollCheck).setSelected(false, Fire::Yes);
@@ -69,7 +67,7 @@ bool PointerPage::Notify(const Notification& n) {
     if (n.from(kScrollCheck)) {
       pointer.wheelLines = host_.find(kScrollCheck).isSelected()
                                ? profiledefaults::kOnePageWheelLines
-                               : static_cast<std::uint8_t>(host_.find(kScrollSlider).value());
+                               : static_cast<std::uint8_t>(host_.scrollSliderPosition());
     } else if (n.from(kMoveCheck)) {
       pointer.enhancePrecision = host_.find(kMoveCheck).isSelected() ? 1 : 0;
     } else {
@@ -85,35 +83,20 @@ bool PointerPage::Notify(const Notification& n) {
   return false;
 }
 
-void PointerPage::ShowAndApply() {
-  Show(Desktop::Apply);
-}
-
-void PointerPage::ShowOnly() {
-  Show(Desktop::Leave);
-}
-
-void PointerPage::Show(Desktop desktop) {
-  PointerSettings& pointer = host_.regions().pointer;
-  PointerApplier& applier = host_.pointerApplier();
-  const bool apply = desktop == Desktop::Apply;
-  if (apply) applier.startSpeedThread(pointer);  // corrects the speed here, first
-
+// Shows what the regions hold; the desktop is the session's. The wheel
+// slider keeps the stored lines while the option says one page.
+void PointerPage::Show() {
+  const PointerSettings& pointer = host_.regions().pointer;
   host_.find(kMoveSlider).setValue(pointer.pointerSpeed / kSpeedPerPosition);
   host_.find(kMoveValue).setText(QString::number(pointer.pointerSpeed));
 
-  host_.find(kScrollSlider).setValue(pointer.wheelLines);
-  host_.find(kScrollValue).setText(QString::number(pointer.wheelLines));
-  if (host_.find(kScrollCheck).isSelected())
-    pointer.wheelLines = profiledefaults::kOnePageWheelLines;
-  if (apply) applier.startWheelThread(pointer.wheelLines);
+  const int sliderPosition = host_.scrollSliderPosition();
+  host_.find(kScrollSlider).setValue(sliderPosition);
+  host_.find(kScrollValue).setText(QString::number(sliderPosition));
+  host_.find(kScrollCheck).setSelected(pointer.wheelLines == profiledefaults::kOnePageWheelLines);
 
   host_.find(kClickSlider).setValue(pointer.doubleClickPosition);
-  pointer.doubleClickTimeMs = DoubleClickTimeMs(pointer.doubleClickPosition);
-  if (apply) applier.applyDoubleClickTime(pointer.doubleClickTimeMs);
-
   host_.find(kMoveCheck).setSelected(pointer.enhancePrecision != 0, Fire::Yes);
-  if (apply) applier.applyPrecision(pointer.enhancePrecision);
 }
 
 void PointerPage::RestoreDefaults() {
