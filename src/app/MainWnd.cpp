@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "app/AppProfiles.h"
+#include "app/ControlLineAnswers.h"
 #include "app/ControlNames.h"
 #include "app/MainWndPageHost.h"
 #include "app/StageNotice.h"
@@ -96,6 +97,9 @@ CMainWnd::CMainWnd(MainWndServices services)
             find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
           },
           services_.clockMs});
+  controlAnswers_ = std::make_unique<ControlLineAnswers>(ControlLineAnswers::Services{
+      session_, core_->link, *appProfiles_, paths_.ProfileFolder(), [this] { return closing_; },
+      [this] { return OpenModals() > 0; }});
   stageNotice_ = std::make_unique<StageNotice>(
       paths_.MainIni(), services_.notices, Skin::instance().filePath(QLatin1String(kWindowIcon)));
   // The window spends most of its life hidden in the tray: pages the user
@@ -214,10 +218,15 @@ void CMainWnd::ShowMacroNames() {
   macroPage_->ShowNames();
 }
 
+std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
+  return controlAnswers_->Answer(line);
+}
+
 void CMainWnd::RefreshSettings() {
   // The mode state on the DPI and lighting pages (the lighting mode, the
   // report rate, the stages and the active stage), then the labels of the
   // button table named by the mode state's byte 0.
+  lightingPage_->Show();
   dpiPage_->Refresh();
   buttonsPage_->RefreshLabels(regions().modeState.slotIndex());
 }

@@ -8,7 +8,6 @@
 // The class is split over several files by concern:
 //   MainWnd.cpp          construction, InitWindow, start-up work, destruction
 //   MainWndRouter.cpp    Notify: control notifications to their operations
-//   MainWndControl.cpp   the answers to r931ctl's lines on the socket
 //   MainWndMessages.cpp  window messages, timers, BringToFront, StopWorkers,
 //                        the tray, and the worker-event and sync-host hooks
 //   MainWndSkin.cpp      the background: the chooser, its changes, the
@@ -42,6 +41,7 @@ namespace r931 {
 
 class AppProfiles;
 class ButtonsPage;
+class ControlLineAnswers;
 class InputListener;
 struct WorkerExits;
 class WindowEventSink;
@@ -134,8 +134,7 @@ class CMainWnd : public WindowBase, public SkinReceiver {
   // Which workers have ended; null before they were first started.
   const WorkerExits* workerExits() const { return workerExits_.get(); }
 
-  // A line r931ctl sent on the socket, carried out; the answer to send back
-  // (MainWndControl.cpp).
+  // A line r931ctl sent on the socket, carried out; the answer to send back.
   std::string AnswerControlLine(const ControlLine& line);
 
   // "btn_cancel": drops unsaved edits by reloading the selected profile,
@@ -181,9 +180,6 @@ class CMainWnd : public WindowBase, public SkinReceiver {
   friend class MainWndRouter;              // MainWndRouter.cpp: Notify's table
   std::shared_ptr<MainWndRouter> router_;  // built by the first Notify
 
-  // MainWndControl.cpp: STATUS's one line of JSON.
-  std::string StatusJson();
-
   // MainWndMessages.cpp
   void BringToFront();
   void OnTrayClick(std::intptr_t which);
@@ -220,6 +216,7 @@ class CMainWnd : public WindowBase, public SkinReceiver {
   std::unique_ptr<MacroPage> macroPage_;
   std::unique_ptr<StageNotice> stageNotice_;
   std::unique_ptr<AppProfiles> appProfiles_;
+  std::unique_ptr<ControlLineAnswers> controlAnswers_;
 
   std::thread monitorThread_;
   std::thread listenerThread_;

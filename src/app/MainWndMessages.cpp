@@ -374,6 +374,7 @@ void CMainWnd::OnSessionChange(const SessionChange& change) {
       break;
     case ChangeKind::StageChanged:
     case ChangeKind::ProfileFileWritten:
+    case ChangeKind::Edited:
       break;
   }
 }

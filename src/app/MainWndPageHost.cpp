@@ -6,7 +6,6 @@
 #include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/FunctionPage.h"
-#include "app/pages/LightingPage.h"
 #include "app/pages/MacroPage.h"
 #include "base/Trace.h"
 #include "macros/StoredMacroNames.h"
@@ -47,40 +46,12 @@ void MainWndPageHost::disableMenuEntries(const QStringList& entries) {
   }
 }
 
-DeviceRegions& MainWndPageHost::regions() {
-  return window_.regions();
-}
-
-void MainWndPageHost::setUnsavedChanges() {
-  window_.session().markEdited();
-}
-
-void MainWndPageHost::setStateWritePending() {
-  window_.session().markStateWritePending();
-}
-
-void MainWndPageHost::saveCurrentProfile() {
-  window_.session().saveProfile();
+Session& MainWndPageHost::session() {
+  return window_.session();
 }
 
 const MacroNames& MainWndPageHost::storedMacroNames() {
   return *macroNames_;
-}
-
-PointerApplier& MainWndPageHost::pointerApplier() {
-  return window_.session().pointerApplier();
-}
-
-void MainWndPageHost::sendCommand13() {
-  window_.link().SendCommand13();
-}
-
-void MainWndPageHost::showLightingMode(std::uint8_t mode) {
-  if (window_.lightingPage_) {
-    window_.lightingPage_->ShowMode(mode);
-  } else {
-    setUnsavedChanges();
-  }
 }
 
 MacroDialogs* MainWndPageHost::macroDialogs() {
@@ -96,22 +67,6 @@ bool MainWndPageHost::downloadMacros() {
 
 void MainWndPageHost::refreshButtonLabels(std::size_t block) {
   window_.buttonsPage_->RefreshLabels(block);
-}
-
-KeyFunctionEntry MainWndPageHost::editedKey() const {
-  return window_.session().editedKey();
-}
-
-void MainWndPageHost::setEditedKey(const KeyFunctionEntry& entry) {
-  window_.session().setEditedKey(entry);
-}
-
-int MainWndPageHost::scrollSliderPosition() const {
-  return window_.session().scrollSliderPosition();
-}
-
-void MainWndPageHost::setScrollSliderPosition(int position) {
-  window_.session().setScrollSliderPosition(position);
 }
 
 void MainWndPageHost::macroNamesChanged() {

@@ -20,21 +20,11 @@ class MainWndPageHost final : public PageHost {
   // The window's current popup menu; the one before closes on its own.
   void openMenu(const QString& file, const QPoint& screenPoint, const QString& menuData) override;
   void disableMenuEntries(const QStringList& entries) override;
-  DeviceRegions& regions() override;
-  void setUnsavedChanges() override;
-  void setStateWritePending() override;
-  void saveCurrentProfile() override;
+  Session& session() override;
   const MacroNames& storedMacroNames() override;
-  PointerApplier& pointerApplier() override;
-  void sendCommand13() override;
-  void showLightingMode(std::uint8_t mode) override;
   MacroDialogs* macroDialogs() override;
   bool downloadMacros() override;
   void refreshButtonLabels(std::size_t block) override;
-  KeyFunctionEntry editedKey() const override;
-  void setEditedKey(const KeyFunctionEntry& entry) override;
-  int scrollSliderPosition() const override;
-  void setScrollSliderPosition(int position) override;
   void macroNamesChanged() override;
 
  private:

@@ -70,6 +70,7 @@ Session::~Session() {
 }
 
 void Session::attach(DeviceLink& link) {
+  link_ = &link;
   sync_.emplace(link, *regions_, static_cast<SyncHost&>(*this));
 }
 
@@ -228,15 +229,21 @@ void Session::mouseGone() {
 }
 
 void Session::markEdited() {
-  if (sync_ && !showing_) sync_->unsavedChanges = true;
+  if (!sync_ || showing_) return;
+  sync_->unsavedChanges = true;
+  notify({ChangeKind::Edited, -1, 0});
 }
 
-void Session::markStateWritePending() {
-  if (sync_) sync_->stateWritePending = true;
-}
-
-void Session::saveProfile() {
-  saveCurrentProfile();
+bool Session::previewProfile(const std::filesystem::path& file) {
+  ProfilePayload payload{};
+  steps_.load = {ReadProfileFile(file, payload), NameProblem::None, false};
+  if (steps_.load.result != ProfileReadResult::Read) return false;
+  steps_.load.scrollCheckSelected = ProfileStore::ApplyPayload(payload, *regions_);
+  scrollSliderPosition_ = SettleLoadedPointer(regions_->pointer, steps_.load.scrollCheckSelected);
+  notify({ChangeKind::PointerSettingsShown, -1, 0});
+  notify({ChangeKind::SettingsReloaded, -1, 0});
+  notify({ChangeKind::ButtonsReloaded, -1, 0});
+  return true;
 }
 
 void Session::notify(const SessionChange& change) {

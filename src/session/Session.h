@@ -46,6 +46,12 @@ int SettleLoadedPointer(PointerSettings& pointer, bool onePage);
 // "profile N: <what is wrong with its file>" for a load that was refused.
 std::string ProfileProblem(int index, const ProfileLoad& load);
 
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
+
 class Session final : private SyncHost {
  public:
   // `regions`: shared with whoever else must keep them alive (the window's
@@ -90,6 +96,11 @@ class Session final : private SyncHost {
   // sent.
   OperationResult cancel();
 
+  // A profile file from anywhere into the regions, shown as a load shows it;
+  // nothing is sent, applied or saved (the skin preview). False, with
+  // `steps().load` saying why, when it is no readable profile.
+  bool previewProfile(const std::filesystem::path& file);
+
   // After a reset or an import, `steps().transfer` says how the file work
   // ended, for a front end with a message of its own for each outcome.
 
@@ -100,14 +111,45 @@ class Session final : private SyncHost {
   void closingWrite();
   void mouseGone();
 
-  // Edits of the settings pages.
+  // Edits of the settings pages (SessionEdits.cpp). Each changes the
+  // regions and marks the edit for apply; refused behind an open dialog,
+  // inside another operation, and without a mouse to apply them to.
+  OperationResult setStageDpi(int stage /* 1..5 */, std::uint8_t code);
+  // The active stage's option: byte 19, sent with apply.
+  OperationResult chooseStage(int stage);
+  OperationResult setReportRate(int rate /* 0..3 */);
+  OperationResult setLightingMode(int mode /* 0..3 */);
+  OperationResult setLightLevel(int level);
+  // The speed lists show the fastest first: item i is speed 4 - i.
+  OperationResult setLightingSpeedItem(int item /* 0..4 */);
+  OperationResult setLightingDirection(int direction /* 0, 1 */);
+  OperationResult setLightingColour(Rgb colour);
+  // No edit: the colour goes out with the next write-back and is saved.
+  OperationResult setStageColour(int stage, Rgb colour);
+  // A button's function in the current table, which becomes the edited
+  // key. Refused when the table would keep no left click.
+  OperationResult setButtonFunction(int button /* 0..6 */, const KeyFunction& function);
+  // The same with the mouse's own default, without marking an edit.
+  OperationResult restoreButtonDefault(int button);
+  // What setButtonFunction would refuse, asked before a dialog opens.
+  Refusal buttonRefusal(int button, const KeyFunction& function) const;
+  // Twice the slider's position.
+  OperationResult setPointerSpeed(int position);
+  // The wheel slider's lines, which also end the one-page option; a save
+  // keeps them while the option is on again.
+  OperationResult setScrollLines(int lines);
+  OperationResult setOnePageScroll(bool onePage);
+  OperationResult setDoubleClickPosition(int position);
+  OperationResult setEnhancePrecision(bool enhance);
+  // The desktop's defaults and the mouse's own (command 13); the profile
+  // keeps its settings, which the next apply or switch puts back.
+  OperationResult restoreDefaults();
+
+  // The current table's bindings of macro `index` become the buttons'
+  // defaults; false when none was bound.
+  OperationResult releaseMacroBindings(std::uint8_t index);
+  // A key-menu entry without a function of its own still counts as an edit.
   void markEdited();
-  void markStateWritePending();
-  // Saves the regions as the selected profile (only once one was loaded).
-  void saveProfile();
-  // The wheel slider's position, which a save stores in place of 255 while
-  // the wheel scrolls one page at a time.
-  void setScrollSliderPosition(int position) { scrollSliderPosition_ = position; }
   int scrollSliderPosition() const { return scrollSliderPosition_; }
   // The button the key menu assigned last, or the function tab works on.
   const KeyFunctionEntry& editedKey() const { return editedKey_; }
@@ -118,9 +160,7 @@ class Session final : private SyncHost {
 
   const StepReports& steps() const { return steps_; }
   const DeviceRegions& regions() const { return *regions_; }
-  DeviceRegions& regions() { return *regions_; }
   const ProfileStore& store() const { return store_; }
-  PointerApplier& pointerApplier() { return applier_; }
   bool unsavedEdits() const { return sync_ && sync_->unsavedChanges; }
   // The device sync, once attached; none before.
   DeviceSync* sync() { return sync_ ? &*sync_ : nullptr; }
@@ -134,6 +174,9 @@ class Session final : private SyncHost {
   std::optional<OperationResult> refusedToSend(Operation operation,
                                                Asker asker = Asker::Outside) const;
   OperationResult runSwitch(int index);
+  std::optional<OperationResult> refusedToEdit() const;
+  OperationResult setStateByte(std::size_t offset, std::uint8_t value);
+  OperationResult storeButton(int button, const KeyFunction& function);
   // After an import or a reset wrote (or failed to write) the file.
   OperationResult sendTransferred(int index);
   void notify(const SessionChange& change);
@@ -153,6 +196,7 @@ class Session final : private SyncHost {
   PointerApplier applier_;
   ChangeObserver observer_;
   std::shared_ptr<DeviceRegions> regions_;
+  DeviceLink* link_ = nullptr;
   std::optional<DeviceSync> sync_;
   std::function<FrontEndState()> frontEnd_ = [] { return FrontEndState{}; };
   bool running_ = false;

@@ -18,6 +18,7 @@ bool DropsEdits(Operation operation) {
     case Operation::SendProfile:
     case Operation::Apply:
     case Operation::Cancel:
+    case Operation::Edit:
       break;
   }
   return false;
@@ -58,6 +59,8 @@ std::string RefusalText(Refusal refusal) {
       return "no profile loaded";
     case Refusal::BadInput:
       return "not usable";
+    case Refusal::LastLeftClick:
+      return "the last left click cannot be taken away";
     case Refusal::None:
       break;
   }

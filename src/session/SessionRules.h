@@ -18,6 +18,7 @@ enum class Operation {
   SendProfile,    // the mouse came: it gets the selected profile
   Apply,          // the edits to the mouse, the desktop and the file
   Cancel,         // the edits dropped
+  Edit,           // a settings page's change of the regions
 };
 
 // Who asks. The user on screen sees the edits an operation drops and asks
@@ -37,6 +38,7 @@ enum class Refusal {
   NoMouse,
   NoProfileLoaded,  // the regions are zeros: nothing of them may be sent
   BadInput,         // the operation's argument (a file to import, a number)
+  LastLeftClick,    // the button table would keep no left click
 };
 
 // Whether `operation` may run now. Unsaved edits hold back only what is
@@ -70,6 +72,7 @@ enum class ChangeKind {
   StageChangedByMouse,   // the mouse's own DPI button moved it to `stage`
   ProfileFileWritten,    // profile `profile`'s file was replaced (an import)
   PointerSettingsShown,  // the loaded pointer settings: the controls show them again
+  Edited,                // an edit was marked: apply has work to do
 };
 
 struct SessionChange {

@@ -100,9 +100,8 @@ TEST_F(PointerPageTest, ShowShowsTheSettingsWithoutTouchingTheDesktop) {
                          Row{{8, 255, 9, 270, 0}, 4, 4, "8", "4", true, false},
                          Row{{0, 7, 1, 830, 1}, 7, 0, "0", "7", false, true}}) {
     SCOPED_TRACE(row.moveValue);
+    ASSERT_TRUE(w().session().setScrollLines(row.sliderPosition).done());
     pointer() = row.pointer;
-    w().setScrollSliderPosition(row.sliderPosition);
-    w().unsaved = false;
     w().pointer().Show();
     EXPECT_EQ(find("move_slider").value(), row.moveSlider);
     EXPECT_EQ(find("move_speed_value").text(), QLatin1String(row.moveValue));
@@ -113,7 +112,7 @@ TEST_F(PointerPageTest, ShowShowsTheSettingsWithoutTouchingTheDesktop) {
     EXPECT_EQ(find("move_check").isSelected(), row.precision);
     EXPECT_EQ(pointer().wheelLines, row.pointer.wheelLines);
     EXPECT_EQ(pointer().pointerSpeed, row.pointer.pointerSpeed);
-    EXPECT_EQ(w().scrollSliderPosition(), row.sliderPosition);
+    EXPECT_EQ(w().session().scrollSliderPosition(), row.sliderPosition);
   }
   EXPECT_TRUE(pointerCalls().empty());
 }
@@ -137,7 +136,7 @@ TEST_F(PointerPageTest, RestoreDefaultsSetsTheDesktopAndAsksTheMouseButKeepsTheP
   EXPECT_EQ(find("ms_gunlun_speed_edit").text(), QStringLiteral("3"));
   EXPECT_EQ(pointerCalls(),
             (Calls{"setMouseSpeed 10", "setWheelScrollLines 3", "broadcastSettingChange 105"}));
-  EXPECT_EQ(w().command13, 1);
+  // Command 13 goes to the mouse: see the session's tests.
   EXPECT_EQ(find("move_slider").value(), 7);
   EXPECT_EQ(pointer().pointerSpeed, 14);
   EXPECT_EQ(pointer().wheelLines, 5);

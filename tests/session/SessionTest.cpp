@@ -449,8 +449,7 @@ TEST_F(SessionTest, ASpeedOfZeroIsAppliedAsOneAndStoredBack) {
   ASSERT_TRUE(session->switchProfile(0).done());
   session->waitForDesktop();
   WriteAll(home / "pointer.log", "");
-  session->regions().pointer.pointerSpeed = 0;
-  session->markEdited();
+  ASSERT_TRUE(session->setPointerSpeed(0).done());
   changes.clear();
   ASSERT_TRUE(session->apply().done());
   session->waitForDesktop();
@@ -503,6 +502,212 @@ TEST_F(SessionTest, AnOperationIsRefusedWhileAnotherRuns) {
   EXPECT_EQ(nested[0].refusal, Refusal::OperationRunning);
   EXPECT_EQ(Store().SelectedIndex(), 1);
   EXPECT_EQ(outer.mayRun(Operation::SwitchProfile), Refusal::None);
+}
+
+struct EditRow {
+  const char* name;
+  std::function<OperationResult(Session&)> edit;
+  ResultKind kind;
+  Refusal refusal;
+  std::function<bool(const DeviceRegions&)> changed;  // what the regions show after it
+  bool edited;                                        // the unsaved-edits flag after it
+};
+
+class SessionEditTest : public SessionTest, public ::testing::WithParamInterface<EditRow> {};
+
+// Each edit changes the regions only and marks the edit, or is refused and
+// changes nothing. Nothing reaches the mouse before apply.
+TEST_P(SessionEditTest, ChangesTheRegionsOnly) {
+  const EditRow& row = GetParam();
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  const DeviceRegions before = session->regions();
+  changes.clear();
+  const OperationResult result = row.edit(*session);
+  EXPECT_EQ(result.kind, row.kind) << result.reason;
+  EXPECT_EQ(result.refusal, row.refusal);
+  EXPECT_EQ(session->unsavedEdits(), row.edited);
+  EXPECT_TRUE(ConfigReports().empty());
+  if (row.changed) {
+    EXPECT_TRUE(row.changed(session->regions()));
+  } else {
+    EXPECT_EQ(session->regions().modeState.snapshot(), before.modeState.snapshot());
+    EXPECT_EQ(session->regions().currentProfileImage(), before.currentProfileImage());
+    EXPECT_EQ(session->regions().pointer, before.pointer);
+  }
+  const std::vector<SessionChange> marked = {{ChangeKind::Edited, -1, 0}};
+  EXPECT_EQ(changes, row.edited ? marked : std::vector<SessionChange>{});
+}
+
+std::uint8_t StateByte(const DeviceRegions& r, std::size_t at) {
+  return r.modeState.get(at);
+}
+
+constexpr KeyFunction kLeftClick{0x01, 0x01, 0x00};
+constexpr KeyFunction kVolumeUp{0x05, 0x00, 0x01};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionEditTest,
+    ::testing::Values(
+        EditRow{"StageDpi", [](Session& s) { return s.setStageDpi(2, 0x33); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 16) == 0x33; },
+                true},
+        EditRow{"StageFiveDpiSitsAfterTheActiveStage",
+                [](Session& s) { return s.setStageDpi(5, 0x44); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 20) == 0x44; },
+                true},
+        EditRow{"NoStageSix", [](Session& s) { return s.setStageDpi(6, 1); }, ResultKind::Refused,
+                Refusal::BadInput, nullptr, false},
+        EditRow{"ChosenStage", [](Session& s) { return s.chooseStage(3); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 19) == 3; }, true},
+        EditRow{"ReportRate", [](Session& s) { return s.setReportRate(3); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 14) == 3; }, true},
+        EditRow{"NoReportRateFour", [](Session& s) { return s.setReportRate(4); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"LightingMode", [](Session& s) { return s.setLightingMode(3); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 1) == 3; }, true},
+        EditRow{"NoLightingModeFour", [](Session& s) { return s.setLightingMode(4); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"LightLevel", [](Session& s) { return s.setLightLevel(2); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 2) == 2; }, true},
+        EditRow{"SpeedItemZeroIsTheFastest", [](Session& s) { return s.setLightingSpeedItem(0); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) { return StateByte(r, 3) == 4; }, true},
+        EditRow{"NoSpeedItemFive", [](Session& s) { return s.setLightingSpeedItem(5); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"Direction", [](Session& s) { return s.setLightingDirection(1); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) { return StateByte(r, 4) == 1; }, true},
+        EditRow{"LightingColour", [](Session& s) { return s.setLightingColour({1, 2, 3}); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) {
+                  return StateByte(r, 6) == 1 && StateByte(r, 7) == 2 && StateByte(r, 8) == 3;
+                },
+                true},
+        EditRow{"ButtonFunction", [](Session& s) { return s.setButtonFunction(3, kVolumeUp); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) {
+                  return ReadKeyFunction(r.currentProfileImage(), 3) == kVolumeUp;
+                },
+                true},
+        EditRow{"TheLastLeftClickStays",
+                [](Session& s) { return s.setButtonFunction(0, kVolumeUp); }, ResultKind::Refused,
+                Refusal::LastLeftClick, nullptr, false},
+        EditRow{"NoButtonSeven", [](Session& s) { return s.setButtonFunction(7, kLeftClick); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"PointerSpeedIsTwiceThePosition", [](Session& s) { return s.setPointerSpeed(7); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) { return r.pointer.pointerSpeed == 14; }, true},
+        EditRow{"ScrollLines", [](Session& s) { return s.setScrollLines(6); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return r.pointer.wheelLines == 6; },
+                true},
+        EditRow{"NoScrollLines255", [](Session& s) { return s.setScrollLines(255); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"OnePage", [](Session& s) { return s.setOnePageScroll(true); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return r.pointer.wheelLines == 255; },
+                true},
+        EditRow{"DoubleClick", [](Session& s) { return s.setDoubleClickPosition(9); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) {
+                  return r.pointer.doubleClickPosition == 9 && r.pointer.doubleClickTimeMs == 270;
+                },
+                true},
+        EditRow{"NoDoubleClickTen", [](Session& s) { return s.setDoubleClickPosition(10); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"Precision", [](Session& s) { return s.setEnhancePrecision(false); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) { return r.pointer.enhancePrecision == 0; }, true},
+        EditRow{"NothingBehindADialog",
+                [](Session& s) {
+                  s.setFrontEnd({.dialogOpen = true});
+                  return s.setStageDpi(1, 9);
+                },
+                ResultKind::Refused, Refusal::DialogOpen, nullptr, false}),
+    [](const ::testing::TestParamInfo<EditRow>& info) { return info.param.name; });
+
+TEST_F(SessionTest, EditsWithoutAMouseAreRefused) {
+  Session unattached(Store(), std::make_unique<NullPointerBackend>());
+  EXPECT_EQ(unattached.setStageDpi(1, 9).refusal, Refusal::NoMouse);
+  EXPECT_EQ(unattached.setButtonFunction(2, kVolumeUp).refusal, Refusal::NoMouse);
+  EXPECT_EQ(unattached.regions().modeState.snapshot(), CurrentModeState::Bytes{});
+}
+
+// The stored lines stay with the slider while the option says one page, and
+// a save writes them in place of 255.
+TEST_F(SessionTest, TheSliderLinesComeBackWhenTheOnePageOptionGoes) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  ASSERT_TRUE(session->setScrollLines(4).done());
+  ASSERT_TRUE(session->setOnePageScroll(true).done());
+  ASSERT_TRUE(session->setStageColour(1, {9, 9, 9}).done());  // saves
+  const std::string file = ReadAll(ProfileFile(0));
+  EXPECT_EQ(file[kPointerInFile + 1], 4);
+  EXPECT_EQ(file[kPointerInFile + 2], 1);
+  ASSERT_TRUE(session->setOnePageScroll(false).done());
+  EXPECT_EQ(session->regions().pointer.wheelLines, 4);
+}
+
+// A stage's colour is no edit: it goes out with the next write-back and is
+// saved at once.
+TEST_F(SessionTest, AStageColourIsSentWithTheWriteBackAndSaved) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  ASSERT_TRUE(session->setStageColour(5, {0x12, 0xAB, 0x34}).done());
+  EXPECT_FALSE(session->unsavedEdits());
+  const std::string file = ReadAll(ProfileFile(0));
+  EXPECT_EQ(file.substr(kStateInFile + 33, 3), "\x12\xAB\x34");
+  EXPECT_TRUE(ConfigReports().empty());
+  session->writeBackState();
+  const auto reports = ConfigReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(Payload(reports[0]).substr(33, 3), "\x12\xAB\x34");
+  EXPECT_EQ(session->setStageColour(6, {1, 1, 1}).refusal, Refusal::BadInput);
+}
+
+// The desktop's defaults and the mouse's own (command 13); the profile
+// keeps its settings.
+TEST_F(SessionTest, RestoringTheDefaultsAsksTheMouseAndTheDesktopOnly) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  const PointerSettings pointer = session->regions().pointer;
+  ASSERT_TRUE(session->restoreDefaults().done());
+  session->waitForDesktop();
+  const auto reports = ConfigReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].bytes.at(kCommandByte), 13);
+  EXPECT_EQ(ReadAll(home / "pointer.log"),
+            "setMouseSpeed 10\nsetWheelScrollLines 3\nbroadcastSettingChange 105\n");
+  EXPECT_EQ(session->regions().pointer, pointer);
+  EXPECT_FALSE(session->unsavedEdits());
+}
+
+// The default comes from the mouse's own table and is no edit; it is
+// refused like any store that would take the last left click.
+TEST_F(SessionTest, AButtonsDefaultIsRestoredWithoutAnEdit) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  ASSERT_TRUE(session->setButtonFunction(3, kVolumeUp).done());
+  ASSERT_TRUE(session->apply().done());
+  ASSERT_TRUE(session->restoreButtonDefault(3).done());
+  EXPECT_EQ(ReadKeyFunction(session->regions().currentProfileImage(), 3),
+            ReadKeyFunction(session->regions().deviceImage, 3));
+  EXPECT_EQ(session->editedKey().code, 3);
+  EXPECT_FALSE(session->unsavedEdits());
+}
+
+TEST_F(SessionTest, ApplyAndCancelTakeOrDropTheEdits) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  const std::string stored = ReadAll(ProfileFile(0));
+  ASSERT_TRUE(session->setStageDpi(1, 0x21).done());
+  ASSERT_TRUE(session->cancel().done());
+  EXPECT_FALSE(session->unsavedEdits());
+  EXPECT_EQ(session->regions().modeState.get(15),
+            static_cast<std::uint8_t>(stored[kStateInFile + 15]));
+  EXPECT_EQ(ReadAll(ProfileFile(0)), stored);
+  EXPECT_TRUE(ConfigReports().empty());
+
+  ASSERT_TRUE(session->setStageDpi(1, 0x21).done());
+  ASSERT_TRUE(session->apply().done());
+  EXPECT_FALSE(session->unsavedEdits());
+  EXPECT_EQ(ReadAll(ProfileFile(0))[kStateInFile + 15], 0x21);
+  EXPECT_EQ(Writes(), std::vector<int>(10, 9));  // the button table; the state with the write-back
+  session->writeBackState();
+  EXPECT_EQ(Writes().back(), 6);
 }
 
 }  // namespace

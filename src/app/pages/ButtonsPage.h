@@ -29,12 +29,10 @@ class ButtonsPage final : public Page {
   // The popup menu a button's click opens.
   static inline const QString kKeyMenuFile = QLatin1String(names::kKeyMenu);
 
-  // "msenter"/"msleave" of a button: its picture. True when it was one.
-  bool Notify(const Notification& notification) override;
   // A button's click ("ms_KEY_N") chooses it for editing (its function is
   // shown, see SetButtonChosen) and opens the key menu below it, carrying
   // the button's number; nothing after it in the table runs. The left
-  // button (0) has no key menu. "msenter"/"msleave" go to Notify.
+  // button (0) has no key menu. "msenter"/"msleave" show its picture.
   void AddRoutes(RouteTable& table) override;
 
   // An entry chosen in a popup menu: the button is the number the menu

@@ -10,6 +10,7 @@
 #include "macros/MacroKeyMapping.h"
 #include "macros/MacroReferences.h"
 #include "macros/MacroStore.h"
+#include "session/Session.h"
 #include "settings/KeyboardCatalogue.h"
 #include "ui/FileDialogs.h"
 #include "ui/MsgWnd.h"
@@ -108,10 +109,6 @@ void MacroPage::SayRefused(const MacroStoreResult& result, const RefusalTexts& t
       break;
   }
   if (text) Say(text);
-}
-
-bool MacroPage::Notify(const Notification&) {
-  return false;
 }
 
 void MacroPage::AddRoutes(RouteTable& table) {
@@ -577,8 +574,9 @@ void MacroPage::OnPanelCommand(const QString& button) {
 // ---- the mouse's copy -----------------------------------------------------------
 
 bool MacroPage::DownloadMacros() {
-  const MacroBlobResult blob = BuildMacroBlob(MacroStore(services_.profileFolder),
-                                              MacroCapacityBytes(host_.regions().deviceInfo));
+  const MacroBlobResult blob =
+      BuildMacroBlob(MacroStore(services_.profileFolder),
+                     MacroCapacityBytes(host_.session().regions().deviceInfo));
   switch (blob.status) {
     case MacroBlobStatus::Ok:
       break;
@@ -612,12 +610,11 @@ void MacroPage::ReleaseMacroBindings() {
   const std::optional<std::size_t> selected = services_.macros.selected();
   if (!selected || *selected > 0xFF) return;
   const auto index = static_cast<std::uint8_t>(*selected);
-  if (!HasMacroReferences(host_.regions(), index)) return;
+  if (!HasMacroReferences(host_.session().regions(), index)) return;
   if (ShowMessageBox(host_.dialogOwner(), QStringLiteral("message_text_2"), true) != 1) return;
-  ReleaseMacroReferences(host_.regions(), index);
   // An edit like any other: the next apply sends it.
-  host_.setUnsavedChanges();
-  host_.refreshButtonLabels(host_.regions().modeState.slotIndex());
+  if (!host_.session().releaseMacroBindings(index).done()) return;
+  host_.refreshButtonLabels(host_.session().regions().modeState.slotIndex());
 }
 
 // ---- recording -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
+#include "platform/pointer/PointerSettings.h"
 
 namespace r931 {
 
@@ -14,10 +15,8 @@ class PointerPage final : public Page {
   explicit PointerPage(PageHost& host);
   ~PointerPage() override;
 
-  bool Notify(const Notification& notification) override;
-  // Every row hands the notification to Notify: the three sliders
-  // ("valuechanged"), the two options ("selectchanged") and the button that
-  // restores the desktop's defaults (click).
+  // The three sliders ("valuechanged"), the two options ("selectchanged")
+  // and the button that restores the desktop's defaults (click).
   void AddRoutes(RouteTable& table) override;
 
   // Puts the pointer settings of the regions on the page (the desktop is
@@ -26,6 +25,7 @@ class PointerPage final : public Page {
 
  private:
   void RestoreDefaults();
+  const PointerSettings& Pointer() const;
 
   PageHost& host_;
 };
