@@ -146,7 +146,7 @@ class Session final : private SyncHost {
   OperationResult restoreDefaults();
 
   // The current table's bindings of macro `index` become the buttons'
-  // defaults; false when none was bound.
+  // defaults; refused when no button plays it.
   OperationResult releaseMacroBindings(std::uint8_t index);
   // A key-menu entry without a function of its own still counts as an edit.
   void markEdited();
@@ -162,7 +162,8 @@ class Session final : private SyncHost {
   const DeviceRegions& regions() const { return *regions_; }
   const ProfileStore& store() const { return store_; }
   bool unsavedEdits() const { return sync_ && sync_->unsavedChanges; }
-  // The device sync, once attached; none before.
+  // The device sync, once attached; none before. For the window's tests:
+  // front ends change the settings through the operations above.
   DeviceSync* sync() { return sync_ ? &*sync_ : nullptr; }
   bool holdsProfile() const { return sync_ && sync_->holdsProfile(); }
 
