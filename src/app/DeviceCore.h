@@ -3,7 +3,9 @@
 // What the main window shares with its worker threads: the HID service, the
 // link to the mouse, the regions and the threads' stop events. The window
 // holds it by shared_ptr and so does every worker, so a worker that does not
-// end in time can be left behind without anything it uses being freed.
+// end in time can be left behind without anything it uses being freed. The
+// window's session works on these regions through a shared_ptr that aliases
+// the core: whoever ends last frees them.
 
 #include <atomic>
 #include <memory>

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "app/AppProfiles.h"
+#include "app/ControlLineAnswers.h"
 #include "app/ControlNames.h"
 #include "app/MainWndPageHost.h"
 #include "app/StageNotice.h"
@@ -47,20 +48,25 @@ CMainWnd::CMainWnd(MainWndServices services)
     : services_(std::move(services)),
       core_(std::make_shared<DeviceCore>(std::move(services_.hid))),
       paths_(services_.paths),
-      profiles_(paths_.ProfileFolder(), paths_.ProgramFolder()),
-      sync_(core_->link, core_->regions, *this),
-      pointerApplier_(*services_.pointer),
+      // The regions stay DeviceCore's: a worker left behind at the end
+      // still reads them. The session shares them through the core, which
+      // then lives at least as long as the session.
+      session_(
+          ProfileStore(paths_.ProfileFolder(), paths_.ProgramFolder()),
+          std::move(services_.pointer),
+          [this](const SessionChange& change) { OnSessionChange(change); },
+          std::shared_ptr<DeviceRegions>(core_, &core_->regions)),
       workerEvents_(std::make_shared<WindowEventSink>(this)),
       tray_(this),
       skinObserver_(services_.skinObserver ? services_.skinObserver
                                            : std::make_shared<SkinObserver>()) {
+  session_.attach(core_->link);
+  session_.askFrontEnd([this] { return FrontEndState{OpenModals() > 0}; });
   if (!services_.deviceLockPath.empty())
     core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
-  macroBook_ = std::make_unique<MacroBook>(paths_.ProfileFolder(), *pageHost_,
-                                           [this] { return services_.clockMs(); });
   buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
-  functionPage_ = std::make_unique<FunctionPage>(*pageHost_, macroBook_->list());
+  functionPage_ = std::make_unique<FunctionPage>(*pageHost_, session_.macros().list());
   buttonsPage_->SetButtonChosen([this](int button) { functionPage_->ShowButton(button); });
   dpiPage_ = std::make_unique<DpiPage>(*pageHost_);
   lightingPage_ = std::make_unique<LightingPage>(*pageHost_);
@@ -73,23 +79,27 @@ CMainWnd::CMainWnd(MainWndServices services)
           std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     };
   }
+  session_.macros().setClock([this] { return services_.clockMs(); });
   if (!services_.fileDialogs) services_.fileDialogs = MakeFileDialogs();
   services_.fileDialogs = CountedAsModal(std::move(services_.fileDialogs), this);
   if (!services_.macroDialogs)
     services_.macroDialogs = MakeWindowMacroDialogs(*this, *services_.keyboardGrab);
   macroPage_ = std::make_unique<MacroPage>(
-      *pageHost_, MacroPageServices{*macroBook_, *services_.keyboardGrab, *services_.macroDialogs,
-                                    *services_.fileDialogs});
+      *pageHost_, MacroPageServices{session_.macros(), *services_.keyboardGrab,
+                                    *services_.macroDialogs, *services_.fileDialogs});
   if (!services_.activeWindow) services_.activeWindow = MakeActiveWindowSource();
   appProfiles_ = std::make_unique<AppProfiles>(
       paths_.DataFolder() / kAppRulesFile, std::move(services_.activeWindow),
       AppProfiles::Window{
-          [this] { return profiles_.SelectedIndex(); }, [this] { return sync_.unsavedChanges; },
-          [this] { return OpenModals() > 0; },
+          [this] { return session_.store().SelectedIndex(); },
+          [this] { return session_.unsavedEdits(); }, [this] { return OpenModals() > 0; },
           [this](int profile) {
             find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
           },
           services_.clockMs});
+  controlAnswers_ = std::make_unique<ControlLineAnswers>(ControlLineAnswers::Services{
+      session_, core_->link, *appProfiles_, paths_.ProfileFolder(), [this] { return closing_; },
+      [this] { return OpenModals() > 0; }});
   stageNotice_ = std::make_unique<StageNotice>(
       paths_.MainIni(), services_.notices, Skin::instance().filePath(QLatin1String(kWindowIcon)));
   // The window spends most of its life hidden in the tray: pages the user
@@ -106,7 +116,7 @@ CMainWnd::~CMainWnd() {
   if (menu_) menu_->close();
   StopWorkers();
   workerEvents_->detach();
-  pointerApplier_.wait();
+  session_.waitForDesktop();
   tray_.remove();
 }
 
@@ -159,7 +169,7 @@ void CMainWnd::StartUpWork() {
   RestoreSkinBackground();
   FillMacroNameList();
   appProfiles_->start();
-  profiles_.RunFirstRunSetup();
+  session_.runFirstRunSetup();
   mouseid::SetExpected(link());
   link().connected = false;
   // The rest follows after a pause, without holding up the UI thread.
@@ -183,11 +193,11 @@ void CMainWnd::ShowBuiltPages() {
   if (Control palette = findBuilt(QLatin1String(names::kLightPalette))) {
     palette.setSelectedColor(QColor::fromRgba(kPaletteColour));
   }
-  if (macroBook_->loaded() && findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
+  if (session_.macros().loaded() && findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
   if (Control notice = findBuilt(QLatin1String(names::kDpiNoticeCheck)))
     notice.setSelected(stageNotice_->enabled());
   if (findBuilt(QLatin1String(names::kFunctionKeyEdit))) functionPage_->AttachKeyCapture();
-  if (macroBook_->loaded() && findBuilt(QLatin1String(names::kFunctionMacroList)))
+  if (session_.macros().loaded() && findBuilt(QLatin1String(names::kFunctionMacroList)))
     functionPage_->ShowMacroNames();
 }
 
@@ -197,21 +207,26 @@ void CMainWnd::OnPageBuilt(QWidget*) {
 
 // Pages not built yet show the names when they are.
 void CMainWnd::FillMacroNameList() {
-  macroBook_->load();
+  session_.macros().load();
 }
 
 const MacroList& CMainWnd::macros() const {
-  return macroBook_->list();
+  return session_.macros().list();
 }
 
 void CMainWnd::ShowMacroNames() {
   macroPage_->ShowNames();
 }
 
+std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
+  return controlAnswers_->Answer(line);
+}
+
 void CMainWnd::RefreshSettings() {
   // The mode state on the DPI and lighting pages (the lighting mode, the
   // report rate, the stages and the active stage), then the labels of the
   // button table named by the mode state's byte 0.
+  lightingPage_->Show();
   dpiPage_->Refresh();
   buttonsPage_->RefreshLabels(regions().modeState.slotIndex());
 }

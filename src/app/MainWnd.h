@@ -1,13 +1,13 @@
 #pragma once
 
-// The program's one main window: owner of the device link and regions (via
-// DeviceCore), the worker threads, the tray icon, the current popup menu,
-// the settings pages and the sync sequences.
+// The program's one main window: owner of the device link (via DeviceCore),
+// the session over the mouse's settings, the worker threads, the tray icon,
+// the current popup menu and the settings pages. The window shows what the
+// session reports and hands the pages' edits to it.
 //
 // The class is split over several files by concern:
 //   MainWnd.cpp          construction, InitWindow, start-up work, destruction
 //   MainWndRouter.cpp    Notify: control notifications to their operations
-//   MainWndControl.cpp   the answers to r931ctl's lines on the socket
 //   MainWndMessages.cpp  window messages, timers, BringToFront, StopWorkers,
 //                        the tray, and the worker-event and sync-host hooks
 //   MainWndSkin.cpp      the background: the chooser, its changes, the
@@ -23,16 +23,14 @@
 
 #include "app/ControlNames.h"
 #include "app/DeviceCore.h"
-#include "device/DeviceSync.h"
 #include "device/WorkerEvents.h"
 #include "platform/focus/ActiveWindow.h"
 #include "platform/instance/ControlLine.h"
 #include "platform/keyboard/KeyboardGrab.h"
-#include "platform/pointer/PointerApplier.h"
 #include "platform/pointer/PointerBackend.h"
 #include "profiles/DataPaths.h"
 #include "profiles/LanguageSettings.h"
-#include "profiles/ProfileStore.h"
+#include "session/Session.h"
 #include "ui/PopupMenu.h"
 #include "ui/SkinChangedParam.h"
 #include "ui/TrayIcon.h"
@@ -42,6 +40,7 @@ namespace r931 {
 
 class AppProfiles;
 class ButtonsPage;
+class ControlLineAnswers;
 class InputListener;
 struct WorkerExits;
 class WindowEventSink;
@@ -92,7 +91,7 @@ struct MainWndServices {
   std::shared_ptr<SkinObserver> skinObserver;
 };
 
-class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
+class CMainWnd : public WindowBase, public SkinReceiver {
   Q_OBJECT
  public:
   static constexpr const char* kTitle = "QTV-R931 GAMING MOUSE";
@@ -112,12 +111,12 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   // The state the window owns, for the pages and for tests.
   DeviceRegions& regions() { return core_->regions; }
   DeviceLink& link() { return core_->link; }
-  DeviceSync& sync() { return sync_; }
-  PointerApplier& pointerApplier() { return pointerApplier_; }
+  Session& session() { return session_; }
+  DeviceSync& sync() { return *session_.sync(); }
   const DataPaths& paths() const { return paths_; }
-  ProfileStore& profiles() { return profiles_; }
+  const ProfileStore& profiles() const { return session_.store(); }
   const MacroList& macros() const;
-  MacroBook& macroBook() { return *macroBook_; }
+  MacroBook& macroBook() { return session_.macros(); }
 
   // The settings refresh: the whole mode state and the button labels on
   // screen.
@@ -137,8 +136,7 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   // Which workers have ended; null before they were first started.
   const WorkerExits* workerExits() const { return workerExits_.get(); }
 
-  // A line r931ctl sent on the socket, carried out; the answer to send back
-  // (MainWndControl.cpp).
+  // A line r931ctl sent on the socket, carried out; the answer to send back.
   std::string AnswerControlLine(const ControlLine& line);
 
   // "btn_cancel": drops unsaved edits by reloading the selected profile,
@@ -184,10 +182,6 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   friend class MainWndRouter;              // MainWndRouter.cpp: Notify's table
   std::shared_ptr<MainWndRouter> router_;  // built by the first Notify
 
-  // MainWndControl.cpp: STATUS's one line of JSON; IMPORT's work.
-  std::string StatusJson();
-  std::string ImportFromLine(const std::string& path);
-
   // MainWndMessages.cpp
   void BringToFront();
   void OnTrayClick(std::intptr_t which);
@@ -200,22 +194,13 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   // serve: a hidden one wakes for nothing.
   void StartWindowTimers();
 
-  // SyncHost (MainWndMessages.cpp)
-  void selectProfile(int index) override;
-  bool loadProfile(int index) override;
-  void showAndApplyPointerSettings() override;
-  void applyPointerSettings() override;
-  void saveCurrentProfile() override;
-  void refreshSettingsControls() override;
-  void refreshButtonControls() override;
-  void activeStageChanged(int stage) override;
+  // What the session reports, shown (MainWndMessages.cpp).
+  void OnSessionChange(const SessionChange& change);
 
   MainWndServices services_;
   std::shared_ptr<DeviceCore> core_;
   DataPaths paths_;
-  ProfileStore profiles_;
-  DeviceSync sync_;
-  PointerApplier pointerApplier_;
+  Session session_;
   // The workers' way to the window (WorkerEvents): timers and messages
   // handed to the UI thread. Shared with the threads and cut off from the
   // window when it goes, so a worker left behind never reaches a dead window.
@@ -223,7 +208,6 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
 
   friend class MainWndPageHost;  // the pages' way to the window
   std::unique_ptr<MainWndPageHost> pageHost_;
-  std::unique_ptr<MacroBook> macroBook_;
   std::unique_ptr<ButtonsPage> buttonsPage_;
   std::unique_ptr<FunctionPage> functionPage_;
   std::unique_ptr<DpiPage> dpiPage_;
@@ -232,6 +216,7 @@ class CMainWnd : public WindowBase, private SyncHost, public SkinReceiver {
   std::unique_ptr<MacroPage> macroPage_;
   std::unique_ptr<StageNotice> stageNotice_;
   std::unique_ptr<AppProfiles> appProfiles_;
+  std::unique_ptr<ControlLineAnswers> controlAnswers_;
 
   std::thread monitorThread_;
   std::thread listenerThread_;

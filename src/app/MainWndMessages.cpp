@@ -1,4 +1,5 @@
 #include "app/MainWnd.h"
+#include "app/MainWndPageHost.h"
 
 #include "app/AppProfiles.h"
 #include "app/StageNotice.h"
@@ -80,7 +81,7 @@ bool CMainWnd::HandleMessage(const WindowMessage& message) {
       return false;
     }
     case message::kMouseGone:
-      sync_.mouseDisconnected();
+      session_.mouseGone();
       // Hidden before the notice's own loop runs: a mouse plugged in again
       // meanwhile brings the window back with timer 8, which a hide after
       // the notice would undo.
@@ -93,11 +94,10 @@ bool CMainWnd::HandleMessage(const WindowMessage& message) {
       ShowMessageBox(this, QString::fromLatin1(kNoAccessText), true);
       return false;
     case message::kReadEverything:
-      sync_.readEverything();
-      sync_.showWithoutEdit([this] { RefreshSettings(); });
+      session_.readEverything();
       return false;
     case message::kRefreshStage:
-      sync_.activeStageRefresh(true);
+      session_.refreshStage(true);
       return false;
     case message::kShowProgress:
       find(QString::fromLatin1(names::kProgress)).setVisible(true);
@@ -123,7 +123,7 @@ void CMainWnd::OnTimer(int id) {
       find(QString::fromLatin1(names::kProgress)).setVisible(false);
       break;
     case timer::kWriteBack:
-      sync_.pendingStateWriteBack();
+      session_.writeBackState();
       // Nothing sets the flag while the window is hidden; a write asked for
       // just before hiding has gone out with this tick.
       if (!isVisible()) KillTimer(id);
@@ -138,7 +138,7 @@ void CMainWnd::OnTimer(int id) {
       BringToFront();
       // An accepted update offer closed the window: nothing more goes out.
       if (closing_) return;
-      sync_.profileSwitch(profiles_.SelectedIndex());
+      session_.sendSelectedProfile();
       SetTimer(timer::kStageRefresh, timer::kStageRefreshAfterSwitchMs);
       break;
     case timer::kRepaint:
@@ -151,7 +151,7 @@ void CMainWnd::OnTimer(int id) {
       // While the mouse is away the timer keeps ticking without effect.
       if (!link().connected) break;
       KillTimer(id);
-      sync_.activeStageRefresh(false);
+      session_.refreshStage(false);
       break;
     default:
       WindowBase::OnTimer(id);
@@ -204,7 +204,7 @@ void CMainWnd::closeEvent(QCloseEvent* event) {
     macroPage_->StopRecording();  // the recorded rows go to their file
     tray_.remove();
     StopWorkers();
-    sync_.closingWrite();
+    session_.closingWrite();
     if (updateAccepted_) LaunchUpdater();
     // quit() ends only the application's own loop when it runs; exit()
     // would also make every later nested loop return at once.
@@ -349,57 +349,42 @@ void CMainWnd::OnMenuCommand(const MenuCommand& command) {
 }
 
 void CMainWnd::Cancel() {
-  if (sync_.unsavedChanges) {
-    if (loadProfile(profiles_.SelectedIndex())) {
-      regions().modeState.assign(regions().modeRecords[0].data());
-    }
-    pointerPage_->ShowOnly();
-    RefreshSettings();
-    // Showing the reloaded profile fires the options' own edit events: the
-    // edits are dropped all the same.
-    sync_.unsavedChanges = false;
+  if (session_.unsavedEdits()) {
+    session_.cancel();
     appProfiles_->recheck();
   }
   ShowWindow(false);
 }
 
-void CMainWnd::selectProfile(int index) {
-  find(names::Member(names::kProfileOptions, index)).setSelected(true);
-  profiles_.SetSelectedIndex(index);
-}
-
-bool CMainWnd::loadProfile(int index) {
-  const ProfileLoad load = profiles_.Load(index, regions());
-  if (load.result != ProfileReadResult::Read) return false;
-  // The pointer page reads the one-page option when it shows the settings.
-  find(QString::fromLatin1(names::kScrollCheck)).setSelected(load.scrollCheckSelected);
-  return true;
-}
-
-void CMainWnd::showAndApplyPointerSettings() {
-  pointerPage_->ShowAndApply();
-}
-
-void CMainWnd::applyPointerSettings() {
-  pointerApplier_.apply(regions().pointer);
-}
-
-void CMainWnd::saveCurrentProfile() {
-  // Regions that never held a profile (the selected file was damaged) are
-  // zeros; the file stays as it is for the user to mend or replace.
-  if (!sync_.holdsProfile()) return;
-  profiles_.SaveCurrent(regions(), find(QString::fromLatin1(names::kScrollSlider)).value());
-}
-
-void CMainWnd::refreshSettingsControls() {
-  RefreshSettings();
-}
-void CMainWnd::refreshButtonControls() {
-  buttonsPage_->RefreshLabels(0);
-}
-
-void CMainWnd::activeStageChanged(int stage) {
-  stageNotice_->OnStageChanged(regions().modeState, stage);
+void CMainWnd::OnSessionChange(const SessionChange& change) {
+  switch (change.kind) {
+    case ChangeKind::ProfileSelected:
+      find(names::Member(names::kProfileOptions, change.profile)).setSelected(true);
+      break;
+    case ChangeKind::PointerSettingsShown:
+      pointerPage_->Show();
+      break;
+    case ChangeKind::SettingsReloaded:
+      RefreshSettings();
+      break;
+    case ChangeKind::ButtonsReloaded:
+      buttonsPage_->RefreshLabels(regions().modeState.slotIndex());
+      break;
+    case ChangeKind::StageChangedByMouse:
+      stageNotice_->OnStageChanged(regions().modeState, change.stage);
+      break;
+    case ChangeKind::MacroListChanged:
+    case ChangeKind::MacroSelected:
+    case ChangeKind::MacroStepsChanged:
+    case ChangeKind::MacroPanelChanged:
+    case ChangeKind::RecordingChanged:
+      pageHost_->macroChanged(change);
+      break;
+    case ChangeKind::StageChanged:
+    case ChangeKind::ProfileFileWritten:
+    case ChangeKind::Edited:
+      break;
+  }
 }
 
 void WindowEventSink::detach() {

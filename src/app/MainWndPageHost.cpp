@@ -7,7 +7,6 @@
 #include "app/WindowIds.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/FunctionPage.h"
-#include "app/pages/LightingPage.h"
 #include "app/pages/MacroPage.h"
 #include "base/Trace.h"
 #include "macros/MacroBlob.h"
@@ -49,40 +48,12 @@ void MainWndPageHost::disableMenuEntries(const QStringList& entries) {
   }
 }
 
-DeviceRegions& MainWndPageHost::regions() {
-  return window_.regions();
-}
-
-void MainWndPageHost::setUnsavedChanges() {
-  window_.sync().unsavedChanges = true;
-}
-
-void MainWndPageHost::setStateWritePending() {
-  window_.sync().stateWritePending = true;
-}
-
-void MainWndPageHost::saveCurrentProfile() {
-  static_cast<SyncHost&>(window_).saveCurrentProfile();
+Session& MainWndPageHost::session() {
+  return window_.session();
 }
 
 const MacroNames& MainWndPageHost::storedMacroNames() {
   return *macroNames_;
-}
-
-PointerApplier& MainWndPageHost::pointerApplier() {
-  return window_.pointerApplier();
-}
-
-void MainWndPageHost::sendCommand13() {
-  window_.link().SendCommand13();
-}
-
-void MainWndPageHost::showLightingMode(std::uint8_t mode) {
-  if (window_.lightingPage_) {
-    window_.lightingPage_->ShowMode(mode);
-  } else {
-    setUnsavedChanges();
-  }
 }
 
 MacroDialogs* MainWndPageHost::macroDialogs() {
@@ -91,7 +62,7 @@ MacroDialogs* MainWndPageHost::macroDialogs() {
 
 bool MainWndPageHost::downloadMacros() {
   window_.SendMessage(message::kShowProgress);
-  const OperationResult sent = window_.macroBook_->download();
+  const OperationResult sent = window_.session_.macros().download();
   window_.SendMessage(message::kHideProgressLater);
   MacroPage::SayDownloadResult(*this, sent);
   return sent.done();
@@ -99,34 +70,6 @@ bool MainWndPageHost::downloadMacros() {
 
 void MainWndPageHost::refreshButtonLabels(std::size_t block) {
   window_.buttonsPage_->RefreshLabels(block);
-}
-
-KeyFunctionEntry MainWndPageHost::editedKey() const {
-  return window_.buttonsPage_->EditedKey();
-}
-
-void MainWndPageHost::setEditedKey(const KeyFunctionEntry& entry) {
-  window_.buttonsPage_->SetEditedKey(entry);
-}
-
-// Nothing changes behind an open dialog.
-Refusal MainWndPageHost::mayRunMacros(Operation operation) const {
-  return MayRun(operation, FrontEndState{window_.OpenModals() > 0}, false, false);
-}
-
-// As read when the mouse was found.
-std::uint32_t MainWndPageHost::macroCapacityBytes() {
-  return MacroCapacityBytes(regions().deviceInfo);
-}
-
-DeviceLink* MainWndPageHost::macroLink() {
-  return &window_.link();
-}
-
-// An edit like any other: the next apply sends it.
-void MainWndPageHost::buttonTablesEdited() {
-  setUnsavedChanges();
-  refreshButtonLabels(regions().modeState.slotIndex());
 }
 
 // Pages not built yet show the macros when they are.

@@ -10,9 +10,8 @@ namespace r931 {
 class CMainWnd;
 
 // The main window seen as a page's host: the one place where the pages'
-// requests meet the window. It is the macro book's host as well: the
-// window's mouse and regions, and the book's changes to the pages.
-class MainWndPageHost final : public PageHost, public MacroBookHost {
+// requests meet the window.
+class MainWndPageHost final : public PageHost {
  public:
   explicit MainWndPageHost(CMainWnd& window);
   ~MainWndPageHost() override;
@@ -22,26 +21,13 @@ class MainWndPageHost final : public PageHost, public MacroBookHost {
   // The window's current popup menu; the one before closes on its own.
   void openMenu(const QString& file, const QPoint& screenPoint, const QString& menuData) override;
   void disableMenuEntries(const QStringList& entries) override;
-  DeviceRegions& regions() override;
-  void setUnsavedChanges() override;
-  void setStateWritePending() override;
-  void saveCurrentProfile() override;
+  Session& session() override;
   const MacroNames& storedMacroNames() override;
-  PointerApplier& pointerApplier() override;
-  void sendCommand13() override;
-  void showLightingMode(std::uint8_t mode) override;
   MacroDialogs* macroDialogs() override;
   bool downloadMacros() override;
   void refreshButtonLabels(std::size_t block) override;
-  KeyFunctionEntry editedKey() const override;
-  void setEditedKey(const KeyFunctionEntry& entry) override;
-
-  Refusal mayRunMacros(Operation operation) const override;
-  DeviceLink* macroLink() override;
-  DeviceRegions& macroRegions() override { return regions(); }
-  std::uint32_t macroCapacityBytes() override;
-  void buttonTablesEdited() override;
-  void macroChanged(const SessionChange& change) override;
+  // The macro book's changes, to the pages that are built.
+  void macroChanged(const SessionChange& change);
 
  private:
   CMainWnd& window_;

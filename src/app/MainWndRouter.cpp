@@ -42,9 +42,7 @@ constexpr int kResetSettleMs = 500;
 class MainWndRouter {
  public:
   explicit MainWndRouter(CMainWnd& window)
-      : w_(window),
-        transfer_(*window.pageHost_,
-                  {window.profiles_, window.sync_, *window.services_.fileDialogs}) {
+      : w_(window), transfer_(*window.pageHost_, {window.session_, *window.services_.fileDialogs}) {
     table_.addAny(notify::kWindowInit, [this](const Notification&, int) {
       w_.StartUpWork();
       return Handling::Continue;
@@ -103,7 +101,7 @@ class MainWndRouter {
   // export and reset.
   void AddProfileRows() {
     table_.add(notify::kClick, Name(kApplyButton), [this](const Notification&, int) {
-      w_.sync().apply();
+      w_.session().apply();
       w_.appProfiles().recheck();  // a profile switch held back by the edits goes now
       return Handling::Continue;
     });
@@ -168,7 +166,7 @@ class MainWndRouter {
     if (profile < 0 || profile >= profilelist::kProfileCount) return;
     const Control option(n.sender);
     if (option && !option.isSelected()) return;
-    w_.sync().profileSwitch(profile);
+    w_.session().chooseProfile(profile);
   }
 
   // "btn_reset": the user data marks a reset in progress, so that a click

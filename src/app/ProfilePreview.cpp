@@ -2,8 +2,7 @@
 
 #include "app/ControlNames.h"
 #include "app/pages/ButtonsPage.h"
-#include "profiles/ProfileFile.h"
-#include "profiles/ProfileStore.h"
+#include "platform/pointer/NullPointerBackend.h"
 #include "settings/ButtonCatalogues.h"
 #include "ui/WindowBase.h"
 
@@ -21,10 +20,33 @@ class NoStoredMacros final : public MacroNames {
 }  // namespace
 
 ProfilePreview::ProfilePreview(WindowBase& window)
-    : window_(window), applier_(backend_), dpi_(*this), lighting_(*this), pointer_(*this) {}
+    : window_(window),
+      session_(ProfileStore({}, {}), std::make_unique<NullPointerBackend>(),
+               [this](const SessionChange& change) { OnChange(change); }),
+      dpi_(*this),
+      lighting_(*this),
+      pointer_(*this) {}
 
-ProfilePreview::~ProfilePreview() {
-  applier_.wait();
+ProfilePreview::~ProfilePreview() = default;
+
+void ProfilePreview::OnChange(const SessionChange& change) {
+  switch (change.kind) {
+    case ChangeKind::PointerSettingsShown:
+      pointer_.Show();
+      break;
+    case ChangeKind::SettingsReloaded:
+      lighting_.Show();
+      dpi_.Refresh();
+      break;
+    case ChangeKind::ButtonsReloaded:
+      // The buttons labelled from the profile's own table, the one the load
+      // filled (the main window's other tables come from the mouse).
+      ButtonsPage::ShowLabels(window_, session_.regions().currentProfileImage(),
+                              storedMacroNames());
+      break;
+    default:
+      break;
+  }
 }
 
 Control ProfilePreview::find(const QString& name) const {
@@ -41,25 +63,14 @@ const MacroNames& ProfilePreview::storedMacroNames() {
 }
 
 bool ProfilePreview::Show(const std::filesystem::path& file, QString* error) {
-  ProfilePayload payload{};
-  const ProfileReadResult result = ReadProfileFile(file, payload);
-  if (result != ProfileReadResult::Read) {
-    if (error) {
-      *error = result == ProfileReadResult::Missing ? QStringLiteral("cannot open the profile %1")
-                                                    : QStringLiteral("%1 is not a profile file");
-      *error = error->arg(QString::fromStdString(file.string()));
-    }
-    return false;
+  if (session_.previewProfile(file)) return true;
+  if (error) {
+    *error = session_.steps().load.result == ProfileReadResult::Missing
+                 ? QStringLiteral("cannot open the profile %1")
+                 : QStringLiteral("%1 is not a profile file");
+    *error = error->arg(QString::fromStdString(file.string()));
   }
-  const bool onePage = ProfileStore::ApplyPayload(payload, regions_);
-  find(QLatin1String(names::kScrollCheck)).setSelected(onePage);
-  pointer_.ShowAndApply();  // on the backend that changes nothing
-  applier_.wait();
-  dpi_.Refresh();
-  // The buttons labelled from the profile's own table, the one the load
-  // filled (the main window's other tables come from the mouse).
-  ButtonsPage::ShowLabels(window_, regions_.currentProfileImage(), storedMacroNames());
-  return true;
+  return false;
 }
 
 bool ProfilePreview::Notify(const Notification& notification) {

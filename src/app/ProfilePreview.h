@@ -2,10 +2,11 @@
 
 // Fills the settings pages of any window built from a skin layout with a
 // profile file, as the main window shows a profile it has just loaded: the
-// load, the loaded pointer settings, the settings refresh with the button
-// labels. The desktop and
-// the mouse are never touched and no user file is read or written, so the
-// skin preview tool can show pages with real data.
+// loaded pointer settings, the settings refresh with the button labels. The
+// preview's own session holds the file; it has no mouse, no profile folder
+// and a desktop that changes nothing, so the skin preview tool can show
+// pages with real data without touching the desktop, the mouse or any user
+// file.
 
 #include <QString>
 
@@ -15,8 +16,7 @@
 #include "app/pages/LightingPage.h"
 #include "app/pages/PageHost.h"
 #include "app/pages/PointerPage.h"
-#include "platform/pointer/NullPointerBackend.h"
-#include "platform/pointer/PointerApplier.h"
+#include "session/Session.h"
 
 namespace r931 {
 
@@ -39,21 +39,15 @@ class ProfilePreview final : public PageHost {
   QWidget* dialogOwner() override;
   // The preview opens no menu.
   void openMenu(const QString&, const QPoint&, const QString&) override {}
-  DeviceRegions& regions() override { return regions_; }
-  void setUnsavedChanges() override {}
-  void setStateWritePending() override {}
-  void saveCurrentProfile() override {}
+  Session& session() override { return session_; }
   // None: the preview reads no user file.
   const MacroNames& storedMacroNames() override;
-  PointerApplier& pointerApplier() override { return applier_; }
-  void sendCommand13() override {}
-  void showLightingMode(std::uint8_t mode) override { lighting_.ShowMode(mode); }
 
  private:
+  void OnChange(const SessionChange& change);
+
   WindowBase& window_;
-  DeviceRegions regions_;
-  NullPointerBackend backend_;
-  PointerApplier applier_;
+  Session session_;
   DpiPage dpi_;
   LightingPage lighting_;
   PointerPage pointer_;

@@ -7,9 +7,7 @@
 
 #include "app/ControlNames.h"
 #include "base/Trace.h"
-#include "device/DeviceSync.h"
-#include "profiles/ProfileStore.h"
-#include "profiles/ProfileTransfer.h"
+#include "session/Session.h"
 #include "ui/FileDialogs.h"
 #include "ui/MsgWnd.h"
 
@@ -40,42 +38,34 @@ ProfileTransferActions::ProfileTransferActions(PageHost& host, ProfileTransferSe
     : host_(host), services_(services) {}
 
 void ProfileTransferActions::Import() {
-  const int selected = services_.profiles.SelectedIndex();
   const std::optional<QString> source =
       services_.files.open(host_.dialogOwner(), {QLatin1String(kPattern)}, QLatin1String(kSuffix));
   if (!source) return;
-  if (!Tell(ImportProfile(services_.profiles, selected, LocalPath(*source)), kImportNotWrittenText))
-    return;
-  services_.sync.profileSwitch(selected);
+  Tell(services_.session.importProfile(LocalPath(*source), Asker::Screen), kImportNotWrittenText);
 }
 
 void ProfileTransferActions::Export() {
-  const int selected = services_.profiles.SelectedIndex();
   const std::optional<QString> target =
       services_.files.save(host_.dialogOwner(), {QLatin1String(kPattern)}, QLatin1String(kSuffix));
   if (!target) return;
-  Tell(ExportProfile(services_.profiles, selected, LocalPath(*target)), kExportNotWrittenText);
+  Tell(services_.session.exportProfile(LocalPath(*target)), kExportNotWrittenText);
 }
 
 void ProfileTransferActions::Reset() {
-  // The question is about the profile shown when the user clicked.
-  const int selected = services_.profiles.SelectedIndex();
   if (ShowMessageBox(host_.dialogOwner(), QLatin1String(kResetQuestion), true) != 1) return;
-  const TransferResult reset = ResetProfile(services_.profiles, selected, host_.regions());
-  const bool taken =
-      reset.outcome == TransferOutcome::Done || reset.outcome == TransferOutcome::WriteFailed;
-  // As a load does: the pointer page reads the option when it shows the
-  // settings.
-  if (taken) host_.find(QLatin1String(names::kScrollCheck)).setSelected(reset.onePageScroll);
-  if (!Tell(reset, kResetNotWrittenText)) return;
-  services_.sync.profileSwitch(selected);
+  Tell(services_.session.resetProfile(), kResetNotWrittenText);
 }
 
-bool ProfileTransferActions::Tell(const TransferResult& result, const char* writeFailedText) {
+void ProfileTransferActions::Tell(const OperationResult& result, const char* writeFailedText) {
+  if (result.done()) return;
+  Trace(result.reason);
+  // Refused before any file work (a dialog open, an operation running):
+  // nothing changed, and the user is only told so in the trace.
+  if (result.kind == ResultKind::Refused && result.refusal != Refusal::BadInput) return;
   const char* text = nullptr;
-  switch (result.outcome) {
+  switch (services_.session.steps().transfer.outcome) {
     case TransferOutcome::Done:
-      return true;
+      return;  // the file was taken; the mouse did not take the profile
     case TransferOutcome::Missing:
     case TransferOutcome::RefusedName:
       text = kMissingText;
@@ -90,9 +80,7 @@ bool ProfileTransferActions::Tell(const TransferResult& result, const char* writ
       text = kRefusedTargetText;
       break;
   }
-  Trace(result.message);
   ShowMessageBox(host_.dialogOwner(), QLatin1String(text), true);
-  return result.outcome == TransferOutcome::WriteFailed;
 }
 
 }  // namespace r931

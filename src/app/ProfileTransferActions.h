@@ -1,22 +1,21 @@
 #pragma once
 
 // The profile file's import, export and factory reset as the window offers
-// them: the file dialogs, the questions and messages, and the profile switch
-// that sends an imported or reset profile to the mouse. The file work is
-// ProfileTransfer's.
+// them: the file dialogs, the questions and the messages. The work, and the
+// profile switch that sends an imported or reset profile to the mouse, is
+// the session's.
 
 #include "app/pages/PageHost.h"
 
 namespace r931 {
 
-class DeviceSync;
 class FileDialogs;
-class ProfileStore;
+class Session;
+struct OperationResult;
 struct TransferResult;
 
 struct ProfileTransferServices {
-  ProfileStore& profiles;
-  DeviceSync& sync;
+  Session& session;
   FileDialogs& files;
 };
 
@@ -34,10 +33,9 @@ class ProfileTransferActions {
   void Reset();
 
  private:
-  // Tells the user how an action ended; true when it goes on to the profile
-  // switch (done, or only the write failed: the switch then loads the file
-  // as it still is). A failed write is told with `writeFailedText`.
-  bool Tell(const TransferResult& result, const char* writeFailedText);
+  // Tells the user how an action ended: a refusal, or the file work's
+  // outcome (a failed write with `writeFailedText`).
+  void Tell(const OperationResult& result, const char* writeFailedText);
 
   PageHost& host_;
   ProfileTransferServices services_;

@@ -37,6 +37,14 @@ void RouteTable::addAny(const QString& type, Handler handler) {
   rows_.push_back(Row{type, Match::Any, QString(), std::move(handler)});
 }
 
+bool RouteTable::matches(const Notification& notification) const {
+  int number = 0;
+  for (const Row& row : rows_) {
+    if (notification.is(row.type) && Matches(row, notification.senderName, &number)) return true;
+  }
+  return false;
+}
+
 Handling RouteTable::route(const Notification& notification) const {
   for (const Row& row : rows_) {
     if (!notification.is(row.type)) continue;

@@ -50,6 +50,9 @@ class RouteTable {
   // Types and names are compared without regard to case.
   Handling route(const Notification& notification) const;
 
+  // Whether any row answers the notification's type and control.
+  bool matches(const Notification& notification) const;
+
   const std::vector<Row>& rows() const { return rows_; }
 
  private:

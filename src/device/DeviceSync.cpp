@@ -20,13 +20,11 @@ void DeviceSync::readEverything() {
     link_.ReadProfileImage(p, regions_.profileImages[p]);
   }
   link_.EndTransfer();
-  showWithoutEdit([this] { host_.refreshSettingsControls(); });
+  host_.refreshSettingsControls();
 }
 
 void DeviceSync::activeStageRefresh(bool fromMessage) {
-  const auto state = regions_.modeState.snapshot();
-  std::copy(state.begin(), state.end(),
-            regions_.modeRecords[regions_.modeState.slotIndex()].begin());
+  PutStateIntoRecord(regions_, regions_.modeState.slotIndex());
 
   std::array<std::uint8_t, 1> first{};
   link_.ReadModeRecord(0, first);  // the mouse wants this read; its byte is not used
@@ -45,11 +43,11 @@ void DeviceSync::activeStageRefresh(bool fromMessage) {
       stage != regions_.modeState.get(layout::kStateActiveStage)) {
     regions_.modeState.set(layout::kStateActiveStage, stage);
     host_.saveCurrentProfile();
-    showWithoutEdit([this] { host_.refreshSettingsControls(); });
+    host_.refreshSettingsControls();
     host_.activeStageChanged(stage);
     return;
   }
-  if (fromMessage) showWithoutEdit([this] { host_.refreshSettingsControls(); });
+  if (fromMessage) host_.refreshSettingsControls();
 }
 
 SwitchOutcome DeviceSync::profileSwitch(int index) {
@@ -59,14 +57,14 @@ SwitchOutcome DeviceSync::profileSwitch(int index) {
   // With nothing ever loaded the regions are all zeros: sending them would
   // leave the mouse with dead buttons, so the mouse keeps what it has.
   if (loadedSinceStart_) {
-    showWithoutEdit([this] { host_.showAndApplyPointerSettings(); });
+    host_.showAndApplyPointerSettings();
     const int state =
         link_.WriteModeState(std::span(regions_.modeRecords[0].data(), layout::kModeStateSize));
     const int image = link_.WriteProfileImage(regions_.currentProfileImage());
     outcome.sent = state == kDeviceOk && image == kDeviceOk;
     switchedSinceConnect_ = true;
   }
-  showWithoutEdit([this] { host_.refreshSettingsControls(); });
+  host_.refreshSettingsControls();
   // The regions now hold the file as it is stored: edits made before the
   // switch are gone with them.
   if (outcome.loaded) unsavedChanges = false;
@@ -77,7 +75,7 @@ bool DeviceSync::loadProfile(int index) {
   if (!host_.loadProfile(index)) return false;
   loadedSinceStart_ = true;
   // The mode state is taken again from the record the load filled.
-  regions_.modeState.assign(regions_.modeRecords[0].data());
+  TakeStateFromRecord(regions_);
   return true;
 }
 
@@ -86,7 +84,7 @@ bool DeviceSync::setActiveStage(std::uint8_t stage) {
   regions_.modeState.set(layout::kStateActiveStage, stage);
   const bool sent = writeModeState56(regions_.modeState.snapshot()) == kDeviceOk;
   host_.saveCurrentProfile();
-  showWithoutEdit([this] { host_.refreshSettingsControls(); });
+  host_.refreshSettingsControls();
   return sent;
 }
 
@@ -99,7 +97,7 @@ void DeviceSync::apply() {
   link_.WriteProfileImage(regions_.currentProfileImage());
   stateWritePending = true;
   host_.saveCurrentProfile();
-  showWithoutEdit([this] { host_.refreshButtonControls(); });
+  host_.refreshButtonControls();
 }
 
 int DeviceSync::writeModeState56(const CurrentModeState::Bytes& state) {

@@ -5,7 +5,8 @@
 // the selected file and writes it to the mouse; edits go out on apply or,
 // for the mode state, with the next 100 ms write-back. Everything here runs
 // on the UI thread; what touches the window or the files goes through
-// SyncHost.
+// SyncHost. Showing the state on controls is the host's business, and so is
+// keeping that showing from counting as an edit.
 
 #include "device/DeviceLink.h"
 #include "settings/DeviceRegions.h"
@@ -70,16 +71,6 @@ class DeviceSync {
   // The mouse went away: until the next profile switch, stage reports must
   // not save the profile (the regions may not hold it yet).
   void mouseDisconnected() { switchedSinceConnect_ = false; }
-
-  // Puts the state on the controls. Their events (an option selected, the
-  // precision check) mark an edit, but showing the state is none: the
-  // unsaved-changes flag is kept as it was.
-  template <typename Show>
-  void showWithoutEdit(Show show) {
-    const bool edited = unsavedChanges;
-    show();
-    unsavedChanges = edited;
-  }
 
   // Whether a profile file was ever accepted. Until then the regions are
   // zeros: nothing of them may go to the mouse or over a profile file.

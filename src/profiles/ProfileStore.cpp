@@ -89,7 +89,7 @@ bool ProfileStore::ApplyPayload(const ProfilePayload& payload, DeviceRegions& re
   std::copy_n(payload.begin() + profilefile::kPayloadImage, image.size(), image.begin());
   auto& record = regions.modeRecords[0];
   std::copy_n(payload.begin() + kRecordAt, record.size(), record.begin());
-  regions.modeState.assign(payload.data() + kRecordAt);
+  TakeStateFromRecord(regions);
 
   auto& pointer = regions.pointer;
   pointer.pointerSpeed = payload[kPointerSpeedAt];
@@ -126,9 +126,8 @@ ProfileLoad ProfileStore::Load(int index, DeviceRegions& regions) const {
 }
 
 ProfilePayload ProfileStore::BuildPayload(DeviceRegions& regions, int scrollSliderPosition) {
+  PutStateIntoRecord(regions, 0);
   auto& record = regions.modeRecords[0];
-  const auto state = regions.modeState.snapshot();
-  std::copy(state.begin(), state.end(), record.begin());
   const auto& pointer = regions.pointer;
   record[layout::kRecordPointerSpeed] = pointer.pointerSpeed;
   const bool onePage = pointer.wheelLines == profiledefaults::kOnePageWheelLines;

@@ -86,6 +86,10 @@ MacroBook::MacroBook(std::filesystem::path profileFolder, MacroBookHost& host, C
       host_(host),
       clock_(clock ? std::move(clock) : Clock(SteadyMs)) {}
 
+void MacroBook::setClock(Clock clock) {
+  clock_ = clock ? std::move(clock) : Clock(SteadyMs);
+}
+
 MacroStore MacroBook::Store() const {
   return MacroStore(folder_);
 }

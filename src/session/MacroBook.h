@@ -65,6 +65,8 @@ class MacroBook {
   using Clock = std::function<std::uint32_t()>;
 
   MacroBook(std::filesystem::path profileFolder, MacroBookHost& host, Clock clock = {});
+  // The recorder's clock from now on; none: a steady clock.
+  void setClock(Clock clock);
 
   // ---- the list ----
   // The names from "msMacro.ini", the last one selected, its steps shown.

@@ -1,10 +1,8 @@
 #include "session/Session.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "macros/MacroBlob.h"
-#include "profiles/ProfileTransfer.h"
 
 namespace r931 {
 
@@ -24,6 +22,28 @@ class Session::Running {
   Session& session_;
 };
 
+// While the observer shows a change: edits raised meanwhile are none.
+class Session::Showing {
+ public:
+  explicit Showing(Session& session) : session_(session), was_(session.showing_) {
+    session_.showing_ = true;
+  }
+  ~Showing() { session_.showing_ = was_; }
+  Showing(const Showing&) = delete;
+  Showing& operator=(const Showing&) = delete;
+
+ private:
+  Session& session_;
+  bool was_;
+};
+
+int SettleLoadedPointer(PointerSettings& pointer, bool onePage) {
+  const int sliderPosition = pointer.wheelLines;
+  if (onePage) pointer.wheelLines = profiledefaults::kOnePageWheelLines;
+  pointer.doubleClickTimeMs = DoubleClickTimeMs(pointer.doubleClickPosition);
+  return sliderPosition;
+}
+
 std::string ProfileProblem(int index, const ProfileLoad& load) {
   const std::string which = "profile " + std::to_string(index + 1);
   switch (load.result) {
@@ -40,11 +60,12 @@ std::string ProfileProblem(int index, const ProfileLoad& load) {
 }
 
 Session::Session(ProfileStore store, std::unique_ptr<PointerBackend> pointer,
-                 ChangeObserver observer)
+                 ChangeObserver observer, std::shared_ptr<DeviceRegions> regions)
     : store_(std::move(store)),
       pointer_(std::move(pointer)),
       applier_(*pointer_),
       observer_(std::move(observer)),
+      regions_(regions ? std::move(regions) : std::make_shared<DeviceRegions>()),
       macros_(store_.ListPath().parent_path(), static_cast<MacroBookHost&>(*this)) {}
 
 Session::~Session() {
@@ -52,16 +73,16 @@ Session::~Session() {
 }
 
 void Session::attach(DeviceLink& link) {
-  sync_.emplace(link, regions_, static_cast<SyncHost&>(*this));
   link_ = &link;
+  sync_.emplace(link, *regions_, static_cast<SyncHost&>(*this));
 }
 
-Refusal Session::mayRun(Operation operation) const {
-  return MayRun(operation, frontEnd_, unsavedEdits(), running_);
+Refusal Session::mayRun(Operation operation, Asker asker) const {
+  return MayRun(operation, frontEnd_(), unsavedEdits(), running_, asker);
 }
 
-std::optional<OperationResult> Session::refusedToSend(Operation operation) const {
-  if (const Refusal refusal = mayRun(operation); refusal != Refusal::None)
+std::optional<OperationResult> Session::refusedToSend(Operation operation, Asker asker) const {
+  if (const Refusal refusal = mayRun(operation, asker); refusal != Refusal::None)
     return OperationResult::Refused(refusal);
   if (!sync_) return OperationResult::Refused(Refusal::NoMouse);
   return std::nullopt;
@@ -78,6 +99,20 @@ OperationResult Session::loadSelectedProfile() {
 
 OperationResult Session::switchProfile(int index) {
   if (auto refused = refusedToSend(Operation::SwitchProfile)) return *refused;
+  return runSwitch(index);
+}
+
+OperationResult Session::chooseProfile(int index) {
+  if (auto refused = refusedToSend(Operation::SwitchProfile, Asker::Screen)) return *refused;
+  return runSwitch(index);
+}
+
+OperationResult Session::sendSelectedProfile() {
+  if (auto refused = refusedToSend(Operation::SendProfile)) return *refused;
+  return runSwitch(store_.SelectedIndex());
+}
+
+OperationResult Session::runSwitch(int index) {
   if (index < 0 || index >= profilelist::kProfileCount)
     return OperationResult::Refused(Refusal::BadInput, "no profile " + std::to_string(index + 1));
   const Running running(*this);
@@ -107,19 +142,35 @@ OperationResult Session::setActiveStage(int stage) {
   return {};
 }
 
-OperationResult Session::importProfile(const std::filesystem::path& source) {
-  if (auto refused = refusedToSend(Operation::ImportProfile)) return *refused;
+OperationResult Session::importProfile(const std::filesystem::path& source, Asker asker) {
+  if (auto refused = refusedToSend(Operation::ImportProfile, asker)) return *refused;
   const Running running(*this);
   const int selected = store_.SelectedIndex();
-  const TransferResult imported = ImportProfile(store_, selected, source);
-  const bool written = imported.outcome == TransferOutcome::Done;
-  if (!written && imported.outcome != TransferOutcome::WriteFailed)
-    return OperationResult::Refused(Refusal::BadInput, imported.message);
-  if (written) notify({ChangeKind::ProfileFileWritten, selected, 0});
-  // As the window's import button: the profile switch sends the file (after
-  // a failed write, the file as it was).
-  const SwitchOutcome outcome = sync_->profileSwitch(selected);
-  if (!written) return OperationResult::Failed(imported.message);
+  steps_.transfer = ImportProfile(store_, selected, source);
+  if (steps_.transfer.outcome == TransferOutcome::Done)
+    notify({ChangeKind::ProfileFileWritten, selected, 0});
+  return sendTransferred(selected);
+}
+
+OperationResult Session::resetProfile() {
+  if (auto refused = refusedToSend(Operation::ResetProfile, Asker::Screen)) return *refused;
+  const Running running(*this);
+  const int selected = store_.SelectedIndex();
+  steps_.transfer = ResetProfile(store_, selected, *regions_);
+  if (steps_.transfer.outcome == TransferOutcome::Done)
+    notify({ChangeKind::ProfileFileWritten, selected, 0});
+  return sendTransferred(selected);
+}
+
+// The profile switch sends the file; after a failed write, the file as it
+// was, so that the mouse and the program agree with the disk.
+OperationResult Session::sendTransferred(int index) {
+  const TransferResult& transfer = steps_.transfer;
+  const bool written = transfer.outcome == TransferOutcome::Done;
+  if (!written && transfer.outcome != TransferOutcome::WriteFailed)
+    return OperationResult::Refused(Refusal::BadInput, transfer.message);
+  const SwitchOutcome outcome = sync_->profileSwitch(index);
+  if (!written) return OperationResult::Failed(transfer.message);
   if (!outcome.loaded || !outcome.sent)
     return OperationResult::Failed("the file was taken, but the mouse did not take the profile");
   return {};
@@ -130,12 +181,77 @@ OperationResult Session::exportProfile(const std::filesystem::path& target) {
   if (const Refusal refusal = mayRun(Operation::ExportProfile); refusal != Refusal::None)
     return OperationResult::Refused(refusal);
   const Running running(*this);
-  const TransferResult exported = ExportProfile(store_, store_.SelectedIndex(), target);
-  if (exported.outcome != TransferOutcome::Done) return OperationResult::Failed(exported.message);
+  steps_.transfer = ExportProfile(store_, store_.SelectedIndex(), target);
+  if (steps_.transfer.outcome != TransferOutcome::Done)
+    return OperationResult::Failed(steps_.transfer.message);
   return {};
 }
 
-void Session::notify(const SessionChange& change) const {
+OperationResult Session::apply() {
+  if (auto refused = refusedToSend(Operation::Apply, Asker::Screen)) return *refused;
+  const Running running(*this);
+  sync_->apply();
+  if (!steps_.save)
+    return OperationResult::Failed("cannot save the profile: " + steps_.save.message);
+  return {};
+}
+
+OperationResult Session::cancel() {
+  if (const Refusal refusal = mayRun(Operation::Cancel, Asker::Screen); refusal != Refusal::None)
+    return OperationResult::Refused(refusal);
+  if (!unsavedEdits()) return {};
+  const Running running(*this);
+  const int selected = store_.SelectedIndex();
+  const bool loaded = sync_->loadProfile(selected);
+  // The desktop keeps what it has: the settings are only shown again.
+  notify({ChangeKind::PointerSettingsShown, -1, 0});
+  notify({ChangeKind::SettingsReloaded, -1, 0});
+  sync_->unsavedChanges = false;
+  if (!loaded) return OperationResult::Failed(ProfileProblem(selected, steps_.load));
+  return {};
+}
+
+void Session::readEverything() {
+  if (!sync_) return;
+  sync_->readEverything();
+}
+
+void Session::refreshStage(bool fromMessage) {
+  if (sync_) sync_->activeStageRefresh(fromMessage);
+}
+
+void Session::writeBackState() {
+  if (sync_) sync_->pendingStateWriteBack();
+}
+
+void Session::closingWrite() {
+  if (sync_) sync_->closingWrite();
+}
+
+void Session::mouseGone() {
+  if (sync_) sync_->mouseDisconnected();
+}
+
+void Session::markEdited() {
+  if (!sync_ || showing_) return;
+  sync_->unsavedChanges = true;
+  notify({ChangeKind::Edited, -1, 0});
+}
+
+bool Session::previewProfile(const std::filesystem::path& file) {
+  ProfilePayload payload{};
+  steps_.load = {ReadProfileFile(file, payload), NameProblem::None, false};
+  if (steps_.load.result != ProfileReadResult::Read) return false;
+  steps_.load.scrollCheckSelected = ProfileStore::ApplyPayload(payload, *regions_);
+  scrollSliderPosition_ = SettleLoadedPointer(regions_->pointer, steps_.load.scrollCheckSelected);
+  notify({ChangeKind::PointerSettingsShown, -1, 0});
+  notify({ChangeKind::SettingsReloaded, -1, 0});
+  notify({ChangeKind::ButtonsReloaded, -1, 0});
+  return true;
+}
+
+void Session::notify(const SessionChange& change) {
+  const Showing showing(*this);
   if (observer_) observer_(change);
 }
 
@@ -145,21 +261,28 @@ void Session::selectProfile(int index) {
 }
 
 bool Session::loadProfile(int index) {
-  steps_.load = store_.Load(index, regions_);
-  scrollSliderPosition_ = regions_.pointer.wheelLines;
-  return steps_.load.result == ProfileReadResult::Read;
+  steps_.load = store_.Load(index, *regions_);
+  if (steps_.load.result != ProfileReadResult::Read) return false;
+  scrollSliderPosition_ = SettleLoadedPointer(regions_->pointer, steps_.load.scrollCheckSelected);
+  return true;
 }
 
 void Session::showAndApplyPointerSettings() {
-  applier_.applyLoaded(regions_.pointer, steps_.load.scrollCheckSelected);
+  applier_.applyLoaded(regions_->pointer, steps_.load.scrollCheckSelected);
+  notify({ChangeKind::PointerSettingsShown, -1, 0});
 }
 
+// Applying corrects what the desktop cannot take (a speed of 0): shown again.
 void Session::applyPointerSettings() {
-  applier_.apply(regions_.pointer);
+  applier_.apply(regions_->pointer);
+  notify({ChangeKind::PointerSettingsShown, -1, 0});
 }
 
+// Regions that never held a profile (the selected file was damaged) are
+// zeros; the file stays as it is for the user to mend or replace.
 void Session::saveCurrentProfile() {
-  steps_.save = store_.SaveCurrent(regions_, scrollSliderPosition_);
+  if (!holdsProfile()) return;
+  steps_.save = store_.SaveCurrent(*regions_, scrollSliderPosition_);
 }
 
 void Session::refreshSettingsControls() {
@@ -170,16 +293,14 @@ void Session::refreshButtonControls() {
   notify({ChangeKind::ButtonsReloaded, -1, 0});
 }
 
-// Nothing else asks the mouse for its description: the first download does.
+// As read when the mouse was found (readEverything).
 std::uint32_t Session::macroCapacityBytes() {
-  const DeviceInfo& info = regions_.deviceInfo;
-  const bool neverRead = std::all_of(info.begin(), info.end(), [](auto byte) { return byte == 0; });
-  if (neverRead && link_) link_->ReadDeviceInfo(regions_.deviceInfo);
-  return MacroCapacityBytes(regions_.deviceInfo);
+  return MacroCapacityBytes(regions_->deviceInfo);
 }
 
+// An edit like any other: the next apply sends it.
 void Session::buttonTablesEdited() {
-  if (sync_) sync_->unsavedChanges = true;
+  markEdited();
   notify({ChangeKind::ButtonsReloaded, -1, 0});
 }
 

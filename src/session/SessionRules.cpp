@@ -8,11 +8,43 @@ bool IsMacroOperation(Operation operation) {
   return operation >= Operation::NewMacro && operation <= Operation::ReleaseMacroBindings;
 }
 
+namespace {
+
+bool DropsEdits(Operation operation) {
+  switch (operation) {
+    case Operation::LoadProfile:
+    case Operation::SwitchProfile:
+    case Operation::SetStage:
+    case Operation::ImportProfile:
+    case Operation::ResetProfile:
+      return true;
+    case Operation::ExportProfile:
+    case Operation::SendProfile:
+    case Operation::Apply:
+    case Operation::Cancel:
+    case Operation::Edit:
+    case Operation::NewMacro:
+    case Operation::DeleteMacro:
+    case Operation::RenameMacro:
+    case Operation::ImportMacro:
+    case Operation::ExportMacro:
+    case Operation::EditMacroSteps:
+    case Operation::RecordMacro:
+    case Operation::DownloadMacros:
+    case Operation::ReleaseMacroBindings:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
 Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedEdits,
-               bool operationRunning) {
+               bool operationRunning, Asker asker) {
   if (operationRunning) return Refusal::OperationRunning;
+  if (operation == Operation::SendProfile) return Refusal::None;
   if (frontEnd.dialogOpen) return Refusal::DialogOpen;
-  if (unsavedEdits && operation != Operation::ExportProfile && !IsMacroOperation(operation))
+  if (unsavedEdits && asker == Asker::Outside && DropsEdits(operation))
     return Refusal::UnsavedEdits;
   return Refusal::None;
 }
@@ -40,6 +72,8 @@ std::string RefusalText(Refusal refusal) {
       return "no profile loaded";
     case Refusal::BadInput:
       return "not usable";
+    case Refusal::LastLeftClick:
+      return "the last left click cannot be taken away";
     case Refusal::PanelOpen:
       return "busy: the macro edit panel is open";
     case Refusal::NothingSelected:

@@ -14,6 +14,11 @@ enum class Operation {
   SetStage,       // the active DPI stage, sent at once and saved
   ImportProfile,  // a file over the selected profile, then sent
   ExportProfile,  // the selected profile's file to another place
+  ResetProfile,   // the factory profile over the selected one, then sent
+  SendProfile,    // the mouse came: it gets the selected profile
+  Apply,          // the edits to the mouse, the desktop and the file
+  Cancel,         // the edits dropped
+  Edit,           // a settings page's change of the regions
   // The macros: each writes the macro files, or sends (the download), or
   // edits the button tables (the release).
   NewMacro,
@@ -26,6 +31,10 @@ enum class Operation {
   DownloadMacros,
   ReleaseMacroBindings,
 };
+
+// Who asks. The user on screen sees the edits an operation drops and asks
+// for it all the same; from outside (a socket line, r931ctl) nobody does.
+enum class Asker { Outside, Screen };
 
 // What the front end knows and the session cannot see.
 struct FrontEndState {
@@ -40,6 +49,7 @@ enum class Refusal {
   NoMouse,
   NoProfileLoaded,  // the regions are zeros: nothing of them may be sent
   BadInput,         // the operation's argument (a file to import, a number)
+  LastLeftClick,    // the button table would keep no left click
   PanelOpen,        // the macro edit panel holds the selected macro's steps
   NothingSelected,  // the operation works on the selected macro or step
   LimitReached,     // the mouse takes no more macros
@@ -52,11 +62,12 @@ enum class Refusal {
 
 bool IsMacroOperation(Operation operation);
 
-// Whether `operation` may run now. An export writes the stored file, not
-// the edits, so unsaved edits do not hold it back; nor do they hold back
-// the macros, which keep files of their own.
+// Whether `operation` may run now. Unsaved edits hold back only what is
+// asked from outside and would drop them (an export writes the stored file,
+// not the edits; the macros keep files of their own). The mouse coming back
+// gets its profile whatever is open.
 Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedEdits,
-               bool operationRunning);
+               bool operationRunning, Asker asker = Asker::Outside);
 
 enum class ResultKind { Done, Refused, Failed };
 
@@ -77,17 +88,19 @@ struct OperationResult {
 std::string RefusalText(Refusal refusal);
 
 enum class ChangeKind {
-  ProfileSelected,      // the stored selection is now `profile`
-  SettingsReloaded,     // the regions' settings changed: the controls show them again
-  ButtonsReloaded,      // the button table changed
-  StageChanged,         // the active stage is now `stage`, set by an operation
-  StageChangedByMouse,  // the mouse's own DPI button moved it to `stage`
-  ProfileFileWritten,   // profile `profile`'s file was replaced (an import)
-  MacroListChanged,     // a macro listed, removed or renamed, or the list loaded
-  MacroSelected,        // another macro (or none) chosen: its steps are shown
-  MacroStepsChanged,    // the selected macro's steps, or the panel's copy, changed
-  MacroPanelChanged,    // the edit panel opened or closed
-  RecordingChanged,     // the recorder started or stopped
+  ProfileSelected,       // the stored selection is now `profile`
+  SettingsReloaded,      // the regions' settings changed: the controls show them again
+  ButtonsReloaded,       // the button table changed
+  StageChanged,          // the active stage is now `stage`, set by an operation
+  StageChangedByMouse,   // the mouse's own DPI button moved it to `stage`
+  ProfileFileWritten,    // profile `profile`'s file was replaced (an import)
+  PointerSettingsShown,  // the loaded pointer settings: the controls show them again
+  Edited,                // an edit was marked: apply has work to do
+  MacroListChanged,      // a macro listed, removed or renamed, or the list loaded
+  MacroSelected,         // another macro (or none) chosen: its steps are shown
+  MacroStepsChanged,     // the selected macro's steps, or the panel's copy, changed
+  MacroPanelChanged,     // the edit panel opened or closed
+  RecordingChanged,      // the recorder started or stopped
 };
 
 struct SessionChange {

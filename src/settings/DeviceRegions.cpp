@@ -20,6 +20,15 @@ SettingsImage BuiltInDeviceImage() {
   return image;
 }
 
+void TakeStateFromRecord(DeviceRegions& regions) {
+  regions.modeState.assign(regions.modeRecords[0].data());
+}
+
+void PutStateIntoRecord(DeviceRegions& regions, std::size_t record) {
+  const auto state = regions.modeState.snapshot();
+  std::copy(state.begin(), state.end(), regions.modeRecords.at(record).begin());
+}
+
 KeyFunction ReadKeyFunction(const SettingsImage& image, std::size_t button) {
   if (button >= layout::kButtonCount) return {};
   const auto at = layout::ButtonOffset(button);

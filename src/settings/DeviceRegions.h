@@ -121,6 +121,13 @@ struct DeviceRegions {
   const SettingsImage& currentProfileImage() const { return profileImages[0]; }
 };
 
+// The live mode state and the ModeRecords are kept apart (the animator
+// thread changes the state; a record is what a file or the mouse holds).
+// These two are the only copies between them: a load takes the state from
+// ModeRecord 0, and a save or a stage report puts it back into a record.
+void TakeStateFromRecord(DeviceRegions& regions);
+void PutStateIntoRecord(DeviceRegions& regions, std::size_t record /* 0..4 */);
+
 KeyFunction ReadKeyFunction(const SettingsImage& image, std::size_t button);
 void WriteKeyFunction(SettingsImage& image, std::size_t button, KeyFunction function);
 

@@ -84,7 +84,7 @@ class BehindADialogTest : public testing::SimulatedMouseWindowFixture {
     options.fileDialogs = std::move(dialogs);
     window = &build();
     testing::ExpectTheMouse(window->link());
-    ASSERT_EQ(window->profiles().RunFirstRunSetup().outcome, FirstRunOutcome::Created);
+    ASSERT_EQ(window->session().runFirstRunSetup().outcome, FirstRunOutcome::Created);
     for (int i = 0; i < profilelist::kProfileCount; ++i) {
       std::string file = Profile(i);
       file[kImageAt + 3] = static_cast<char>(0x50 + i);

@@ -29,7 +29,7 @@ TEST_F(ButtonsPageTest, ComboFourOnButtonThreeStoresCtrlCAndShowsCopy) {
   EXPECT_EQ(image[10], 0x01);
   EXPECT_EQ(image[11], 0x06);
   EXPECT_TRUE(window.sync().unsavedChanges);
-  EXPECT_EQ(window.buttonsPage().EditedKey(), (KeyFunctionEntry{3, 0x20, 0x01, 0x06}));
+  EXPECT_EQ(window.session().editedKey(), (KeyFunctionEntry{3, 0x20, 0x01, 0x06}));
   const Control label = button(3);
   EXPECT_TRUE(label.isResourceText());
   EXPECT_EQ(label.text(), Skin::instance().resolve(QStringLiteral("combo_copy")));

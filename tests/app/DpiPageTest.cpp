@@ -154,9 +154,8 @@ TEST_F(DpiPageTest, ColourChosenForAStageIsStoredSentAndSaved) {
   EXPECT_EQ(w().state().get(34), 0xAB);
   EXPECT_EQ(w().state().get(35), 0x34);
   EXPECT_EQ(w().find("ms_DPIcolor_btn_5").bkColor().rgba(), 0xFF12AB34u);
-  EXPECT_TRUE(w().statePending);
-  ASSERT_EQ(w().saves, 1);
-  EXPECT_EQ(w().savedState[33], 0x12);  // saved after the bytes were stored
+  EXPECT_TRUE(w().statePending());
+  // Saved after the bytes were stored: see the session's tests.
   // The other stages' colours are untouched.
   for (std::size_t at = 21; at < 33; ++at) EXPECT_EQ(w().state().get(at), 0) << at;
 }
@@ -178,8 +177,7 @@ TEST_F(DpiPageTest, ClosedPaletteChangesNothing) {
     EXPECT_EQ(answer.shown, 1);
     for (std::size_t at = 24; at < 27; ++at) EXPECT_EQ(w().state().get(at), 0) << at;
     EXPECT_EQ(w().find("ms_DPIcolor_btn_2").bkColor().rgba(), 0xFF405060u);
-    EXPECT_FALSE(w().statePending);
-    EXPECT_EQ(w().saves, 0);
+    EXPECT_FALSE(w().statePending());
   }
 }
 

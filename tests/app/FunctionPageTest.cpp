@@ -84,7 +84,7 @@ TEST_F(FunctionPageTest, RestoringButtonSixBeforeAnyReadStoresFiveFiveFiveAndKee
   EXPECT_EQ(image()[20], 0x05);
   EXPECT_EQ(button(6).text(), label);
   EXPECT_FALSE(window_->sync().unsavedChanges);
-  EXPECT_EQ(window_->buttonsPage().EditedKey(), (KeyFunctionEntry{6, 0x05, 0x05, 0x05}));
+  EXPECT_EQ(window_->session().editedKey(), (KeyFunctionEntry{6, 0x05, 0x05, 0x05}));
   // Equal to its default, the entry shows as the default item, page and all.
   EXPECT_EQ(find("ms_key_fct_combo").currentIndex(), 0);
   EXPECT_EQ(find("ms_key_fct_pages").currentIndex(), 0);
@@ -103,7 +103,7 @@ TEST_F(FunctionPageTest, SaveStoresIntoBlockZeroCountsAsAnEditAndRelabels) {
   EXPECT_EQ(window_->regions().profileImages[2], SettingsImage{});
   EXPECT_TRUE(window_->sync().unsavedChanges);
   EXPECT_EQ(button(3).text(), resolve("close_text"));
-  EXPECT_EQ(window_->buttonsPage().EditedKey(), (KeyFunctionEntry{3, 0x11, 0x35, 0x85}));
+  EXPECT_EQ(window_->session().editedKey(), (KeyFunctionEntry{3, 0x11, 0x35, 0x85}));
 }
 
 // Edit texts read as _wtoi reads them, then cut to 8 bits.
@@ -240,7 +240,7 @@ TEST_P(FunctionShownTest, ParametrisedFunctionOfALoadedProfileSpreadsOverItsPage
   EXPECT_EQ(find("ms_key_fct_edit_20").text(), QStringLiteral("5"));
   EXPECT_EQ(find("ms_key_fct_edit_15").text(), QStringLiteral("5"));
   EXPECT_EQ(find("ms_key_fct_combo_12").currentIndex(), 1);
-  EXPECT_EQ(window_->buttonsPage().EditedKey(), (KeyFunctionEntry{3, 0x11, 0x35, 0x85}));
+  EXPECT_EQ(window_->session().editedKey(), (KeyFunctionEntry{3, 0x11, 0x35, 0x85}));
 
   const QByteArray folder = qgetenv("R931_APP_RENDER_DIR");
   if (!folder.isEmpty()) {
@@ -332,7 +332,7 @@ TEST_F(LastLeftClickTest, ChoosingTheOnlyLeftClickShowsItInADisabledTabWithoutAM
   chooseButton(0);
   EXPECT_EQ(answerer.shown, 0);
   EXPECT_FALSE(find("ms_tab_function").isEnabled());
-  EXPECT_EQ(window_->buttonsPage().EditedKey(), (KeyFunctionEntry{0, 0x10, 0x01, 0x00}));
+  EXPECT_EQ(window_->session().editedKey(), (KeyFunctionEntry{0, 0x10, 0x01, 0x00}));
   // Equal to its default, the left click shows as the default item.
   EXPECT_EQ(find("ms_key_fct_combo").currentIndex(), 0);
   EXPECT_EQ(find("ms_key_fct_pages").currentIndex(), 0);
@@ -343,7 +343,7 @@ TEST_F(LastLeftClickTest, ChoosingTheOnlyLeftClickShowsItInADisabledTabWithoutAM
 TEST_F(LastLeftClickTest, FreshStartSaveOfAnotherFunctionForButtonZeroIsRefused) {
   ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
   const SettingsImage before = image();
-  ASSERT_EQ(window_->buttonsPage().EditedKey().code, 0);
+  ASSERT_EQ(window_->session().editedKey().code, 0);
   pickKind(1);
   pickRow("ms_key_fct_combo_11", 2);
   click(QStringLiteral("ms_key_butt_keysave"));
@@ -369,7 +369,7 @@ TEST_F(LastLeftClickTest, KeyCapturedForTheOnlyLeftClickIsRefused) {
   EXPECT_EQ(image(), before);
   EXPECT_EQ(find("ms_key_fct_edit_21").text(), QString());
   EXPECT_FALSE(window_->sync().unsavedChanges);
-  EXPECT_EQ(window_->buttonsPage().EditedKey().code, 0);
+  EXPECT_EQ(window_->session().editedKey().code, 0);
 }
 
 TEST_F(LastLeftClickTest, RestoringTheDefaultOfTheOnlyLeftClickIsRefused) {
@@ -387,7 +387,7 @@ TEST_F(LastLeftClickTest, RestoringTheDefaultOfTheOnlyLeftClickIsRefused) {
   EXPECT_EQ(image(), before);
   EXPECT_EQ(stored(3), kLeftClick);
   EXPECT_FALSE(window_->sync().unsavedChanges);
-  EXPECT_EQ(window_->buttonsPage().EditedKey(), (KeyFunctionEntry{3, 0x10, 0x01, 0x00}));
+  EXPECT_EQ(window_->session().editedKey(), (KeyFunctionEntry{3, 0x10, 0x01, 0x00}));
 }
 
 // Every key-menu entry for the only left click, dialogs included, is
@@ -478,7 +478,7 @@ TEST_P(ButtonShownTest, ButtonsClickShowsItsFunctionInTheNamedControls) {
   click(QStringLiteral("ms_key_2"));
   EXPECT_EQ(answerer.shown, 0);
   EXPECT_TRUE(find("ms_tab_function").isEnabled());
-  EXPECT_EQ(window_->buttonsPage().EditedKey().code, 2);
+  EXPECT_EQ(window_->session().editedKey().code, 2);
   EXPECT_EQ(find("ms_key_fct_combo").currentIndex(), row.kindItem);
   EXPECT_EQ(find("ms_key_fct_pages").currentIndex(), row.kindItem);
   for (const auto& [list, item] : row.lists) EXPECT_EQ(find(list).currentIndex(), item) << list;

@@ -37,7 +37,7 @@ class LastLeftClickApplyTest : public testing::SimulatedMouseWindowFixture {
                     FactoryProfilePath(environment_.programFolder, i));
     window = &build();
     testing::ExpectTheMouse(window->link());
-    ASSERT_EQ(window->profiles().RunFirstRunSetup().outcome, FirstRunOutcome::Created);
+    ASSERT_EQ(window->session().runFirstRunSetup().outcome, FirstRunOutcome::Created);
     Connect();
     window->sync().profileSwitch(window->profiles().SelectedIndex());
     ASSERT_TRUE(window->sync().holdsProfile());
@@ -63,9 +63,9 @@ class LastLeftClickApplyTest : public testing::SimulatedMouseWindowFixture {
 
 TEST_F(LastLeftClickApplyTest, RefusedSaveLeavesTheLeftClickOnTheMouseAndInTheFile) {
   ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
-  ASSERT_EQ(window->buttonsPage().EditedKey().code, 0);  // nothing chosen yet
-  Pick("ms_key_fct_combo", 1);                           // "Mouse button"
-  Pick("ms_key_fct_combo_11", 2);                        // "Right button"
+  ASSERT_EQ(window->session().editedKey().code, 0);  // nothing chosen yet
+  Pick("ms_key_fct_combo", 1);                       // "Mouse button"
+  Pick("ms_key_fct_combo_11", 2);                    // "Right button"
   click(QStringLiteral("ms_key_butt_keysave"));
 
   EXPECT_EQ(answerer.shown, 1);

@@ -37,7 +37,7 @@ struct ModeRow {
   QStringList enabled;
 };
 
-TEST_F(LightingPageTest, ShowModeEnablesTheModesListsAndSelectsItsOptionOnce) {
+TEST_F(LightingPageTest, ChooseModeEnablesTheModesListsAndSelectsItsOptionOnce) {
   const ModeRow rows[] = {
       {0, {QStringLiteral("breath_combo_light"), QStringLiteral("breath_combo_speed")}},
       {1, {QStringLiteral("light_combo")}},
@@ -50,7 +50,7 @@ TEST_F(LightingPageTest, ShowModeEnablesTheModesListsAndSelectsItsOptionOnce) {
     SCOPED_TRACE(row.mode);
     w().unsaved = false;
     w().take();
-    w().lighting().ShowMode(row.mode);
+    w().lighting().ChooseMode(row.mode);
     EXPECT_EQ(enabledLists(), row.enabled);
     EXPECT_EQ(selectedMode(), QString::number(row.mode));
     EXPECT_EQ(w().state().get(1), row.mode);
@@ -60,18 +60,25 @@ TEST_F(LightingPageTest, ShowModeEnablesTheModesListsAndSelectsItsOptionOnce) {
   }
 }
 
-TEST_F(LightingPageTest, ModesAboveThreeAreStoredButLeaveThePage) {
-  w().lighting().ShowMode(2);
+// A mode without controls is refused when chosen, and shown as nothing: the
+// page stays as it was and the byte as the file or the mouse had it.
+TEST_F(LightingPageTest, ModesAboveThreeAreNotChosenAndLeaveThePage) {
+  w().lighting().ChooseMode(2);
   for (std::uint8_t bad : {4, 9, 255}) {
     SCOPED_TRACE(bad);
+    w().state().set(1, 2);
     w().unsaved = false;
     w().take();
-    w().lighting().ShowMode(bad);
+    w().lighting().ChooseMode(bad);
+    EXPECT_EQ(w().state().get(1), 2);
+    EXPECT_FALSE(w().unsaved);
+    w().state().set(1, bad);
+    w().lighting().Show();
     EXPECT_EQ(w().state().get(1), bad);
     EXPECT_EQ(selectedMode(), QStringLiteral("2"));
     EXPECT_EQ(enabledLists(), (QStringList{QStringLiteral("blink_combo_light"),
                                            QStringLiteral("blink_combo_speed")}));
-    EXPECT_TRUE(w().unsaved);
+    EXPECT_FALSE(w().unsaved);
     EXPECT_TRUE(w().take().isEmpty());
   }
 }
@@ -79,7 +86,8 @@ TEST_F(LightingPageTest, ModesAboveThreeAreStoredButLeaveThePage) {
 TEST_F(LightingPageTest, ShowModeSelectsTheLevelAndSpeedItems) {
   w().state().set(2, 3);
   w().state().set(3, 1);
-  w().lighting().ShowMode(0);
+  w().state().set(1, 0);
+  w().lighting().Show();
   EXPECT_EQ(find("breath_combo_light").currentIndex(), 3);
   EXPECT_EQ(find("breath_combo_speed").currentIndex(), 3);
   // Selecting the items stores nothing new.
@@ -87,7 +95,8 @@ TEST_F(LightingPageTest, ShowModeSelectsTheLevelAndSpeedItems) {
   EXPECT_EQ(w().state().get(3), 1);
 
   w().state().set(2, 1);
-  w().lighting().ShowMode(1);
+  w().state().set(1, 1);
+  w().lighting().Show();
   EXPECT_EQ(find("light_combo").currentIndex(), 1);
 }
 
@@ -104,7 +113,8 @@ TEST_F(LightingPageTest, LevelsAndSpeedsTheListsCannotShowAreShownAsNoItemAndKep
     find("blink_combo_speed").selectIndex(1);
     w().state().set(2, row.level);
     w().state().set(3, row.speed);
-    w().lighting().ShowMode(2);
+    w().state().set(1, 2);
+    w().lighting().Show();
     EXPECT_EQ(find("blink_combo_light").currentIndex(), -1);
     EXPECT_EQ(find("blink_combo_speed").currentIndex(), -1);
     EXPECT_EQ(w().state().get(2), row.level);
@@ -154,7 +164,7 @@ TEST_F(LightingPageTest, ClickingAModeOptionShowsThatMode) {
 
 TEST_F(LightingPageTest, SettingsRefreshShowsTheLightingMode) {
   w().state().set(1, 1);
-  w().dpi().Refresh();
+  w().lighting().Show();
   EXPECT_EQ(selectedMode(), QStringLiteral("1"));
   EXPECT_EQ(enabledLists(), QStringList{QStringLiteral("light_combo")});
   EXPECT_TRUE(w().unsaved);

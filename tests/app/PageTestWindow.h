@@ -1,9 +1,9 @@
 #pragma once
 
 // The settings pages on the real skin's main layout, in a small window that
-// plays the main window's part: it routes notifications to the pages and
-// records what the pages ask of it. The desktop's pointer settings go to a
-// recording backend in a temporary folder.
+// plays the main window's part: it routes notifications to the pages, over
+// a session of its own, and records what the pages ask of it. The desktop's
+// pointer settings go to a recording backend in a temporary folder.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NullBackend.h"
 #include "QtTestSupport.h"
 #include "ScriptedAnswerer.h"
 #include "TempFolder.h"
@@ -24,8 +25,9 @@
 #include "app/pages/LightingPage.h"
 #include "app/pages/PageHost.h"
 #include "app/pages/PointerPage.h"
-#include "platform/pointer/PointerApplier.h"
+#include "device/DeviceLink.h"
 #include "platform/pointer/RecordingPointerBackend.h"
+#include "session/Session.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 
@@ -44,9 +46,23 @@ class NoMacros final : public MacroNames {
 
 class PageTestWindow : public WindowBase, public PageHost {
  public:
-  explicit PageTestWindow(const std::string& recordFile)
-      : backend_(recordFile), applier_(backend_), dpi_(*this), lighting_(*this), pointer_(*this) {}
-  ~PageTestWindow() override { applier_.wait(); }
+  // The session's profile folder is `folder` (none is stored there); its
+  // mouse is a link with nothing behind it, so edits are taken and nothing
+  // is sent.
+  PageTestWindow(const std::filesystem::path& folder, const std::string& recordFile)
+      : regions_(std::make_shared<DeviceRegions>()),
+        link_(hid_),
+        session_(
+            ProfileStore(folder, folder), std::make_unique<RecordingPointerBackend>(recordFile),
+            [this](const SessionChange& change) {
+              if (change.kind == ChangeKind::Edited) unsaved = true;
+            },
+            regions_),
+        dpi_(*this),
+        lighting_(*this),
+        pointer_(*this) {
+    session_.attach(link_);
+  }
 
   QString GetSkinFile() const override { return QStringLiteral("XML_MAIN"); }
   void Notify(const Notification& n) override {
@@ -62,22 +78,16 @@ class PageTestWindow : public WindowBase, public PageHost {
   void openMenu(const QString& file, const QPoint&, const QString& menuData) override {
     menus << file + QLatin1Char(':') + menuData;
   }
-  DeviceRegions& regions() override { return regions_; }
-  void setUnsavedChanges() override { unsaved = true; }
-  void setStateWritePending() override { statePending = true; }
-  void saveCurrentProfile() override {
-    ++saves;
-    savedState = regions_.modeState.snapshot();
-  }
+  Session& session() override { return session_; }
   const MacroNames& storedMacroNames() override { return macros_; }
-  PointerApplier& pointerApplier() override { return applier_; }
-  void sendCommand13() override { ++command13; }
-  void showLightingMode(std::uint8_t mode) override { lighting_.ShowMode(mode); }
 
   DpiPage& dpi() { return dpi_; }
   LightingPage& lighting() { return lighting_; }
   PointerPage& pointer() { return pointer_; }
-  CurrentModeState& state() { return regions_.modeState; }
+  // The regions the session works on, for arranging a case.
+  DeviceRegions& regions() { return *regions_; }
+  CurrentModeState& state() { return regions_->modeState; }
+  bool statePending() { return session_.sync()->stateWritePending; }
 
   // "type:sender" of every notification so far, then forgets them.
   QStringList take() {
@@ -86,19 +96,16 @@ class PageTestWindow : public WindowBase, public PageHost {
     return out;
   }
 
-  bool unsaved = false;
-  bool statePending = false;
-  int saves = 0;
-  int command13 = 0;
-  CurrentModeState::Bytes savedState{};
+  bool unsaved = false;  // set by every edit the session marked
   QStringList seen;
   QStringList menus;  // "file:menu data" of every menu a page opened
 
  private:
-  DeviceRegions regions_;
+  std::shared_ptr<DeviceRegions> regions_;
+  testing::NullBackend hid_;
+  DeviceLink link_;
   NoMacros macros_;
-  RecordingPointerBackend backend_;
-  PointerApplier applier_;
+  Session session_;
   DpiPage dpi_;
   LightingPage lighting_;
   PointerPage pointer_;
@@ -110,7 +117,7 @@ class PageFixture : public ::testing::Test {
     ASSERT_TRUE(dir_.valid());
     UseSourceSkin();
     recordFile_ = (dir_ / "pointer.log").string();
-    window_ = std::make_unique<PageTestWindow>(recordFile_);
+    window_ = std::make_unique<PageTestWindow>(dir_ / "profiles", recordFile_);
     ASSERT_TRUE(window_->Create(nullptr, QStringLiteral("pages")))
         << window_->lastError().toStdString();
   }
@@ -124,7 +131,7 @@ class PageFixture : public ::testing::Test {
 
   // The pointer backend's calls so far, once every pointer thread ended.
   std::vector<std::string> pointerCalls() {
-    window_->pointerApplier().wait();
+    window_->session().waitForDesktop();
     std::vector<std::string> lines;
     std::ifstream in(recordFile_);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -133,7 +140,7 @@ class PageFixture : public ::testing::Test {
 
   // Forgets the calls recorded so far.
   void clearPointerCalls() {
-    window_->pointerApplier().wait();
+    window_->session().waitForDesktop();
     std::ofstream(recordFile_, std::ios::trunc);
   }
 

@@ -1,7 +1,5 @@
 #include <QTest>
 
-#include <algorithm>
-
 #include "PageTestWindow.h"
 
 namespace r931 {
@@ -9,36 +7,6 @@ namespace {
 
 using test::PageFixture;
 using Calls = std::vector<std::string>;
-
-// The calls made on the UI thread, in the order made.
-Calls UiThreadCalls(const Calls& calls) {
-  Calls out;
-  for (const std::string& call : calls) {
-    if (call.starts_with("setDoubleClickTime") || call.starts_with("getMouse") ||
-        call.starts_with("setMouse ")) {
-      out.push_back(call);
-    }
-  }
-  return out;
-}
-
-// The calls the speed and wheel threads made, in no particular order.
-Calls ThreadCalls(const Calls& calls) {
-  Calls out;
-  for (const std::string& call : calls) {
-    if (call.starts_with("setMouseSpeed") || call.starts_with("setWheelScrollLines") ||
-        call.starts_with("broadcastSettingChange")) {
-      out.push_back(call);
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-Calls Sorted(Calls calls) {
-  std::sort(calls.begin(), calls.end());
-  return calls;
-}
 
 class PointerPageTest : public PageFixture {
  protected:
@@ -61,14 +29,15 @@ TEST_F(PointerPageTest, MoveSliderStoresTwiceItsPosition) {
   EXPECT_TRUE(pointerCalls().empty());  // edits never reach the desktop
 }
 
-TEST_F(PointerPageTest, SpeedZeroIsAppliedAsOneAndStoredBack) {
+// The session corrects a speed of 0 as it applies it; the page shows the
+// speed it was given.
+TEST_F(PointerPageTest, ShowShowsTheCorrectedSpeed) {
   find("move_slider").setValue(0, Fire::Yes);
   ASSERT_EQ(pointer().pointerSpeed, 0);
-  w().pointer().ShowAndApply();
-  EXPECT_EQ(pointer().pointerSpeed, 1);
+  pointer().pointerSpeed = 1;
+  w().pointer().Show();
   EXPECT_EQ(find("move_speed_value").text(), QStringLiteral("1"));
-  const Calls calls = pointerCalls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "setMouseSpeed 1"), 1);
+  EXPECT_TRUE(pointerCalls().empty());
 }
 
 TEST_F(PointerPageTest, ClickSliderSetsTheDoubleClickTime) {
@@ -115,58 +84,45 @@ TEST_F(PointerPageTest, PrecisionOptionSetsTheFlag) {
   EXPECT_EQ(pointer().enhancePrecision, 0);
 }
 
-TEST_F(PointerPageTest, ShowAndApplyShowsTheSettingsAndSetsTheDesktop) {
-  pointer() = PointerSettings{14, 5, 3, 0, 1};
-  w().pointer().ShowAndApply();
-
-  EXPECT_EQ(find("move_slider").value(), 7);
-  EXPECT_EQ(find("move_speed_value").text(), QStringLiteral("14"));
-  EXPECT_EQ(find("scroll_slider").value(), 5);
-  EXPECT_EQ(find("scroll_speed_value").text(), QStringLiteral("5"));
-  EXPECT_EQ(find("click_slider").value(), 3);
-  EXPECT_TRUE(find("move_check").isSelected());
-  EXPECT_EQ(pointer().doubleClickTimeMs, 690);
-  EXPECT_EQ(pointer().wheelLines, 5);
-
-  const Calls calls = pointerCalls();
-  EXPECT_EQ(UiThreadCalls(calls), (Calls{"setDoubleClickTime 690", "getMouse", "setMouse 6 10 1"}));
-  EXPECT_EQ(ThreadCalls(calls),
-            Sorted({"setMouseSpeed 14", "setWheelScrollLines 5", "broadcastSettingChange 105"}));
-  EXPECT_EQ(calls.size(), 6u);
-}
-
-TEST_F(PointerPageTest, ShowAndApplyWithTheOnePageOptionSendsOnePage) {
-  pointer() = PointerSettings{8, 4, 9, 0, 0};
-  find("scroll_check").setSelected(true);  // as the profile load sets it
-  w().pointer().ShowAndApply();
-  EXPECT_EQ(find("scroll_slider").value(), 4);
-  EXPECT_EQ(pointer().wheelLines, 255);
-  EXPECT_EQ(w().pointer().ScrollSliderPosition(), 4);
-  const Calls calls = pointerCalls();
-  EXPECT_EQ(UiThreadCalls(calls), (Calls{"setDoubleClickTime 270", "getMouse", "setMouse 6 10 0"}));
-  EXPECT_EQ(ThreadCalls(calls),
-            Sorted({"setMouseSpeed 8", "setWheelScrollLines 255", "broadcastSettingChange 105"}));
-}
-
-TEST_F(PointerPageTest, PrecisionFlagOtherThanZeroOrOneLeavesTheDesktopsAcceleration) {
-  find("move_check").setSelected(true);
-  pointer() = PointerSettings{10, 3, 4, 0, 2};
-  w().pointer().ShowAndApply();
-  EXPECT_EQ(UiThreadCalls(pointerCalls()), (Calls{"setDoubleClickTime 620", "getMouse"}));
-  EXPECT_EQ(pointer().enhancePrecision, 2);
-}
-
-TEST_F(PointerPageTest, ShowOnlyShowsTheSettingsWithoutTouchingTheDesktop) {
-  pointer() = PointerSettings{0, 7, 1, 0, 1};
-  w().pointer().ShowOnly();
-  EXPECT_EQ(find("move_slider").value(), 0);
-  EXPECT_EQ(find("move_speed_value").text(), QStringLiteral("0"));
-  EXPECT_EQ(find("scroll_slider").value(), 7);
-  EXPECT_EQ(find("click_slider").value(), 1);
-  EXPECT_TRUE(find("move_check").isSelected());
-  EXPECT_EQ(pointer().doubleClickTimeMs, 830);
-  EXPECT_EQ(pointer().pointerSpeed, 0);
+// What the session made of a loaded profile, shown; the desktop is the
+// session's (see the session's tests).
+TEST_F(PointerPageTest, ShowShowsTheSettingsWithoutTouchingTheDesktop) {
+  struct Row {
+    PointerSettings pointer;
+    int sliderPosition;
+    int moveSlider;
+    const char* moveValue;
+    const char* scrollValue;
+    bool onePage;
+    bool precision;
+  };
+  for (const Row& row : {Row{{14, 5, 3, 690, 1}, 5, 7, "14", "5", false, true},
+                         Row{{8, 255, 9, 270, 0}, 4, 4, "8", "4", true, false},
+                         Row{{0, 7, 1, 830, 1}, 7, 0, "0", "7", false, true}}) {
+    SCOPED_TRACE(row.moveValue);
+    ASSERT_TRUE(w().session().setScrollLines(row.sliderPosition).done());
+    pointer() = row.pointer;
+    w().pointer().Show();
+    EXPECT_EQ(find("move_slider").value(), row.moveSlider);
+    EXPECT_EQ(find("move_speed_value").text(), QLatin1String(row.moveValue));
+    EXPECT_EQ(find("scroll_slider").value(), row.sliderPosition);
+    EXPECT_EQ(find("scroll_speed_value").text(), QLatin1String(row.scrollValue));
+    EXPECT_EQ(find("scroll_check").isSelected(), row.onePage);
+    EXPECT_EQ(find("click_slider").value(), row.pointer.doubleClickPosition);
+    EXPECT_EQ(find("move_check").isSelected(), row.precision);
+    EXPECT_EQ(pointer().wheelLines, row.pointer.wheelLines);
+    EXPECT_EQ(pointer().pointerSpeed, row.pointer.pointerSpeed);
+    EXPECT_EQ(w().session().scrollSliderPosition(), row.sliderPosition);
+  }
   EXPECT_TRUE(pointerCalls().empty());
+}
+
+TEST_F(PointerPageTest, APrecisionFlagOtherThanZeroOrOneIsShownAsItIs) {
+  find("move_check").setSelected(true);
+  pointer() = PointerSettings{10, 3, 4, 620, 2};
+  w().pointer().Show();
+  EXPECT_EQ(pointer().enhancePrecision, 2);
+  EXPECT_TRUE(find("move_check").isSelected());
 }
 
 TEST_F(PointerPageTest, RestoreDefaultsSetsTheDesktopAndAsksTheMouseButKeepsTheProfile) {
@@ -180,7 +136,7 @@ TEST_F(PointerPageTest, RestoreDefaultsSetsTheDesktopAndAsksTheMouseButKeepsTheP
   EXPECT_EQ(find("ms_gunlun_speed_edit").text(), QStringLiteral("3"));
   EXPECT_EQ(pointerCalls(),
             (Calls{"setMouseSpeed 10", "setWheelScrollLines 3", "broadcastSettingChange 105"}));
-  EXPECT_EQ(w().command13, 1);
+  // Command 13 goes to the mouse: see the session's tests.
   EXPECT_EQ(find("move_slider").value(), 7);
   EXPECT_EQ(pointer().pointerSpeed, 14);
   EXPECT_EQ(pointer().wheelLines, 5);

@@ -73,7 +73,7 @@ TEST_F(ProfilePreviewTest, ShowsTheProfileOnEveryPage) {
   EXPECT_TRUE(find("scroll_check").isSelected());
   EXPECT_EQ(find("click_slider").value(), 1);
   EXPECT_FALSE(find("move_check").isSelected());
-  EXPECT_EQ(preview.regions().pointer.wheelLines, 255);
+  EXPECT_EQ(preview.session().regions().pointer.wheelLines, 255);
 }
 
 TEST_F(ProfilePreviewTest, ButtonLabelsFollowTheProfilesButtonTable) {

@@ -84,7 +84,7 @@ class ProfileTransferTest : public testing::SimulatedMouseWindowFixture {
     options.fileDialogs = dialogs;
     window = &build();
     testing::ExpectTheMouse(window->link());
-    ASSERT_EQ(window->profiles().RunFirstRunSetup().outcome, FirstRunOutcome::Created);
+    ASSERT_EQ(window->session().runFirstRunSetup().outcome, FirstRunOutcome::Created);
     Connect();
     window->sync().profileSwitch(kSelected);
     ASSERT_TRUE(window->sync().holdsProfile());

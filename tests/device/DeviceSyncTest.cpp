@@ -128,23 +128,6 @@ TEST_F(DeviceSyncTest, ProfileSwitchSendsTheLoadedProfile) {
   EXPECT_EQ(mouse.firmware().profileTable(0), host.profile->image);
 }
 
-TEST_F(DeviceSyncTest, ShowingTheStateOnTheControlsIsNoEdit) {
-  host.profile = SampleProfile();
-  // The controls' events raised while they show the state (the precision
-  // check, the active stage's option) mark an edit.
-  host.onShow = [this] { sync.unsavedChanges = true; };
-  sync.profileSwitch(0);
-  EXPECT_FALSE(sync.unsavedChanges);
-  sync.unsavedChanges = true;  // an edit of the user's stays one
-  sync.readEverything();
-  sync.activeStageRefresh(true);
-  EXPECT_TRUE(sync.unsavedChanges);
-  sync.unsavedChanges = false;
-  sync.readEverything();
-  sync.activeStageRefresh(true);
-  EXPECT_FALSE(sync.unsavedChanges);
-}
-
 TEST_F(DeviceSyncTest, ProfileSwitchWithNothingLoadableSendsNothing) {
   sync.profileSwitch(0);
   EXPECT_TRUE(sentFrames().empty()) << "an all-zero button table would leave the mouse dead";

@@ -48,6 +48,50 @@ INSTANTIATE_TEST_SUITE_P(
         MayRunRow{Operation::RecordMacro, true, false, false, Refusal::DialogOpen},
         MayRunRow{Operation::DownloadMacros, false, false, true, Refusal::OperationRunning}));
 
+// Every operation against each state a front end can be in, asked from
+// the screen and from outside.
+struct AskedRow {
+  Operation operation;
+  Asker asker;
+  bool dialogOpen;
+  bool unsavedEdits;
+  bool running;
+  Refusal expected;
+};
+
+class MayRunAskedTest : public ::testing::TestWithParam<AskedRow> {};
+
+TEST_P(MayRunAskedTest, AnswersForTheAsker) {
+  const AskedRow& row = GetParam();
+  EXPECT_EQ(MayRun(row.operation, FrontEndState{row.dialogOpen}, row.unsavedEdits, row.running,
+                   row.asker),
+            row.expected);
+}
+
+constexpr Asker kScreen = Asker::Screen;
+constexpr Asker kOutside = Asker::Outside;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MayRunAskedTest,
+    ::testing::Values(
+        // The user on screen drops the edits knowingly; from outside nobody does.
+        AskedRow{kSwitch, kScreen, false, true, false, Refusal::None},
+        AskedRow{Operation::ImportProfile, kScreen, false, true, false, Refusal::None},
+        AskedRow{Operation::ResetProfile, kScreen, false, true, false, Refusal::None},
+        AskedRow{Operation::ResetProfile, kOutside, false, true, false, Refusal::UnsavedEdits},
+        AskedRow{kSwitch, kScreen, true, false, false, Refusal::DialogOpen},
+        // Apply, cancel and the edits are what unsaved edits are for.
+        AskedRow{Operation::Apply, kScreen, false, true, false, Refusal::None},
+        AskedRow{Operation::Cancel, kScreen, false, true, false, Refusal::None},
+        AskedRow{Operation::Edit, kScreen, false, true, false, Refusal::None},
+        AskedRow{Operation::Edit, kScreen, true, false, false, Refusal::DialogOpen},
+        AskedRow{Operation::Edit, kScreen, false, false, true, Refusal::OperationRunning},
+        AskedRow{Operation::Apply, kScreen, true, true, false, Refusal::DialogOpen},
+        // The mouse that comes back gets its profile whatever is open or edited,
+        // but never from inside another operation.
+        AskedRow{Operation::SendProfile, kScreen, true, true, false, Refusal::None},
+        AskedRow{Operation::SendProfile, kOutside, true, true, true, Refusal::OperationRunning}));
+
 TEST(OperationResultTest, ARefusalWithoutAReasonGetsItsOwnLine) {
   const OperationResult refused = OperationResult::Refused(Refusal::DialogOpen);
   EXPECT_EQ(refused.kind, ResultKind::Refused);

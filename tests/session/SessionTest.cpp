@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,7 @@ const std::string kWrongMagic = "\x55\xAA" + std::string(590, '\x01');
 
 using Change = SessionChange;
 constexpr Change kReloaded{ChangeKind::SettingsReloaded, -1, 0};
+constexpr Change kPointerShown{ChangeKind::PointerSettingsShown, -1, 0};
 
 struct OperationRow {
   const char* name;
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Refusal::None,
                      "",
                      kSwitchWrites,
-                     {{ChangeKind::ProfileSelected, 1, 0}, kReloaded}},
+                     {{ChangeKind::ProfileSelected, 1, 0}, kPointerShown, kReloaded}},
         OperationRow{
             "SwitchToDamagedFile",
             [](SessionTest& t, Session&) { static_cast<SessionOperationTest&>(t).Damage(1); },
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
             Refusal::None,
             "the mouse did not take the profile",
             {},
-            {{ChangeKind::ProfileSelected, 1, 0}, kReloaded}},
+            {{ChangeKind::ProfileSelected, 1, 0}, kPointerShown, kReloaded}},
         OperationRow{"SwitchToNoProfile",
                      nullptr,
                      [](SessionTest&, Session& s) { return s.switchProfile(3); },
@@ -236,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kSwitchWrites,
                      {{ChangeKind::ProfileFileWritten, 0, 0},
                       {ChangeKind::ProfileSelected, 0, 0},
+                      kPointerShown,
                       kReloaded}},
         OperationRow{"ImportNotAProfile",
                      [](SessionTest& t, Session&) {
@@ -353,6 +358,136 @@ TEST_F(SessionTest, NothingRunsBehindAnOpenDialog) {
   EXPECT_EQ(session->mayRun(Operation::SwitchProfile), Refusal::None);
 }
 
+using Calls = std::vector<std::string>;
+
+// The desktop calls made on the session's thread, in the order made, and
+// those of the speed and wheel threads, sorted.
+Calls UiThreadCalls(const Calls& calls) {
+  Calls out;
+  for (const std::string& call : calls)
+    if (call.starts_with("setDoubleClickTime") || call.starts_with("getMouse") ||
+        call.starts_with("setMouse "))
+      out.push_back(call);
+  return out;
+}
+
+Calls ThreadCalls(const Calls& calls) {
+  Calls out;
+  for (const std::string& call : calls)
+    if (call.starts_with("setMouseSpeed") || call.starts_with("setWheelScrollLines") ||
+        call.starts_with("broadcastSettingChange"))
+      out.push_back(call);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Calls Sorted(Calls calls) {
+  std::sort(calls.begin(), calls.end());
+  return calls;
+}
+
+constexpr std::size_t kPointerInFile =
+    kStateInFile + 36;  // speed, lines, one page, click, precision
+
+struct DesktopRow {
+  const char* name;
+  std::array<std::uint8_t, 5> stored;
+  Calls uiCalls;
+  Calls threadCalls;
+  PointerSettings loaded;  // as the page then shows it
+  int sliderPosition;
+};
+
+class SessionDesktopTest : public SessionTest, public ::testing::WithParamInterface<DesktopRow> {};
+
+// A switch puts the loaded pointer settings on the desktop as the pointer
+// page shows them, and tells the front end to show them.
+TEST_P(SessionDesktopTest, ASwitchAppliesTheLoadedPointerSettings) {
+  const DesktopRow& row = GetParam();
+  std::string file = ReadAll(ProfileFile(1));
+  for (std::size_t i = 0; i < row.stored.size(); ++i)
+    file[kPointerInFile + i] = static_cast<char>(row.stored[i]);
+  WriteAll(ProfileFile(1), file);
+  ASSERT_TRUE(session->switchProfile(1).done());
+  session->waitForDesktop();
+  std::vector<std::string> calls;
+  std::istringstream log(ReadAll(home / "pointer.log"));
+  for (std::string line; std::getline(log, line);) calls.push_back(line);
+  EXPECT_EQ(UiThreadCalls(calls), row.uiCalls);
+  EXPECT_EQ(ThreadCalls(calls), Sorted(row.threadCalls));
+  EXPECT_EQ(calls.size(), row.uiCalls.size() + row.threadCalls.size());
+  EXPECT_EQ(session->regions().pointer, row.loaded);
+  EXPECT_EQ(session->scrollSliderPosition(), row.sliderPosition);
+  EXPECT_NE(std::find(changes.begin(), changes.end(), kPointerShown), changes.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionDesktopTest,
+    ::testing::Values(
+        DesktopRow{"Plain",
+                   {14, 5, 0, 3, 1},
+                   {"setDoubleClickTime 690", "getMouse", "setMouse 6 10 1"},
+                   {"setMouseSpeed 14", "setWheelScrollLines 5", "broadcastSettingChange 105"},
+                   {14, 5, 3, 690, 1},
+                   5},
+        DesktopRow{"OnePage",
+                   {8, 4, 1, 9, 0},
+                   {"setDoubleClickTime 270", "getMouse", "setMouse 6 10 0"},
+                   {"setMouseSpeed 8", "setWheelScrollLines 255", "broadcastSettingChange 105"},
+                   {8, 255, 9, 270, 0},
+                   4},
+        // Precision flags other than 0 and 1 leave the desktop's acceleration.
+        DesktopRow{"OddPrecision",
+                   {10, 3, 0, 4, 2},
+                   {"setDoubleClickTime 620", "getMouse"},
+                   {"setMouseSpeed 10", "setWheelScrollLines 3", "broadcastSettingChange 105"},
+                   {10, 3, 4, 620, 2},
+                   3}),
+    [](const ::testing::TestParamInfo<DesktopRow>& info) { return info.param.name; });
+
+TEST_F(SessionTest, ASpeedOfZeroIsAppliedAsOneAndStoredBack) {
+  ASSERT_TRUE(session->switchProfile(0).done());
+  session->waitForDesktop();
+  WriteAll(home / "pointer.log", "");
+  ASSERT_TRUE(session->setPointerSpeed(0).done());
+  changes.clear();
+  ASSERT_TRUE(session->apply().done());
+  session->waitForDesktop();
+  const std::string calls = ReadAll(home / "pointer.log");
+  EXPECT_NE(calls.find("setMouseSpeed 1\n"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("setMouseSpeed 0"), std::string::npos) << calls;
+  EXPECT_EQ(session->regions().pointer.pointerSpeed, 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(ReadAll(ProfileFile(0))[kPointerInFile]), 1);
+  EXPECT_EQ(changes,
+            (std::vector<SessionChange>{kPointerShown, {ChangeKind::ButtonsReloaded, -1, 0}}));
+}
+
+// The controls' events raised while they show the state (the precision
+// check, the active stage's option) reach the session as edits; showing is
+// none, and an edit of the user's stays one.
+TEST_F(SessionTest, ShowingTheStateOnTheControlsIsNoEdit) {
+  Session* self = nullptr;
+  int shown = 0;
+  Session outer(Store(), std::make_unique<NullPointerBackend>(), [&](const SessionChange&) {
+    ++shown;
+    self->markEdited();
+  });
+  self = &outer;
+  outer.attach(link);
+  ASSERT_TRUE(outer.switchProfile(0).done());
+  EXPECT_FALSE(outer.unsavedEdits());
+  outer.markEdited();
+  outer.readEverything();
+  outer.refreshStage(true);
+  EXPECT_TRUE(outer.unsavedEdits());
+  ASSERT_TRUE(outer.cancel().done());
+  EXPECT_FALSE(outer.unsavedEdits());
+  outer.readEverything();
+  outer.refreshStage(true);
+  EXPECT_FALSE(outer.unsavedEdits());
+  EXPECT_GT(shown, 0);
+}
+
 // An observer that asks for another operation while one runs is refused.
 TEST_F(SessionTest, AnOperationIsRefusedWhileAnotherRuns) {
   std::vector<OperationResult> nested;
@@ -370,8 +505,8 @@ TEST_F(SessionTest, AnOperationIsRefusedWhileAnotherRuns) {
 }
 
 // The session's macros: their changes reach its one observer, its rule
-// holds them back behind a dialog, and a download asks the attached mouse
-// how much it holds before it sends.
+// holds them back behind a dialog, and a download goes to the attached
+// mouse, sized by what it said it holds when it was read.
 TEST_F(SessionTest, TheMacrosGoThroughTheSessionsRuleAndObserver) {
   WriteAll(home / "profiles" / "msMacro.ini", "[MACROCOUNT]\ncount=1\n[MACRONAME]\n0=one\n");
   WriteAll(home / "profiles" / "one.mac",
@@ -386,6 +521,7 @@ TEST_F(SessionTest, TheMacrosGoThroughTheSessionsRuleAndObserver) {
   EXPECT_EQ(macros.list().size(), 1u);
   EXPECT_TRUE(ConfigReports().empty());
 
+  session->readEverything();
   ASSERT_TRUE(macros.download().done());
   const std::vector<std::uint8_t> image = {0xAA, 0x55, 26, 0,  1, 0, 0, 0, 0, 0, 0, 0,   0,
                                            0,    0,    0,  18, 0, 1, 0, 0, 0, 0, 0, 138, 4};
@@ -395,6 +531,212 @@ TEST_F(SessionTest, TheMacrosGoThroughTheSessionsRuleAndObserver) {
   Session unattached(Store(), std::make_unique<NullPointerBackend>());
   unattached.macros().load();
   EXPECT_EQ(unattached.macros().download().refusal, Refusal::NoMouse);
+}
+
+struct EditRow {
+  const char* name;
+  std::function<OperationResult(Session&)> edit;
+  ResultKind kind;
+  Refusal refusal;
+  std::function<bool(const DeviceRegions&)> changed;  // what the regions show after it
+  bool edited;                                        // the unsaved-edits flag after it
+};
+
+class SessionEditTest : public SessionTest, public ::testing::WithParamInterface<EditRow> {};
+
+// Each edit changes the regions only and marks the edit, or is refused and
+// changes nothing. Nothing reaches the mouse before apply.
+TEST_P(SessionEditTest, ChangesTheRegionsOnly) {
+  const EditRow& row = GetParam();
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  const DeviceRegions before = session->regions();
+  changes.clear();
+  const OperationResult result = row.edit(*session);
+  EXPECT_EQ(result.kind, row.kind) << result.reason;
+  EXPECT_EQ(result.refusal, row.refusal);
+  EXPECT_EQ(session->unsavedEdits(), row.edited);
+  EXPECT_TRUE(ConfigReports().empty());
+  if (row.changed) {
+    EXPECT_TRUE(row.changed(session->regions()));
+  } else {
+    EXPECT_EQ(session->regions().modeState.snapshot(), before.modeState.snapshot());
+    EXPECT_EQ(session->regions().currentProfileImage(), before.currentProfileImage());
+    EXPECT_EQ(session->regions().pointer, before.pointer);
+  }
+  const std::vector<SessionChange> marked = {{ChangeKind::Edited, -1, 0}};
+  EXPECT_EQ(changes, row.edited ? marked : std::vector<SessionChange>{});
+}
+
+std::uint8_t StateByte(const DeviceRegions& r, std::size_t at) {
+  return r.modeState.get(at);
+}
+
+constexpr KeyFunction kLeftClick{0x01, 0x01, 0x00};
+constexpr KeyFunction kVolumeUp{0x05, 0x00, 0x01};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionEditTest,
+    ::testing::Values(
+        EditRow{"StageDpi", [](Session& s) { return s.setStageDpi(2, 0x33); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 16) == 0x33; },
+                true},
+        EditRow{"StageFiveDpiSitsAfterTheActiveStage",
+                [](Session& s) { return s.setStageDpi(5, 0x44); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 20) == 0x44; },
+                true},
+        EditRow{"NoStageSix", [](Session& s) { return s.setStageDpi(6, 1); }, ResultKind::Refused,
+                Refusal::BadInput, nullptr, false},
+        EditRow{"ChosenStage", [](Session& s) { return s.chooseStage(3); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 19) == 3; }, true},
+        EditRow{"ReportRate", [](Session& s) { return s.setReportRate(3); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 14) == 3; }, true},
+        EditRow{"NoReportRateFour", [](Session& s) { return s.setReportRate(4); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"LightingMode", [](Session& s) { return s.setLightingMode(3); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 1) == 3; }, true},
+        EditRow{"NoLightingModeFour", [](Session& s) { return s.setLightingMode(4); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"LightLevel", [](Session& s) { return s.setLightLevel(2); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return StateByte(r, 2) == 2; }, true},
+        EditRow{"SpeedItemZeroIsTheFastest", [](Session& s) { return s.setLightingSpeedItem(0); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) { return StateByte(r, 3) == 4; }, true},
+        EditRow{"NoSpeedItemFive", [](Session& s) { return s.setLightingSpeedItem(5); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"Direction", [](Session& s) { return s.setLightingDirection(1); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) { return StateByte(r, 4) == 1; }, true},
+        EditRow{"LightingColour", [](Session& s) { return s.setLightingColour({1, 2, 3}); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) {
+                  return StateByte(r, 6) == 1 && StateByte(r, 7) == 2 && StateByte(r, 8) == 3;
+                },
+                true},
+        EditRow{"ButtonFunction", [](Session& s) { return s.setButtonFunction(3, kVolumeUp); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) {
+                  return ReadKeyFunction(r.currentProfileImage(), 3) == kVolumeUp;
+                },
+                true},
+        EditRow{"TheLastLeftClickStays",
+                [](Session& s) { return s.setButtonFunction(0, kVolumeUp); }, ResultKind::Refused,
+                Refusal::LastLeftClick, nullptr, false},
+        EditRow{"NoButtonSeven", [](Session& s) { return s.setButtonFunction(7, kLeftClick); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"PointerSpeedIsTwiceThePosition", [](Session& s) { return s.setPointerSpeed(7); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) { return r.pointer.pointerSpeed == 14; }, true},
+        EditRow{"ScrollLines", [](Session& s) { return s.setScrollLines(6); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return r.pointer.wheelLines == 6; },
+                true},
+        EditRow{"NoScrollLines255", [](Session& s) { return s.setScrollLines(255); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"OnePage", [](Session& s) { return s.setOnePageScroll(true); }, ResultKind::Done,
+                Refusal::None, [](const DeviceRegions& r) { return r.pointer.wheelLines == 255; },
+                true},
+        EditRow{"DoubleClick", [](Session& s) { return s.setDoubleClickPosition(9); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) {
+                  return r.pointer.doubleClickPosition == 9 && r.pointer.doubleClickTimeMs == 270;
+                },
+                true},
+        EditRow{"NoDoubleClickTen", [](Session& s) { return s.setDoubleClickPosition(10); },
+                ResultKind::Refused, Refusal::BadInput, nullptr, false},
+        EditRow{"Precision", [](Session& s) { return s.setEnhancePrecision(false); },
+                ResultKind::Done, Refusal::None,
+                [](const DeviceRegions& r) { return r.pointer.enhancePrecision == 0; }, true},
+        EditRow{"NothingBehindADialog",
+                [](Session& s) {
+                  s.setFrontEnd({.dialogOpen = true});
+                  return s.setStageDpi(1, 9);
+                },
+                ResultKind::Refused, Refusal::DialogOpen, nullptr, false}),
+    [](const ::testing::TestParamInfo<EditRow>& info) { return info.param.name; });
+
+TEST_F(SessionTest, EditsWithoutAMouseAreRefused) {
+  Session unattached(Store(), std::make_unique<NullPointerBackend>());
+  EXPECT_EQ(unattached.setStageDpi(1, 9).refusal, Refusal::NoMouse);
+  EXPECT_EQ(unattached.setButtonFunction(2, kVolumeUp).refusal, Refusal::NoMouse);
+  EXPECT_EQ(unattached.regions().modeState.snapshot(), CurrentModeState::Bytes{});
+}
+
+// The stored lines stay with the slider while the option says one page, and
+// a save writes them in place of 255.
+TEST_F(SessionTest, TheSliderLinesComeBackWhenTheOnePageOptionGoes) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  ASSERT_TRUE(session->setScrollLines(4).done());
+  ASSERT_TRUE(session->setOnePageScroll(true).done());
+  ASSERT_TRUE(session->setStageColour(1, {9, 9, 9}).done());  // saves
+  const std::string file = ReadAll(ProfileFile(0));
+  EXPECT_EQ(file[kPointerInFile + 1], 4);
+  EXPECT_EQ(file[kPointerInFile + 2], 1);
+  ASSERT_TRUE(session->setOnePageScroll(false).done());
+  EXPECT_EQ(session->regions().pointer.wheelLines, 4);
+}
+
+// A stage's colour is no edit: it goes out with the next write-back and is
+// saved at once.
+TEST_F(SessionTest, AStageColourIsSentWithTheWriteBackAndSaved) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  ASSERT_TRUE(session->setStageColour(5, {0x12, 0xAB, 0x34}).done());
+  EXPECT_FALSE(session->unsavedEdits());
+  const std::string file = ReadAll(ProfileFile(0));
+  EXPECT_EQ(file.substr(kStateInFile + 33, 3), "\x12\xAB\x34");
+  EXPECT_TRUE(ConfigReports().empty());
+  session->writeBackState();
+  const auto reports = ConfigReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(Payload(reports[0]).substr(33, 3), "\x12\xAB\x34");
+  EXPECT_EQ(session->setStageColour(6, {1, 1, 1}).refusal, Refusal::BadInput);
+}
+
+// The desktop's defaults and the mouse's own (command 13); the profile
+// keeps its settings.
+TEST_F(SessionTest, RestoringTheDefaultsAsksTheMouseAndTheDesktopOnly) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  const PointerSettings pointer = session->regions().pointer;
+  ASSERT_TRUE(session->restoreDefaults().done());
+  session->waitForDesktop();
+  const auto reports = ConfigReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].bytes.at(kCommandByte), 13);
+  EXPECT_EQ(ReadAll(home / "pointer.log"),
+            "setMouseSpeed 10\nsetWheelScrollLines 3\nbroadcastSettingChange 105\n");
+  EXPECT_EQ(session->regions().pointer, pointer);
+  EXPECT_FALSE(session->unsavedEdits());
+}
+
+// The default comes from the mouse's own table and is no edit; it is
+// refused like any store that would take the last left click.
+TEST_F(SessionTest, AButtonsDefaultIsRestoredWithoutAnEdit) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  ASSERT_TRUE(session->setButtonFunction(3, kVolumeUp).done());
+  ASSERT_TRUE(session->apply().done());
+  ASSERT_TRUE(session->restoreButtonDefault(3).done());
+  EXPECT_EQ(ReadKeyFunction(session->regions().currentProfileImage(), 3),
+            ReadKeyFunction(session->regions().deviceImage, 3));
+  EXPECT_EQ(session->editedKey().code, 3);
+  EXPECT_FALSE(session->unsavedEdits());
+}
+
+TEST_F(SessionTest, ApplyAndCancelTakeOrDropTheEdits) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  const std::string stored = ReadAll(ProfileFile(0));
+  ASSERT_TRUE(session->setStageDpi(1, 0x21).done());
+  ASSERT_TRUE(session->cancel().done());
+  EXPECT_FALSE(session->unsavedEdits());
+  EXPECT_EQ(session->regions().modeState.get(15),
+            static_cast<std::uint8_t>(stored[kStateInFile + 15]));
+  EXPECT_EQ(ReadAll(ProfileFile(0)), stored);
+  EXPECT_TRUE(ConfigReports().empty());
+
+  ASSERT_TRUE(session->setStageDpi(1, 0x21).done());
+  ASSERT_TRUE(session->apply().done());
+  EXPECT_FALSE(session->unsavedEdits());
+  EXPECT_EQ(ReadAll(ProfileFile(0))[kStateInFile + 15], 0x21);
+  EXPECT_EQ(Writes(), std::vector<int>(10, 9));  // the button table; the state with the write-back
+  session->writeBackState();
+  EXPECT_EQ(Writes().back(), 6);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/dialogs/Cmacro.h"
 #include "app/pages/LastLeftClickRefusal.h"
 #include "app/pages/MacroDialogs.h"
+#include "session/Session.h"
 #include "ui/Skin.h"
 #include "ui/WindowBase.h"
 
@@ -98,21 +99,6 @@ void SetLabels(const Find& find, const SettingsImage& image, const MacroNames& m
 
 ButtonsPage::ButtonsPage(PageHost& host) : host_(host) {}
 
-bool ButtonsPage::Notify(const Notification& notification) {
-  const bool enter = notification.is(notify::kMouseEnter);
-  if (!enter && !notification.is(notify::kMouseLeave)) return false;
-  QString prefix;
-  int button = -1;
-  if (!SplitIndexedName(notification.senderName, &prefix, &button)) return false;
-  if (prefix.compare(kButtonPrefix, Qt::CaseInsensitive) != 0) return false;
-  if (button < 0 || button >= kButtonCount) return false;
-  // "ms_key_3" only: "ms_key_3_0" (the picture itself) splits the same way.
-  if (notification.senderName.size() != prefix.size() + QString::number(button).size())
-    return false;
-  ShowPicture(button, enter);
-  return true;
-}
-
 void ButtonsPage::AddRoutes(RouteTable& table) {
   table.addFamily(notify::kClick, kButtonPrefix, [this](const Notification& n, int button) {
     if (button < 0 || button >= kButtonCount) return Handling::Done;
@@ -120,11 +106,16 @@ void ButtonsPage::AddRoutes(RouteTable& table) {
     if (button != 0) OpenKeyMenu(n, button);
     return Handling::Done;
   });
-  for (const QString& type : {notify::kMouseEnter, notify::kMouseLeave}) {
-    table.addFamily(type, kButtonPrefix, [this](const Notification& n, int) {
-      Notify(n);
-      return Handling::Continue;
-    });
+  // "ms_key_N" only, not the pictures inside the buttons.
+  for (int button = 0; button < kButtonCount; ++button) {
+    const QString name = kButtonPrefix + QString::number(button);
+    for (const bool hot : {true, false}) {
+      table.add(hot ? notify::kMouseEnter : notify::kMouseLeave, name,
+                [this, button, hot](const Notification&, int) {
+                  ShowPicture(button, hot);
+                  return Handling::Continue;
+                });
+    }
   }
 }
 
@@ -157,7 +148,7 @@ void ButtonsPage::OnKeyMenu(const MenuCommand& command, int button) {
   const bool inTable = button >= 0 && button < kButtonCount;
   const std::optional<KeyFunction> function = EntryFunction(command.name, prefix, number);
   if (inTable && function && RefusesLastLeftClick(host_, button, *function)) return;
-  host_.setUnsavedChanges();
+  host_.session().markEdited();
   if (!inTable) return;
 
   if (IsEntry(command.name, kKeyboardEntry)) {
@@ -198,9 +189,7 @@ void ButtonsPage::OnMacroEntry(int button) {
 }
 
 void ButtonsPage::Assign(int button, const KeyFunction& function) {
-  editedKey_ = EntryFor(function, static_cast<std::uint16_t>(button));
-  WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
-                   function);
+  if (!host_.session().setButtonFunction(button, function).done()) return;
   RefreshLabels(0);
   Chosen(button);
 }
@@ -211,7 +200,7 @@ void ButtonsPage::Chosen(int button) {
 
 void ButtonsPage::RefreshLabels(std::size_t block) {
   if (block >= layout::kProfileCount) block = 0;
-  const SettingsImage& image = host_.regions().profileImages[block];
+  const SettingsImage& image = host_.session().regions().profileImages[block];
   SetLabels([this](const QString& name) { return host_.find(name); }, image,
             host_.storedMacroNames());
 }

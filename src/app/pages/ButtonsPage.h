@@ -29,12 +29,10 @@ class ButtonsPage final : public Page {
   // The popup menu a button's click opens.
   static inline const QString kKeyMenuFile = QLatin1String(names::kKeyMenu);
 
-  // "msenter"/"msleave" of a button: its picture. True when it was one.
-  bool Notify(const Notification& notification) override;
   // A button's click ("ms_KEY_N") chooses it for editing (its function is
   // shown, see SetButtonChosen) and opens the key menu below it, carrying
   // the button's number; nothing after it in the table runs. The left
-  // button (0) has no key menu. "msenter"/"msleave" go to Notify.
+  // button (0) has no key menu. "msenter"/"msleave" show its picture.
   void AddRoutes(RouteTable& table) override;
 
   // An entry chosen in a popup menu: the button is the number the menu
@@ -54,11 +52,6 @@ class ButtonsPage final : public Page {
   static void ShowLabels(const WindowBase& window, const SettingsImage& image,
                          const MacroNames& macros);
 
-  // The button that the key menu assigned last, or that the function tab
-  // works on, with its function.
-  const KeyFunctionEntry& EditedKey() const { return editedKey_; }
-  void SetEditedKey(const KeyFunctionEntry& entry) { editedKey_ = entry; }
-
   // Runs with a button's number when the user chooses it for editing: its
   // click, and a key-menu entry stored for it.
   void SetButtonChosen(std::function<void(int)> chosen) { buttonChosen_ = std::move(chosen); }
@@ -75,7 +68,6 @@ class ButtonsPage final : public Page {
   void Chosen(int button);
 
   PageHost& host_;
-  KeyFunctionEntry editedKey_{};
   std::function<void(int)> buttonChosen_;
 };
 

@@ -4,12 +4,12 @@
 
 #include "app/ControlNames.h"
 #include "app/PalletDialog.h"
+#include "session/Session.h"
 #include "settings/DpiTable.h"
 
 namespace r931 {
 namespace {
 
-using names::IndexAfter;
 using names::Member;
 const QString kReportSlider = QLatin1String(names::kReportSlider);
 const QString kReportValue = QLatin1String(names::kReportValue);
@@ -43,75 +43,40 @@ DpiPage::DpiPage(PageHost& host) : host_(host) {}
 
 DpiPage::~DpiPage() = default;
 
+// One row per control, each with its own handler: no name is read again.
 void DpiPage::AddRoutes(RouteTable& table) {
-  const RouteTable::Handler page = [this](const Notification& n, int) {
-    Notify(n);
-    return Handling::Continue;
+  const auto on = [&table](const QString& type, const QString& name, auto action) {
+    table.add(type, name, [action](const Notification&, int) {
+      action();
+      return Handling::Continue;
+    });
   };
-  const QString colourButtons = QLatin1String(names::kStageColourButtons.prefix);
-  table.addFamily(notify::kClick, colourButtons, page);
-  table.addFamily(notify::kMouseEnter, colourButtons, page);
-  table.addFamily(notify::kMouseLeave, colourButtons, page);
-  table.add(notify::kValueChanged, kReportSlider, page);
-  for (int stage = 1; IsStage(stage); ++stage)
-    table.add(notify::kValueChanged, StageSlider(stage), page);
-  table.addFamily(notify::kSelectChanged, QLatin1String(names::kStageOptions.prefix), page);
-}
-
-bool DpiPage::Notify(const Notification& n) {
-  const QString& name = n.senderName;
-  if (n.is(notify::kValueChanged)) {
-    if (n.from(kReportSlider)) {
-      OnReportSlider();
-      return true;
-    }
-    const int stage = IndexAfter(name, names::kStageSliders);
-    if (IsStage(stage)) {
-      OnStageSlider(stage);
-      return true;
-    }
-    return false;
+  on(notify::kValueChanged, kReportSlider, [this] { OnReportSlider(); });
+  for (int stage = 1; IsStage(stage); ++stage) {
+    on(notify::kValueChanged, StageSlider(stage), [this, stage] { OnStageSlider(stage); });
+    on(notify::kSelectChanged, StageOption(stage), [this, stage] { OnActiveStage(stage); });
+    on(notify::kClick, ColourButton(stage), [this, stage] { OnColourButton(stage); });
   }
-  if (n.is(notify::kSelectChanged)) {
-    const int stage = IndexAfter(name, names::kStageOptions);
-    if (!IsStage(stage)) return false;
-    OnActiveStage(stage);
-    return true;
+  for (int button = 1; button <= kColourButtonsWithBorder; ++button) {
+    const QString name = ColourButton(button);
+    on(notify::kMouseEnter, name,
+       [this, name] { host_.find(name).setBorder(kHoverBorderWidth, kHoverBorder); });
+    on(notify::kMouseLeave, name, [this, name] { host_.find(name).setBorder(0, kHoverBorder); });
   }
-  if (n.is(notify::kClick)) {
-    const int stage = IndexAfter(name, names::kStageColourButtons);
-    if (!IsStage(stage)) return false;
-    OnColourButton(stage);
-    return true;
-  }
-  if (n.is(notify::kMouseEnter) || n.is(notify::kMouseLeave)) {
-    const int button = IndexAfter(name, names::kStageColourButtons);
-    if (button < 1 || button > kColourButtonsWithBorder) return false;
-    if (n.is(notify::kMouseEnter)) {
-      host_.find(name).setBorder(kHoverBorderWidth, kHoverBorder);
-    } else {
-      host_.find(name).setBorder(0, kHoverBorder);
-    }
-    return true;
-  }
-  return false;
 }
 
 void DpiPage::OnStageSlider(int stage) {
   const dpi::Position position = dpi::AtPosition(host_.find(StageSlider(stage)).value());
   host_.find(StageLabel(stage)).setText(QString::number(position.resolution));
-  host_.regions().modeState.set(layout::StageDpiOffset(Stage(stage)), position.code);
-  host_.setUnsavedChanges();
+  host_.session().setStageDpi(stage, position.code);
 }
 
 void DpiPage::OnReportSlider() {
   const int rate = host_.find(kReportSlider).value();
   // The layout keeps the slider inside the name table; a skin that does
   // not is refused rather than stored.
-  if (rate < 0 || rate >= dpi::kReportRateCount) return;
-  host_.regions().modeState.set(layout::kStateReportRate, static_cast<std::uint8_t>(rate));
+  if (!host_.session().setReportRate(rate).done()) return;
   ShowReportRate(rate);
-  host_.setUnsavedChanges();
 }
 
 void DpiPage::ShowReportRate(int rate) {
@@ -126,8 +91,7 @@ void DpiPage::OnActiveStage(int stage) {
   // Only the option that became selected speaks for the active stage.
   const Control option = host_.find(StageOption(stage));
   if (option && !option.isSelected()) return;
-  host_.regions().modeState.set(layout::kStateActiveStage, static_cast<std::uint8_t>(stage));
-  host_.setUnsavedChanges();
+  host_.session().chooseStage(stage);
 }
 
 void DpiPage::OnColourButton(int stage) {
@@ -135,19 +99,13 @@ void DpiPage::OnColourButton(int stage) {
   const PalletChoice choice = CPalletDialog::Choose(host_.dialogOwner(), button.bkColor().rgba());
   if (choice.result != CPalletDialog::kResultOk) return;
   button.setBkColor(QColor::fromRgba(choice.colour));
-  const std::size_t at = layout::StageColourOffset(Stage(stage));
-  CurrentModeState& state = host_.regions().modeState;
-  state.set(at, static_cast<std::uint8_t>(qRed(choice.colour)));
-  state.set(at + 1, static_cast<std::uint8_t>(qGreen(choice.colour)));
-  state.set(at + 2, static_cast<std::uint8_t>(qBlue(choice.colour)));
-  host_.setStateWritePending();
-  host_.saveCurrentProfile();
+  host_.session().setStageColour(stage, {static_cast<std::uint8_t>(qRed(choice.colour)),
+                                         static_cast<std::uint8_t>(qGreen(choice.colour)),
+                                         static_cast<std::uint8_t>(qBlue(choice.colour))});
 }
 
 void DpiPage::Refresh() {
-  CurrentModeState& state = host_.regions().modeState;
-  host_.showLightingMode(state.get(layout::kStateLightingMode));
-
+  const CurrentModeState& state = host_.session().regions().modeState;
   const std::uint8_t rate = state.get(layout::kStateReportRate);
   host_.find(kReportSlider).setValue(rate);
   ShowReportRate(rate);

@@ -13,15 +13,14 @@ class DpiPage final : public Page {
   explicit DpiPage(PageHost& host);
   ~DpiPage() override;
 
-  bool Notify(const Notification& notification) override;
-  // Every row hands the notification to Notify: the stage sliders and the
-  // report rate ("valuechanged"), the active-stage options ("selectchanged"),
-  // the colour buttons (click, "msenter"/"msleave").
+  // The stage sliders and the report rate ("valuechanged"), the
+  // active-stage options ("selectchanged"), the colour buttons (click,
+  // "msenter"/"msleave").
   void AddRoutes(RouteTable& table) override;
 
-  // Puts the whole mode state on screen: the lighting mode, the report
-  // rate, the stages' resolutions and colours and the active stage. Setting
-  // the sliders fires nothing; the active stage's option fires its event.
+  // Puts the DPI part of the mode state on screen: the report rate, the
+  // stages' resolutions and colours and the active stage. Setting the
+  // sliders fires nothing; the active stage's option fires its event.
   void Refresh();
 
   // Stage colour buttons 1..5 (a sixth may exist in a skin: borders only).

@@ -9,6 +9,7 @@
 #include "base/Trace.h"
 #include "macros/MacroList.h"
 #include "profiles/TextRules.h"
+#include "session/Session.h"
 #include "settings/ButtonCatalogues.h"
 #include "settings/KeyboardCatalogue.h"
 #include "ui/KeyCapture.h"
@@ -46,29 +47,27 @@ FunctionPage::FunctionPage(PageHost& host, const MacroList& macros)
 // The edited key's code is a button of the table; anything else (which no
 // path sets) is refused rather than written past the table.
 int FunctionPage::EditedButton() const {
-  const int button = host_.editedKey().code;
+  const int button = host_.session().editedKey().code;
   return button < kButtonCount ? button : -1;
 }
 
 void FunctionPage::RestoreDefault() {
   const int button = EditedButton();
   if (button < 0) return;
-  const auto n = static_cast<std::size_t>(button);
-  DeviceRegions& regions = host_.regions();
-  const KeyFunction initial = ReadKeyFunction(regions.deviceImage, n);
+  const KeyFunction initial =
+      ReadKeyFunction(host_.session().regions().deviceImage, static_cast<std::size_t>(button));
   if (RefusesLastLeftClick(host_, button, initial)) return;
-  WriteKeyFunction(regions.currentProfileImage(), n, initial);
-  host_.setEditedKey(EntryFor(initial, static_cast<std::uint16_t>(button)));
+  if (!host_.session().restoreButtonDefault(button).done()) return;
   ShowButton(button);
 }
 
 void FunctionPage::ShowButton(int button) {
   if (button < 0 || button >= kButtonCount) return;
   const auto n = static_cast<std::size_t>(button);
-  DeviceRegions& regions = host_.regions();
+  const DeviceRegions& regions = host_.session().regions();
   const SettingsImage& image = regions.currentProfileImage();
   const KeyFunction function = ReadKeyFunction(image, n);
-  host_.setEditedKey(EntryFor(function, static_cast<std::uint16_t>(button)));
+  host_.session().setEditedKey(EntryFor(function, static_cast<std::uint16_t>(button)));
   const std::size_t macroCount =
       static_cast<std::size_t>(host_.find(Name(kFunctionMacroList)).count());
   Show(ViewOfFunction(function, ReadKeyFunction(regions.deviceImage, n), macroCount));
@@ -115,8 +114,9 @@ FunctionTabInput FunctionPage::ReadControls(int button) const {
   }
   in.keyChosen = !host_.find(Name(kFunctionKeyEdit)).text().isEmpty();
   in.macroCount = static_cast<std::size_t>(host_.find(Name(kFunctionMacroList)).count());
-  in.buttonDefault = ReadKeyFunction(host_.regions().deviceImage, static_cast<std::size_t>(button));
-  in.edited = FunctionOf(host_.editedKey());
+  in.buttonDefault =
+      ReadKeyFunction(host_.session().regions().deviceImage, static_cast<std::size_t>(button));
+  in.edited = FunctionOf(host_.session().editedKey());
   return in;
 }
 
@@ -125,10 +125,7 @@ void FunctionPage::Save() {
   if (button < 0) return;
   const std::optional<KeyFunction> function = ComposeFunction(ReadControls(button));
   if (!function || RefusesLastLeftClick(host_, button, *function)) return;
-  host_.setEditedKey(EntryFor(*function, static_cast<std::uint16_t>(button)));
-  WriteKeyFunction(host_.regions().currentProfileImage(), static_cast<std::size_t>(button),
-                   *function);
-  host_.setUnsavedChanges();
+  if (!host_.session().setButtonFunction(button, *function).done()) return;
   host_.refreshButtonLabels(0);
 }
 
@@ -144,11 +141,11 @@ void FunctionPage::OnCapturedKey(const KeyEvent& event) {
   keyEdit.setResourceText(true);
   keyEdit.setText(
       QString::fromLatin1(row->textKey.data(), static_cast<qsizetype>(row->textKey.size())));
-  KeyFunctionEntry edited = host_.editedKey();
+  KeyFunctionEntry edited = host_.session().editedKey();
   edited.kind = row->entry.kind;
   edited.param1 = row->entry.param1;
   edited.param2 = row->entry.param2;
-  host_.setEditedKey(edited);
+  host_.session().setEditedKey(edited);
   Save();
 }
 

@@ -19,16 +19,17 @@ class LightingPage final : public Page {
   explicit LightingPage(PageHost& host);
   ~LightingPage() override;
 
-  bool Notify(const Notification& notification) override;
-  // Every row hands the notification to Notify: the mode options
-  // ("selectchanged") and the level and speed lists ("itemselect").
+  // The mode options ("selectchanged") and the level and speed lists
+  // ("itemselect").
   void AddRoutes(RouteTable& table) override;
 
-  // Stores `mode` and, for modes 0..3, puts it on the page: the mode's lists
+  // The user's choice of `mode` (0..3), stored and shown.
+  void ChooseMode(std::uint8_t mode);
+  // Puts the mode state's lighting mode on the page: the mode's lists
   // enabled and every other list disabled, its option selected (firing its
   // event), its level and speed items selected. Modes above 3 leave the
-  // page as it is. Sets the unsaved-changes flag in every case.
-  void ShowMode(std::uint8_t mode);
+  // page as it is.
+  void Show();
 
  private:
   PageHost& host_;

@@ -105,10 +105,6 @@ void MacroPage::SayStepsResult(const OperationResult& result) {
   if (result.kind == ResultKind::Failed) Say(kStepsNotWrittenText);
 }
 
-bool MacroPage::Notify(const Notification&) {
-  return false;
-}
-
 void MacroPage::AddRoutes(RouteTable& table) {
   const auto click = [&table](const char* name, std::function<void()> act) {
     table.add(notify::kClick, Name(name), [act = std::move(act)](const Notification&, int) {

@@ -34,7 +34,6 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   MacroPage(PageHost& host, MacroPageServices services);
   ~MacroPage() override;
 
-  bool Notify(const Notification& notification) override;
   void AddRoutes(RouteTable& table) override;
   // The entries of the insert, name and step menus; false for others.
   bool OnMenuCommand(const QString& entry);

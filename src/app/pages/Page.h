@@ -1,8 +1,10 @@
 #pragma once
 
-// A settings page of the main window: it shows part of the regions on its
-// controls and turns its controls' notifications into edits of the regions.
-// Pages never talk to the mouse; the main window's sync sequences do.
+// A settings page of the main window: it shows part of the session's
+// regions on its controls and turns its controls' notifications into the
+// session's operations. Pages never talk to the mouse; the session does.
+
+#include <optional>
 
 #include "app/RouteTable.h"
 #include "ui/Notification.h"
@@ -12,10 +14,24 @@ namespace r931 {
 class Page {
  public:
   virtual ~Page() = default;
-  // True when the notification was this page's (the router stops there).
-  virtual bool Notify(const Notification& notification) = 0;
-  // The page's rows of the window's route table: the controls it answers.
+  // The page's rows of a route table: each control it answers, with the
+  // handler that answers it.
   virtual void AddRoutes(RouteTable& table) = 0;
+
+  // The notification through the page's own rows alone, for hosts without a
+  // table of their own; true when a row was the page's.
+  bool Notify(const Notification& notification) {
+    if (!own_) {
+      own_.emplace();
+      AddRoutes(*own_);
+    }
+    if (!own_->matches(notification)) return false;
+    own_->route(notification);
+    return true;
+  }
+
+ private:
+  std::optional<RouteTable> own_;
 };
 
 }  // namespace r931

@@ -2,6 +2,7 @@
 
 #include "app/ControlNames.h"
 #include "profiles/ProfileStore.h"
+#include "session/Session.h"
 
 namespace r931 {
 namespace {
@@ -28,101 +29,58 @@ PointerPage::PointerPage(PageHost& host) : host_(host) {}
 
 PointerPage::~PointerPage() = default;
 
+// One row per control, each with its own handler: no name is read again.
 void PointerPage::AddRoutes(RouteTable& table) {
-  const RouteTable::Handler page = [this](const Notification& n, int) {
-    Notify(n);
-    return Handling::Continue;
+  const auto on = [&table](const QString& type, const QString& name, auto action) {
+    table.add(type, name, [action](const Notification&, int) {
+      action();
+      return Handling::Continue;
+    });
   };
-  for (const QString& slider : {kMoveSlider, kScrollSlider, kClickSlider})
-    table.add(notify::kValueChanged, slider, page);
-  table.add(notify::kSelectChanged, kMoveCheck, page);
-  table.add(notify::kSelectChanged, kScrollCheck, page);
-  table.add(notify::kClick, kRestoreButton, page);
+  on(notify::kValueChanged, kMoveSlider, [this] {
+    host_.session().setPointerSpeed(host_.find(kMoveSlider).value());
+    host_.find(kMoveValue).setText(QString::number(Pointer().pointerSpeed));
+  });
+  on(notify::kValueChanged, kScrollSlider, [this] {
+    host_.session().setScrollLines(host_.find(kScrollSlider).value());
+    host_.find(kScrollValue).setText(QString::number(Pointer().wheelLines));
+    // Its event takes the slider's value again when it was selected.
+    host_.find(kScrollCheck).setSelected(false, Fire::Yes);
+  });
+  on(notify::kValueChanged, kClickSlider,
+     [this] { host_.session().setDoubleClickPosition(host_.find(kClickSlider).value()); });
+  on(notify::kSelectChanged, kScrollCheck,
+     [this] { host_.session().setOnePageScroll(host_.find(kScrollCheck).isSelected()); });
+  on(notify::kSelectChanged, kMoveCheck,
+     [this] { host_.session().setEnhancePrecision(host_.find(kMoveCheck).isSelected()); });
+  on(notify::kClick, kRestoreButton, [this] { RestoreDefaults(); });
 }
 
-int PointerPage::ScrollSliderPosition() const {
-  return host_.find(kScrollSlider).value();
+const PointerSettings& PointerPage::Pointer() const {
+  return host_.session().regions().pointer;
 }
 
-bool PointerPage::Notify(const Notification& n) {
-  PointerSettings& pointer = host_.regions().pointer;
-  if (n.is(notify::kValueChanged)) {
-    if (n.from(kMoveSlider)) {
-      pointer.pointerSpeed =
-          static_cast<std::uint8_t>(kSpeedPerPosition * host_.find(kMoveSlider).value());
-      host_.find(kMoveValue).setText(QString::number(pointer.pointerSpeed));
-    } else if (n.from(kScrollSlider)) {
-      pointer.wheelLines = static_cast<std::uint8_t>(host_.find(kScrollSlider).value());
-      host_.find(kScrollValue).setText(QString::number(pointer.wheelLines));
-      // Its event takes the slider's value again when it was selected.
-      host_.find(kScrollCheck).setSelected(false, Fire::Yes);
-    } else if (n.from(kClickSlider)) {
-      pointer.doubleClickPosition = host_.find(kClickSlider).value();
-      pointer.doubleClickTimeMs = DoubleClickTimeMs(pointer.doubleClickPosition);
-    } else {
-      return false;
-    }
-    host_.setUnsavedChanges();
-    return true;
-  }
-  if (n.is(notify::kSelectChanged)) {
-    if (n.from(kScrollCheck)) {
-      pointer.wheelLines = host_.find(kScrollCheck).isSelected()
-                               ? profiledefaults::kOnePageWheelLines
-                               : static_cast<std::uint8_t>(host_.find(kScrollSlider).value());
-    } else if (n.from(kMoveCheck)) {
-      pointer.enhancePrecision = host_.find(kMoveCheck).isSelected() ? 1 : 0;
-    } else {
-      return false;
-    }
-    host_.setUnsavedChanges();
-    return true;
-  }
-  if (n.is(notify::kClick) && n.from(kRestoreButton)) {
-    RestoreDefaults();
-    return true;
-  }
-  return false;
-}
-
-void PointerPage::ShowAndApply() {
-  Show(Desktop::Apply);
-}
-
-void PointerPage::ShowOnly() {
-  Show(Desktop::Leave);
-}
-
-void PointerPage::Show(Desktop desktop) {
-  PointerSettings& pointer = host_.regions().pointer;
-  PointerApplier& applier = host_.pointerApplier();
-  const bool apply = desktop == Desktop::Apply;
-  if (apply) applier.startSpeedThread(pointer);  // corrects the speed here, first
-
+// Shows what the regions hold; the desktop is the session's. The wheel
+// slider keeps the stored lines while the option says one page.
+void PointerPage::Show() {
+  const Session& session = host_.session();
+  const PointerSettings& pointer = session.regions().pointer;
   host_.find(kMoveSlider).setValue(pointer.pointerSpeed / kSpeedPerPosition);
   host_.find(kMoveValue).setText(QString::number(pointer.pointerSpeed));
 
-  host_.find(kScrollSlider).setValue(pointer.wheelLines);
-  host_.find(kScrollValue).setText(QString::number(pointer.wheelLines));
-  if (host_.find(kScrollCheck).isSelected())
-    pointer.wheelLines = profiledefaults::kOnePageWheelLines;
-  if (apply) applier.startWheelThread(pointer.wheelLines);
+  const int sliderPosition = session.scrollSliderPosition();
+  host_.find(kScrollSlider).setValue(sliderPosition);
+  host_.find(kScrollValue).setText(QString::number(sliderPosition));
+  host_.find(kScrollCheck).setSelected(pointer.wheelLines == profiledefaults::kOnePageWheelLines);
 
   host_.find(kClickSlider).setValue(pointer.doubleClickPosition);
-  pointer.doubleClickTimeMs = DoubleClickTimeMs(pointer.doubleClickPosition);
-  if (apply) applier.applyDoubleClickTime(pointer.doubleClickTimeMs);
-
   host_.find(kMoveCheck).setSelected(pointer.enhancePrecision != 0, Fire::Yes);
-  if (apply) applier.applyPrecision(pointer.enhancePrecision);
 }
 
 void PointerPage::RestoreDefaults() {
-  // The profile's own settings stay as they are: the next apply or profile
-  // switch puts them on the desktop again.
   host_.find(kDefaultSpeedSlider).setValue(kDefaultSpeedPosition);
   host_.find(kDefaultWheelEdit).setText(kDefaultWheelText);
-  host_.pointerApplier().restoreDesktopDefaults();
-  host_.sendCommand13();
+  host_.session().restoreDefaults();
 }
 
 }  // namespace r931

@@ -6,6 +6,7 @@
 
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
+#include "platform/pointer/PointerSettings.h"
 
 namespace r931 {
 
@@ -14,28 +15,17 @@ class PointerPage final : public Page {
   explicit PointerPage(PageHost& host);
   ~PointerPage() override;
 
-  bool Notify(const Notification& notification) override;
-  // Every row hands the notification to Notify: the three sliders
-  // ("valuechanged"), the two options ("selectchanged") and the button that
-  // restores the desktop's defaults (click).
+  // The three sliders ("valuechanged"), the two options ("selectchanged")
+  // and the button that restores the desktop's defaults (click).
   void AddRoutes(RouteTable& table) override;
 
-  // After a profile load: puts the loaded settings on the page and on the
-  // desktop (speed and wheel lines from threads of their own). The load
-  // must have set "scroll_check" from the profile's one-page flag.
-  void ShowAndApply();
-  // After cancel: puts the loaded settings on the page only; the desktop is
-  // not touched.
-  void ShowOnly();
-
-  // The position of "scroll_slider", which a profile stores in place of 255
-  // while the wheel scrolls one page at a time.
-  int ScrollSliderPosition() const;
+  // Puts the pointer settings of the regions on the page (the desktop is
+  // not touched): after a profile load, a cancel or a reset.
+  void Show();
 
  private:
-  enum class Desktop { Apply, Leave };
-  void Show(Desktop desktop);
   void RestoreDefaults();
+  const PointerSettings& Pointer() const;
 
   PageHost& host_;
 };

@@ -13,6 +13,8 @@ struct PointerSettings {
   std::int32_t doubleClickPosition = 0;  // 1..9
   std::int32_t doubleClickTimeMs = 0;    // (9 - position) * 70 + 270
   std::int32_t enhancePrecision = 0;     // 0 or 1
+
+  friend bool operator==(const PointerSettings&, const PointerSettings&) = default;
 };
 
 }  // namespace r931
