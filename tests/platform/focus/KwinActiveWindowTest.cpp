@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ActiveWindowReports.h"
 #include "GioPrivateBus.h"
 #include "HeadlessCompositor.h"
 #include "TempFolder.h"
@@ -171,35 +172,6 @@ class FakeScripting {
   std::string script_;
 };
 
-class Reports {
- public:
-  void add(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    ids_.push_back(id);
-    grown_.notify_all();
-  }
-  bool waitFor(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    return grown_.wait_for(lock, std::chrono::seconds(10), [&] { return ids_.size() >= count; });
-  }
-  // Waits for the last report to be `id`: KWin may report no window
-  // between two.
-  bool waitForLast(const std::string& id) {
-    std::unique_lock lock(mutex_);
-    return grown_.wait_for(lock, std::chrono::seconds(15),
-                           [&] { return !ids_.empty() && ids_.back() == id; });
-  }
-  std::vector<std::string> snapshot() {
-    std::lock_guard lock(mutex_);
-    return ids_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable grown_;
-  std::vector<std::string> ids_;
-};
-
 TEST(KwinActiveWindow, LoadsItsScriptHearsKwinAloneAndUnloadsAtStop) {
   const testing::GioPrivateBus bus;
   ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
@@ -207,7 +179,7 @@ TEST(KwinActiveWindow, LoadsItsScriptHearsKwinAloneAndUnloadsAtStop) {
   ASSERT_NE(kwin.bus(), nullptr);
   const testing::TempFolder runtime{"kwin-source"};
   auto source = MakeKwinActiveWindowSource(bus.address(), runtime.path());
-  Reports reports;
+  testing::ActiveWindowReports reports;
   std::string why;
   ASSERT_TRUE(source->start([&](const std::string& id) { reports.add(id); }, &why)) << why;
   EXPECT_EQ(source->name(), "KWin");
@@ -260,7 +232,7 @@ TEST(KwinActiveWindow, UnderAHeadlessKwinReportsEachActivatedWindow) {
   testing::HeadlessCompositor kwin(testing::HeadlessCompositor::Kind::Kwin);
   ASSERT_FALSE(kwin.socket().empty()) << "kwin_wayland did not start";
   auto source = MakeKwinActiveWindowSource(kwin.busAddress(), kwin.runtimeFolder());
-  Reports reports;
+  testing::ActiveWindowReports reports;
   std::string why;
   // KWin listens on its socket a moment before it answers on the bus.
   bool started = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ActiveWindowReports.h"
 #include "HeadlessCompositor.h"
 #include "platform/focus/ActiveWindow.h"
 
@@ -21,36 +22,11 @@ using testing::HeadlessCompositor;
 constexpr const char* kFlower = "org.freedesktop.weston.flower";
 constexpr const char* kClickdot = "org.freedesktop.weston.wayland-clickdot";
 
-// The reports, waited for from the test's thread.
-class Reports {
- public:
-  void add(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    ids_.push_back(id);
-    grown_.notify_all();
-  }
-  // Waits for the last report to be `id`.
-  bool waitForLast(const std::string& id) {
-    std::unique_lock lock(mutex_);
-    return grown_.wait_for(lock, std::chrono::seconds(15),
-                           [&] { return !ids_.empty() && ids_.back() == id; });
-  }
-  std::vector<std::string> snapshot() {
-    std::lock_guard lock(mutex_);
-    return ids_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable grown_;
-  std::vector<std::string> ids_;
-};
-
 TEST(WlrootsActiveWindow, ReportsTheActivatedToplevelAsItChanges) {
   HeadlessCompositor sway(HeadlessCompositor::Kind::Sway);
   ASSERT_FALSE(sway.socket().empty()) << "sway did not start";
   auto source = MakeWlrootsActiveWindowSource(sway.socket());
-  Reports reports;
+  testing::ActiveWindowReports reports;
   std::string why;
   ASSERT_TRUE(source->start([&](const std::string& id) { reports.add(id); }, &why)) << why;
   EXPECT_EQ(source->name(), "wlroots");
