@@ -3,6 +3,8 @@ window manager (openbox) in an X server of its own, with the simulated mouse:
 
 - the program's CPU time and wake-ups while idle (mouse connected, window
   hidden, no change of the window in front), without rules and with rules;
+- the same idle figure with rules under a headless sway (wlroots), the
+  program watching the compositor's toplevel list on its Wayland socket;
 - the time from the root window's _NET_ACTIVE_WINDOW changing to the first
   button-table write (command 9) of the profile on the virtual bus, over
   switches alternating between two applications whose rules name different
@@ -26,7 +28,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tests", "e2e"))
-from r931_session import Session, commands, wait_until  # noqa: E402
+from r931_session import Session, WaylandDesktop, commands, wait_until  # noqa: E402
 from bench import IDLE, hide_window, idle_cpu  # noqa: E402
 
 SWITCHES = int(os.environ.get("R931_BENCH_SWITCHES", "20"))
@@ -95,8 +97,35 @@ def switch_times(s, mouse, desk, windows):
     return times
 
 
+def wayland_idle(bindir):
+    """CPU and wake-ups while idle with rules, the wlroots source watching
+    a headless sway with one of its windows in front."""
+    s = Session(bindir)
+    sway = None
+    try:
+        folder = os.path.join(s.home, "Documents", "R931")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "app-profiles.ini"), "w") as f:
+            f.write("[RULES]\norg.freedesktop.weston.flower=2\n")
+        sway = WaylandDesktop(s)
+        sway.start_client("weston-flower")
+        mouse, proc = start_connected(s, dict(R931_TEST_MESSAGE_BOX_ANSWER="confirm",
+                                              WAYLAND_DISPLAY=sway.socket))
+        assert "through wlroots" in s.trace(proc), "the wlroots source is not watching"
+        time.sleep(2)
+        idle = idle_cpu(proc.pid, IDLE)
+        proc.terminate()
+        proc.wait(timeout=30)
+        return idle
+    finally:
+        if sway:
+            sway.close()
+        s.close()
+
+
 def main():
     bindir = sys.argv[1]
+    wayland = wayland_idle(bindir)
     s = Session(bindir)
     try:
         desk = s.start_desktop()
@@ -127,6 +156,8 @@ def main():
     print("idle over %.0f s under openbox, mouse connected, window hidden: with rules "
           "%.3f %% CPU, %.1f wake-ups/s; without rules %.3f %% CPU, %.1f wake-ups/s"
           % (IDLE, with_rules[0], with_rules[1], without[0], without[1]))
+    print("idle over %.0f s under headless sway (wlroots source), rules present, mouse "
+          "connected, window hidden: %.3f %% CPU, %.1f wake-ups/s" % (IDLE, wayland[0], wayland[1]))
     print("_NET_ACTIVE_WINDOW set to the profile's first command 9: median %.0f ms over %d "
           "switches (min %.0f, max %.0f; %d ms of it the settle time)"
           % (statistics.median(times), len(times), min(times), max(times), SETTLE_MS))
