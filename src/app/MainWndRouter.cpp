@@ -33,6 +33,7 @@ using control::kResetIdle;
 constexpr const char* kResetBusy = "busy";
 constexpr const char* kResetRunningText = "message_text_22";
 constexpr int kResetSettleMs = 500;
+constexpr char kApplyNotWrittenText[] = "message_apply_write_text";
 
 }  // namespace
 
@@ -101,7 +102,11 @@ class MainWndRouter {
   // export and reset.
   void AddProfileRows() {
     table_.add(notify::kClick, Name(kApplyButton), [this](const Notification&, int) {
-      w_.session().apply();
+      const OperationResult applied = w_.session().apply();
+      if (applied.kind == ResultKind::Failed) {
+        Trace(applied.reason);
+        ShowMessageBox(&w_, QLatin1String(kApplyNotWrittenText), true);
+      }
       w_.appProfiles().recheck();  // a profile switch held back by the edits goes now
       return Handling::Continue;
     });

@@ -191,8 +191,13 @@ OperationResult Session::apply() {
   if (auto refused = refusedToSend(Operation::Apply, Asker::Screen)) return *refused;
   const Running running(*this);
   sync_->apply();
-  if (!steps_.save)
+  if (!steps_.save) {
+    // The mouse has the edits but the file does not: they stay unsaved, so
+    // that the next apply writes the file and a switch does not drop them
+    // unasked.
+    sync_->unsavedChanges = true;
     return OperationResult::Failed("cannot save the profile: " + steps_.save.message);
+  }
   return {};
 }
 

@@ -411,6 +411,24 @@ TEST_F(MessagesTest, AnApplyClickThatBringsTheWindowForwardSwitchesNothing) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 6), 0) << "no profile switch, there and back";
 }
 
+// The mouse takes the edits but the file cannot be written: Apply says so,
+// and the edits stay unsaved for the next Apply.
+TEST_F(MessagesTest, AnApplyWhoseFileCannotBeWrittenSaysSoAndKeepsTheEdits) {
+  testing::SwitchToFactoryProfile(
+      *window, std::filesystem::path(R931_FACTORY_DIR) / "msdevicedefault0.config");
+  window->sync().unsavedChanges = true;
+  const std::filesystem::path file = window->profiles().PathOf(0).path;
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "blocked");
+  ScriptedAnswerer answerer(ScriptedAnswerer::CloseWith(1));
+  click(QLatin1String(names::kApplyButton));
+  EXPECT_EQ(answerer.shown, 1);
+  EXPECT_TRUE(answerer.text().contains(Skin::instance().resolve("message_apply_write_text")))
+      << answerer.text().toStdString();
+  EXPECT_TRUE(window->session().unsavedEdits());
+  std::filesystem::remove_all(file);
+}
+
 TEST_F(MessagesTest, Timer11TicksWhileTheMouseIsAwayThenRefreshesOnce) {
   window->SetTimer(timer::kStageRefresh, 5);
   QTest::qWait(100);  // many ticks: none may act, the timer stays armed

@@ -719,6 +719,25 @@ TEST_F(SessionTest, AButtonsDefaultIsRestoredWithoutAnEdit) {
   EXPECT_FALSE(session->unsavedEdits());
 }
 
+// The mouse takes the edits, the file does not: said, and kept as edits
+// until a save succeeds.
+TEST_F(SessionTest, AnApplyWhoseSaveFailsKeepsTheEditsUnsaved) {
+  ASSERT_TRUE(session->loadSelectedProfile().done());
+  ASSERT_TRUE(session->setStageDpi(1, 0x21).done());
+  std::filesystem::remove(ProfileFile(0));
+  std::filesystem::create_directories(ProfileFile(0) / "blocked");
+  const OperationResult failed = session->apply();
+  EXPECT_EQ(failed.kind, ResultKind::Failed);
+  EXPECT_EQ(failed.reason.rfind("cannot save the profile: ", 0), 0u) << failed.reason;
+  EXPECT_TRUE(session->unsavedEdits());
+  EXPECT_EQ(Writes(), std::vector<int>(10, 9));  // the mouse has the table
+
+  std::filesystem::remove_all(ProfileFile(0));
+  ASSERT_TRUE(session->apply().done());
+  EXPECT_FALSE(session->unsavedEdits());
+  EXPECT_EQ(ReadAll(ProfileFile(0))[kStateInFile + 15], 0x21);
+}
+
 TEST_F(SessionTest, ApplyAndCancelTakeOrDropTheEdits) {
   ASSERT_TRUE(session->loadSelectedProfile().done());
   const std::string stored = ReadAll(ProfileFile(0));
