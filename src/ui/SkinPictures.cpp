@@ -29,7 +29,6 @@ constexpr char kPictureBorderRuleProperty[] = "r931PictureBorder";
 constexpr char kStyleProperty[] = "style";
 constexpr const char* kRuleProperties[] = {kStyleProperty, kBkRuleProperty, kBorderRuleProperty,
                                            kPictureBorderRuleProperty};
-constexpr char kBaseStyleSheetProperty[] = "r931BaseStyleSheet";
 constexpr char kWindowPicturesName[] = "r931WindowPictures";
 
 enum State { kNormal, kHot, kPushed, kSelected, kDisabled, kStateCount };
