@@ -414,6 +414,9 @@ TEST_F(MessagesTest, AnApplyClickThatBringsTheWindowForwardSwitchesNothing) {
 // The mouse takes the edits but the file cannot be written: Apply says so,
 // and the edits stay unsaved for the next Apply.
 TEST_F(MessagesTest, AnApplyWhoseFileCannotBeWrittenSaysSoAndKeepsTheEdits) {
+  window = &build();
+  ExpectTheMouse(window->link());
+  Connect();
   testing::SwitchToFactoryProfile(
       *window, std::filesystem::path(R931_FACTORY_DIR) / "msdevicedefault0.config");
   window->sync().unsavedChanges = true;

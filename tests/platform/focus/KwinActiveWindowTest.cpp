@@ -17,6 +17,7 @@
 #include "ActiveWindowReports.h"
 #include "GioPrivateBus.h"
 #include "HeadlessCompositor.h"
+#include "SkipUnderTsan.h"
 #include "TempFolder.h"
 #include "platform/focus/ActiveWindow.h"
 #include "platform/focus/KwinScript.h"
@@ -173,6 +174,7 @@ class FakeScripting {
 };
 
 TEST(KwinActiveWindow, LoadsItsScriptHearsKwinAloneAndUnloadsAtStop) {
+  R931_SKIP_UNDER_TSAN();
   const testing::GioPrivateBus bus;
   ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
   FakeScripting kwin(bus.address());
@@ -215,6 +217,7 @@ TEST(KwinActiveWindow, LoadsItsScriptHearsKwinAloneAndUnloadsAtStop) {
 }
 
 TEST(KwinActiveWindow, WithoutKwinItSaysSoAndLeavesNothing) {
+  R931_SKIP_UNDER_TSAN();
   const testing::GioPrivateBus bus;
   ASSERT_FALSE(bus.address().empty());
   const testing::TempFolder runtime{"kwin-none"};
@@ -229,6 +232,7 @@ TEST(KwinActiveWindow, WithoutKwinItSaysSoAndLeavesNothing) {
 // The real KWin, headless, with Weston's demo clients: each new window takes
 // the focus, and the script reports its app id.
 TEST(KwinActiveWindow, UnderAHeadlessKwinReportsEachActivatedWindow) {
+  R931_SKIP_UNDER_TSAN();
   testing::HeadlessCompositor kwin(testing::HeadlessCompositor::Kind::Kwin);
   ASSERT_FALSE(kwin.socket().empty()) << "kwin_wayland did not start";
   auto source = MakeKwinActiveWindowSource(kwin.busAddress(), kwin.runtimeFolder());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "TempFolder.h"
@@ -102,16 +103,22 @@ class RecordedBus final : public PlasmaBus {
       : mice_(std::move(mice)), calls_(calls) {}
   std::vector<PlasmaMouse> mice() override { return mice_; }
   bool setAcceleration(const std::string& sysName, double acceleration) override {
-    calls_.push_back(sysName + " acceleration " + PlasmaAccelerationText(acceleration));
+    record(sysName + " acceleration " + PlasmaAccelerationText(acceleration));
     return true;
   }
   bool setAccelerationProfile(const std::string& sysName, bool enhance) override {
-    calls_.push_back(sysName + (enhance ? " adaptive" : " flat"));
+    record(sysName + (enhance ? " adaptive" : " flat"));
     return true;
   }
-  void announceMouseSettings() override { calls_.push_back("announce"); }
+  void announceMouseSettings() override { record("announce"); }
 
  private:
+  // The applier calls from its speed and wheel threads as well.
+  void record(std::string call) {
+    const std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  std::mutex mutex_;
   std::vector<PlasmaMouse> mice_;
   std::vector<std::string>& calls_;
 };

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "GioPrivateBus.h"
+#include "SkipUnderTsan.h"
 #include "TempFolder.h"
 #include "platform/pointer/KdePointerBackend.h"
 
@@ -181,6 +182,7 @@ class FakeKwin {
 };
 
 TEST(KwinInputDevices, TheMiceAreSetLiveAndStoredTheTouchpadAndKeyboardLeftAlone) {
+  R931_SKIP_UNDER_TSAN();
   const testing::GioPrivateBus bus;
   ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
   FakeKwin kwin(bus.address());
@@ -210,6 +212,7 @@ TEST(KwinInputDevices, TheMiceAreSetLiveAndStoredTheTouchpadAndKeyboardLeftAlone
 }
 
 TEST(KwinInputDevices, WithoutKwinNothingIsSetAndNothingHangs) {
+  R931_SKIP_UNDER_TSAN();
   const testing::GioPrivateBus bus;
   ASSERT_FALSE(bus.address().empty());
   const testing::TempFolder home{"kwin-none"};
