@@ -67,7 +67,8 @@ std::unique_ptr<ActiveWindowSource> MakeKwinActiveWindowSource(std::string busAd
 std::unique_ptr<ActiveWindowSource> MakeGnomeShellActiveWindowSource(std::string busAddress = {});
 
 // Tries each source in turn at start; the first that starts watches. Its
-// `why` names each one that could not, in order.
+// `why` names each one that could not, in order (also when a later one
+// watches).
 std::unique_ptr<ActiveWindowSource> MakeFirstAvailableSource(
     std::vector<std::unique_ptr<ActiveWindowSource>> sources);
 

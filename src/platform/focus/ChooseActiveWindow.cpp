@@ -21,6 +21,7 @@ class FirstAvailable final : public ActiveWindowSource {
       std::string reason;
       if (source->start(onChange, &reason)) {
         started_ = source.get();
+        if (why) *why = reasons;
         return true;
       }
       const std::string named = source->name().empty() ? reason : source->name() + ": " + reason;
