@@ -54,6 +54,19 @@ configure_file(${_packaging}/r931.metainfo.xml.in
 install(FILES ${_generated}/${R931_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# r931's GNOME Shell extension, where the shell finds the system's own; off
+# until the user enables it. Debian 12's shell (43) takes the older form;
+# R931_GNOME_SHELL_MODULE packages the module form for GNOME Shell 45 and
+# later instead.
+option(R931_GNOME_SHELL_MODULE "package the GNOME Shell extension for GNOME Shell 45 and later" OFF)
+if(R931_GNOME_SHELL_MODULE)
+  set(_gnome_form 45)
+else()
+  set(_gnome_form 43)
+endif()
+install(DIRECTORY ${R931_GNOME_EXTENSIONS}/${_gnome_form}/${R931_GNOME_EXTENSION_UUID}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
+
 # Debian's documentation folder: the copyright in machine-readable form and
 # the changelog, compressed without a time stamp so that builds agree.
 configure_file(${_packaging}/changelog.in ${_generated}/changelog @ONLY)

@@ -79,13 +79,15 @@ run_programs=(cmake ninja c++ g++ pkg-config Xvfb xvfb-run xauth gzip wayland-sc
 #   sway swaymsg weston weston-flower weston-clickdot weston-eventdemo kwin_wayland
 #                           tests/platform/focus, tests/e2e (the Wayland sources
 #                           under headless compositors)
+#   gnome-shell gjs gdbus   tests/platform/focus, tests/e2e (the GNOME source
+#                           under a headless shell; gjs loads the extension)
 #   dbus-daemon             tests/ui/DBusNoticesTest.cpp (a private bus)
 #   cpack dpkg dpkg-deb     scripts/package.sh, tests/packaging/deb_test.py
 #   dpkg-shlibdeps file     cpack, for the package's Depends
 #   lintian desktop-file-validate appstreamcli   tests/packaging/deb_test.py
 test_programs=(ctest clang clang++ xdotool xwininfo xev xset openbox xprop xmessage xfontsel
   glib-compile-schemas clang-format sway swaymsg weston weston-flower weston-clickdot weston-eventdemo
-  kwin_wayland dbus-daemon cpack dpkg dpkg-deb dpkg-shlibdeps file lintian
+  kwin_wayland gnome-shell gjs gdbus dbus-daemon cpack dpkg dpkg-deb dpkg-shlibdeps file lintian
   desktop-file-validate appstreamcli)
 programs=("${run_programs[@]}")
 [ "$list" = run ] || programs+=("${test_programs[@]}")

@@ -35,6 +35,9 @@ test_packages=(
   # a headless wlroots compositor and Wayland clients, for the wlroots source's tests
   sway weston
   kwin-wayland  # KWin, headless, for the KWin source's tests
+  # GNOME Shell, headless, for the GNOME source's tests, with logind stood in
+  # for by python3-dbusmock on a private system bus; gjs loads the extension
+  gnome-shell python3-dbusmock gjs
   clang-format  # the layout check of scripts/test.sh
   dbus-daemon  # a private bus for the desktop-notice tests
   gsettings-desktop-schemas cinnamon-desktop-data mate-settings-daemon-common  # pointer schemas the tests compile

@@ -52,7 +52,9 @@ void AppProfiles::Watch() {
       &why);
   unavailable_ = watching_ ? QString() : QString::fromStdString(why);
   Trace("application profiles: " +
-        (watching_ ? "watching the application in front through " + source_->name() : why));
+        (watching_ ? "watching the application in front through " + source_->name() +
+                         (why.empty() ? "" : " (" + why + ")")
+                   : why));
 }
 
 FileWriteResult AppProfiles::setRules(const AppRules& rules) {

@@ -58,6 +58,11 @@ class AppProfiles final : public QObject {
   // The source that watches ("X11", "wlroots"), for the user; empty while
   // none does.
   QString sourceName() const;
+  // Whether r931's GNOME Shell extension, which would tell the application
+  // in front, is off in this session (after the last watch began).
+  bool gnomeShellExtensionOff() const {
+    return source_ && source_->lack() == ActiveWindowSource::Lack::GnomeShellExtension;
+  }
 
   // Stores new rules and watches or stops as they ask. A failed write keeps
   // the old rules in force and says why.

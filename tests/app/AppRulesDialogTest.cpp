@@ -75,6 +75,7 @@ class AppRulesDialogTest : public testing::SimulatedMouseWindowFixture {
     options.activeWindow = [this] {
       auto source = std::make_unique<testing::ScriptedActiveWindow>(&inFront, unavailable);
       source->name_ = sourceName;
+      source->lack_ = lack;
       return source;
     };
   }
@@ -108,6 +109,7 @@ class AppRulesDialogTest : public testing::SimulatedMouseWindowFixture {
   ActiveWindowSource::Callback inFront;
   std::string unavailable;
   std::string sourceName;
+  ActiveWindowSource::Lack lack = ActiveWindowSource::Lack::Nothing;
   QString title;
 };
 
@@ -234,6 +236,41 @@ TEST_F(AppRulesDialogTest, TheDialogNamesTheSourceThatWatches) {
   BringToFront("ORG.freedesktop.Weston.Flower");
   ASSERT_TRUE(testing::WaitFor([&] { return window->profiles().SelectedIndex() == 1; }));
 }
+
+// Under GNOME with the extension off: the X11 source may still watch
+// XWayland's windows, or nothing may; either way the dialog says what is
+// off and the one command that turns it on.
+struct ExtensionOffCase {
+  const char* name;
+  const char* unavailable;
+  const char* source;
+  bool pick;
+};
+
+class GnomeExtensionOffTest : public AppRulesDialogTest,
+                              public ::testing::WithParamInterface<ExtensionOffCase> {};
+
+TEST_P(GnomeExtensionOffTest, TheDialogSaysSoAndHowToEnableIt) {
+  unavailable = GetParam().unavailable;
+  sourceName = GetParam().source;
+  lack = ActiveWindowSource::Lack::GnomeShellExtension;
+  Start("[RULES]\nsteam=2\n");
+  EXPECT_TRUE(window->appProfiles().gnomeShellExtensionOff());
+  Open([&](WindowBase& dialog) {
+    EXPECT_EQ(Said(dialog), Text("ui_rules_gnome_extension_off")
+                                .arg("gnome-extensions enable r931-active-window@r931"));
+    EXPECT_TRUE(Said(dialog).contains("gnome-extensions enable r931-active-window@r931"));
+    EXPECT_EQ(dialog.find(kPick).isEnabled(), GetParam().pick);
+    Click(dialog, names::kDialogCancelButton);
+  });
+  EXPECT_EQ(testing::ReadAll(rulesFile()), "[RULES]\nsteam=2\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, GnomeExtensionOffTest,
+    ::testing::Values(ExtensionOffCase{"XWaylandStillWatched", "", "X11", true},
+                      ExtensionOffCase{"NothingWatched", "no X11 display", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppRulesDialogTest, AFailedSaveKeepsTheDialogAndTheRulesInForce) {
   Start("[RULES]\nsteam=2\nGimp=7\n");

@@ -16,11 +16,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from r931_session import (CONNECTION_TAIL, WAIT, Session, WaylandDesktop, commands,  # noqa: E402
-                          wait_until)
+from r931_session import (CONNECTION_TAIL, WAIT, GnomeDesktop, KwinDesktop,  # noqa: E402
+                          Session, WaylandDesktop, commands, wait_until)
 
 INFO = (3, 35)  # the device-info read
 BINDIR = os.environ.get("R931_E2E_BINDIR", "")
+GNOME_EXTENSION = "r931-active-window@r931"
 ACTIVE_STAGE_IN_FILE = 16 + 512 + 19  # header, button image, then the mode record
 PROFILE_FILE_SIZE = 16 + 512 + 64
 PRECISION_IN_FILE = 16 + 512 + 40  # the enhance-precision byte of the record
@@ -1080,6 +1081,63 @@ class E2E(unittest.TestCase):
             self.stop(proc)
         finally:
             sway.close()
+
+    def test_a_wayland_application_in_front_chooses_its_profile_under_gnome_shell(self):
+        # The shell's focused window, reported by r931's extension: each new
+        # window takes the focus; one without a rule brings the fallback
+        # back, and so does closing every window.
+        flower, clickdot = "org.freedesktop.weston.flower", "org.freedesktop.weston.wayland-clickdot"
+        folder = os.path.join(self.s.home, "Documents", "R931")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "app-profiles.ini"), "w") as f:
+            f.write("[RULES]\n%s=2\n%s=3\n[SETTINGS]\nFALLBACK=1\n" % (flower, clickdot))
+        gnome = GnomeDesktop(self.s, os.path.join(os.environ["R931_E2E_GNOME_EXTENSIONS"], "43",
+                                                  GNOME_EXTENSION))
+        try:
+            self.mouse, proc = self.shown_program(LANG="C.UTF-8", XDG_CURRENT_DESKTOP="GNOME",
+                                                  DBUS_SESSION_BUS_ADDRESS=gnome.bus)
+            self.assertIn("watching the application in front through GNOME Shell",
+                          self.s.trace(proc))
+            wait_until("profile 1 selected", lambda: self.selected_profile() == 0)
+            time.sleep(QUIET)
+            self.mouse.command("clear-log")
+            clients = []
+            for client, index in (("weston-flower", 1), ("weston-clickdot", 2),
+                                  ("weston-eventdemo", 0)):
+                clients.append(gnome.start_client(client))
+                self.assert_switched_to(index)
+            clients[0].terminate()  # not in front: nothing changes
+            clients[1].terminate()
+            self.assert_not_switched(0)
+            self.stop(proc)
+        finally:
+            gnome.close()
+
+    def test_a_wayland_application_in_front_chooses_its_profile_under_kwin(self):
+        # KWin's windows, reported by the program's KWin script: each new
+        # window takes the focus; one without a rule brings the fallback
+        # back. The program runs as KWin's user, who must read the script.
+        flower, clickdot = "org.freedesktop.weston.flower", "org.freedesktop.weston.wayland-clickdot"
+        folder = os.path.join(self.s.home, "Documents", "R931")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "app-profiles.ini"), "w") as f:
+            f.write("[RULES]\n%s=2\n%s=3\n[SETTINGS]\nFALLBACK=1\n" % (flower, clickdot))
+        kwin = KwinDesktop(self.s)
+        try:
+            self.s.give_to(kwin)
+            self.mouse, proc = self.shown_program(LANG="C.UTF-8", XDG_CURRENT_DESKTOP="KDE",
+                                                  DBUS_SESSION_BUS_ADDRESS=kwin.bus)
+            self.assertIn("watching the application in front through KWin", self.s.trace(proc))
+            wait_until("profile 1 selected", lambda: self.selected_profile() == 0)
+            time.sleep(QUIET)
+            self.mouse.command("clear-log")
+            for client, index in (("weston-flower", 1), ("weston-clickdot", 2),
+                                  ("weston-eventdemo", 0)):
+                kwin.start_client(client)
+                self.assert_switched_to(index)
+            self.stop(proc)
+        finally:
+            kwin.close()
 
     def test_a_short_flip_through_an_application_switches_nothing(self):
         proc = self.following_desktop()

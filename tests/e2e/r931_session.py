@@ -314,6 +314,133 @@ class WaylandDesktop:
     def close(self):
         shutil.rmtree(self.runtime, ignore_errors=True)
 
+    def _own(self, top):
+        if not self.ids:
+            return
+        for folder, dirs, files in os.walk(top):
+            for name in [folder] + [os.path.join(folder, n) for n in dirs + files]:
+                os.chown(name, *self.ids)
+        os.chmod(top, 0o700)
+
+    def _bus(self, kind):
+        socket_path = os.path.join(self.runtime, kind + "-bus")
+        config = os.path.join(self.runtime, kind + "-bus.conf")
+        with open(config, "w") as f:
+            f.write(_BUS_CONFIG % (kind, socket_path))
+        self._own(self.runtime)
+        self._start(["dbus-daemon", "--config-file=" + config, "--nofork"], kind + "-bus.txt")
+        wait_until("the %s bus" % kind, lambda: os.path.exists(socket_path))
+        return "unix:path=" + socket_path
+
+    def run_as(self):
+        """The command prefix that runs a program as the compositor's user
+        with the environment it is given."""
+        if not self.ids:
+            return []
+        return ["setpriv", "--reuid=%d" % self.ids[0], "--regid=%d" % self.ids[1],
+                "--clear-groups"]
+
+
+_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>%s</type><listen>unix:path=%s</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow user="*"/><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+"""
+
+
+class GnomeDesktop(WaylandDesktop):
+    """A headless GNOME Shell of the session's own, with r931's shell
+    extension (the built one in `extension`) installed and enabled for its
+    user before it starts. Its session bus (`bus`) admits the tests' user
+    too; a private system bus carries python3-dbusmock's logind, which the
+    shell asks for. Returns once the extension is on the bus."""
+
+    def __init__(self, session, extension):
+        self.session = session
+        self.runtime = tempfile.mkdtemp(prefix="r931-gnome-")
+        self.ids = self._user()
+        self.bus = self._bus("session")
+        system = self._bus("system")
+        self._start(["DBUS_SYSTEM_BUS_ADDRESS=" + system, "python3", "-m", "dbusmock", "--system",
+                     "--template", "logind"], "logind.txt")
+        wait_until("logind on the system bus", lambda: subprocess.run(
+            self._command(["DBUS_SYSTEM_BUS_ADDRESS=" + system, "gdbus", "call", "--system",
+                           "--dest", "org.freedesktop.login1", "--object-path",
+                           "/org/freedesktop/login1", "--method",
+                           "org.freedesktop.DBus.Peer.Ping"]),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0)
+        uuid = os.path.basename(extension)
+        shutil.copytree(extension, os.path.join(self.runtime, ".local", "share", "gnome-shell",
+                                                "extensions", uuid))
+        keyfile = os.path.join(self.runtime, ".config", "glib-2.0", "settings", "keyfile")
+        os.makedirs(os.path.dirname(keyfile))
+        with open(keyfile, "w") as f:
+            f.write("[org/gnome/shell]\nenabled-extensions=['%s']\n" % uuid)
+        self._own(self.runtime)
+        self._start(["DBUS_SESSION_BUS_ADDRESS=" + self.bus,
+                     "DBUS_SYSTEM_BUS_ADDRESS=" + system, "GSETTINGS_BACKEND=keyfile",
+                     "gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                     "1024x768", "--wayland-display", "wayland-r931"], "gnome-shell.txt")
+        self.socket = os.path.join(self.runtime, "wayland-r931")
+        wait_until("r931's extension on the shell's bus", lambda: "interface org.r931.ActiveWindowWatch" in (
+            subprocess.run(["gdbus", "introspect", "--address", self.bus, "--dest",
+                            "org.gnome.Shell", "--object-path", "/org/r931/ActiveWindowWatch"],
+                           capture_output=True, text=True).stdout), limit=60)
+        # The shell starts in the overview, where a new window does not take
+        # the focus: leave it, as a user would, once it is shown.
+        wait_until("the overview at start", lambda: self._overview() == "true")
+        self._overview("false")
+        wait_until("the overview left", lambda: self._overview() == "false")
+
+    def _overview(self, value=None):
+        """org.gnome.Shell's OverviewActive: sets it to `value`, or reads it."""
+        call = ["gdbus", "call", "--address", self.bus, "--dest", "org.gnome.Shell",
+                "--object-path", "/org/gnome/Shell", "--method"]
+        if value is not None:
+            call += ["org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive",
+                     "<%s>" % value]
+        else:
+            call += ["org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"]
+        out = subprocess.run(call, capture_output=True, text=True).stdout
+        return "true" if "true" in out else "false" if "false" in out else None
+
+    def start_client(self, program):
+        """A Weston demo client; a new window takes the focus."""
+        return self._start(["WAYLAND_DISPLAY=wayland-r931", "DBUS_SESSION_BUS_ADDRESS=" + self.bus,
+                            program], "client-%d.txt" % len(self.session.programs))
+
+
+class KwinDesktop(WaylandDesktop):
+    """KWin, headless (`kwin_wayland --virtual`), on a session bus of its
+    own (`bus`) that admits the tests' user too. Its binary carries file
+    capabilities, which a container may refuse to execute: a copy has none.
+    KWin reads the program's script from the program's runtime folder, so
+    the program runs as the compositor's user (Session.give_to)."""
+
+    def __init__(self, session):
+        self.session = session
+        self.runtime = tempfile.mkdtemp(prefix="r931-kwin-")
+        self.ids = self._user()
+        self.bus = self._bus("session")
+        kwin = os.path.join(self.runtime, "kwin_wayland")
+        shutil.copyfile("/usr/bin/kwin_wayland", kwin)
+        os.chmod(kwin, 0o755)
+        self._own(self.runtime)
+        self._start(["DBUS_SESSION_BUS_ADDRESS=" + self.bus, kwin, "--virtual", "--socket",
+                     "wayland-r931", "--width", "1024", "--height", "768"], "kwin.txt")
+        self.socket = os.path.join(self.runtime, "wayland-r931")
+        wait_until("KWin's scripting on its bus", lambda: subprocess.run(
+            ["gdbus", "introspect", "--address", self.bus, "--dest", "org.kde.KWin",
+             "--object-path", "/Scripting"], capture_output=True, text=True).returncode == 0,
+            limit=60)
+
+    def start_client(self, program):
+        """A Weston demo client; a new window takes the focus."""
+        return self._start(["WAYLAND_DISPLAY=wayland-r931", "DBUS_SESSION_BUS_ADDRESS=" + self.bus,
+                            program], "client-%d.txt" % len(self.session.programs))
+
 
 class Session:
     def __init__(self, bindir):
@@ -331,6 +458,7 @@ class Session:
         self.display = None
         self.mouse = None
         self.programs = []
+        self.owner = None  # the desktop whose user runs the program
         self._start_x()
 
     def _copy_program(self):
@@ -386,12 +514,22 @@ class Session:
         # only when asked.
         extra = {"R931_TRACE": "1", **extra}
         trace = open(os.path.join(self.root, "trace-%d.txt" % len(self.programs)), "w+b")
-        proc = subprocess.Popen([os.path.join(self.program_folder, "r931")],
+        prefix = []
+        if self.owner is not None and self.owner.ids:
+            # Everything of the session (the mouse's socket included) is
+            # the compositor's user's, as its own desktop's files would be.
+            self.owner._own(self.root)
+            prefix = self.owner.run_as()
+        proc = subprocess.Popen(prefix + [os.path.join(self.program_folder, "r931")],
                                 env=self.env(**extra), stdout=subprocess.DEVNULL,
                                 stderr=trace)
         proc.trace_file = trace
         self.programs.append(proc)
         return proc
+
+    def give_to(self, desktop):
+        """The program runs as `desktop`'s user from now on."""
+        self.owner = desktop
 
     @staticmethod
     def trace(proc):

@@ -24,6 +24,7 @@ import e2e_test  # noqa: E402
 from r931_session import Session  # noqa: E402
 
 APPSTREAM_ID = "io.github.r931.r931"
+GNOME_EXTENSION = "r931-active-window@r931"
 EXPECTED_FILES = [
     "./usr/lib/r931/r931",
     "./usr/lib/r931/msdevicedefault0.config",
@@ -42,6 +43,8 @@ EXPECTED_FILES = [
     "./usr/share/doc/r931/copyright",
     "./usr/share/doc/r931/changelog.gz",
     "./usr/share/man/man1/r931.1.gz",
+    "./usr/share/gnome-shell/extensions/%s/metadata.json" % GNOME_EXTENSION,
+    "./usr/share/gnome-shell/extensions/%s/extension.js" % GNOME_EXTENSION,
 ]
 PROGRAMS = ["r931"] + (["r931ctl"] if HAS_CTL else [])
 
@@ -103,6 +106,14 @@ class Package(unittest.TestCase):
             self.assertEqual(f.read(), g.read())
         with open(self.path("etc/xdg/autostart/r931.desktop")) as f:
             self.assertIn("\nExec=r931\n", f.read())
+        # The shell extension in the form Debian 12's GNOME Shell (43) loads.
+        extension = self.path("usr/share/gnome-shell/extensions/" + GNOME_EXTENSION)
+        with open(os.path.join(extension, "metadata.json")) as f:
+            metadata = json.load(f)
+        self.assertEqual(metadata["uuid"], GNOME_EXTENSION)
+        self.assertIn("43", metadata["shell-version"])
+        with open(os.path.join(extension, "extension.js")) as f:
+            self.assertIn("function init()", f.read())
 
     def test_manual_pages_are_the_trees_compressed(self):
         for program in PROGRAMS:

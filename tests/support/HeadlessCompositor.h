@@ -29,9 +29,11 @@ inline constexpr const char* kCompositorUser = "r931-wayland";
 
 class HeadlessCompositor {
  public:
-  enum class Kind { Sway, Weston, Kwin };
+  enum class Kind { Sway, Weston, Kwin, GnomeShell };
 
-  explicit HeadlessCompositor(Kind kind) {
+  // `gnomeExtension`: for GNOME Shell, the folder of an extension to
+  // install and enable for the user before the shell starts.
+  explicit HeadlessCompositor(Kind kind, const std::filesystem::path& gnomeExtension = {}) {
     if (!PrepareUser()) return;
     char pattern[] = "/tmp/r931-wayland-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
@@ -47,6 +49,13 @@ class HeadlessCompositor {
     } else if (kind == Kind::Weston) {
       compositor_ = Spawn(
           {"weston", "--backend=headless-backend.so", "--socket=wayland-r931", "--idle-time=0"});
+    } else if (kind == Kind::GnomeShell) {
+      if (StartBus() && StartSystemBusWithLogind() && InstallExtension(gnomeExtension))
+        compositor_ =
+            Spawn({"env", "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
+                   "DBUS_SYSTEM_BUS_ADDRESS=" + systemBusAddress_, "GSETTINGS_BACKEND=keyfile",
+                   "gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                   "1024x768", "--wayland-display", "wayland-r931"});
     } else if (StartBus()) {
       // kwin_wayland carries file capabilities, which a container may
       // refuse to execute: a copy has none.
@@ -74,6 +83,8 @@ class HeadlessCompositor {
   ~HeadlessCompositor() {
     for (pid_t client : clients_) End(client);
     End(compositor_);
+    End(logind_);
+    End(systemBus_);
     End(bus_);
     std::error_code error;
     if (!runtime_.empty()) std::filesystem::remove_all(runtime_, error);
@@ -85,7 +96,7 @@ class HeadlessCompositor {
   // empty when it did not start.
   const std::filesystem::path& socket() const { return socket_; }
   const std::filesystem::path& runtimeFolder() const { return runtime_; }
-  // KWin's session bus; root may use it too.
+  // KWin's and GNOME Shell's session bus; root may use it too.
   const std::string& busAddress() const { return busAddress_; }
 
   // A client on the compositor; its pid, ended with the compositor.
@@ -116,24 +127,69 @@ class HeadlessCompositor {
  private:
   // A session bus of the compositor's user that the test (root) may use as
   // well: a bus started by dbus-run-session admits its own user alone.
-  bool StartBus() {
-    const std::filesystem::path socket = runtime_ / "bus";
-    const std::string config = (runtime_ / "bus.conf").string();
+  bool StartBus() { return StartBusDaemon("session", &bus_, &busAddress_); }
+
+  // GNOME Shell wants logind on the system bus: a private one, where
+  // python3-dbusmock's logind template stands in.
+  bool StartSystemBusWithLogind() {
+    if (!StartBusDaemon("system", &systemBus_, &systemBusAddress_)) return false;
+    logind_ = Spawn({"env", "DBUS_SYSTEM_BUS_ADDRESS=" + systemBusAddress_, "python3", "-m",
+                     "dbusmock", "--system", "--template", "logind"});
+    // The shell asks logind at once: wait for the name to be taken.
+    for (int i = 0; i < 200; ++i) {
+      const pid_t pid =
+          Spawn({"env", "DBUS_SYSTEM_BUS_ADDRESS=" + systemBusAddress_, "gdbus", "call", "--system",
+                 "--dest", "org.freedesktop.login1", "--object-path", "/org/freedesktop/login1",
+                 "--method", "org.freedesktop.DBus.Peer.Ping"});
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+          WEXITSTATUS(status) == 0)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // The extension under the user's own extensions and enabled in the
+  // keyfile settings the shell is started with.
+  bool InstallExtension(const std::filesystem::path& extension) {
+    if (extension.empty()) return true;
+    const std::filesystem::path target =
+        runtime_ / ".local/share/gnome-shell/extensions" / extension.filename();
+    const std::filesystem::path keyfile = runtime_ / ".config/glib-2.0/settings/keyfile";
+    std::error_code error;
+    std::filesystem::create_directories(target, error);
+    std::filesystem::create_directories(keyfile.parent_path(), error);
+    std::filesystem::copy(extension, target, std::filesystem::copy_options::recursive, error);
+    if (error) return false;
+    std::ofstream(keyfile) << "[org/gnome/shell]\nenabled-extensions=['"
+                           << extension.filename().string() << "']\n";
+    for (const char* folder : {".local", ".config"}) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime_ / folder))
+        if (uid_ != getuid() && chown(entry.path().c_str(), uid_, gid_) != 0) return false;
+      if (uid_ != getuid() && chown((runtime_ / folder).c_str(), uid_, gid_) != 0) return false;
+    }
+    return true;
+  }
+
+  bool StartBusDaemon(const std::string& type, pid_t* pid, std::string* address) {
+    const std::filesystem::path socket = runtime_ / (type == "session" ? "bus" : type + "-bus");
+    const std::string config = (runtime_ / (type + "-bus.conf")).string();
     std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
                              "Configuration 1.0//EN\"\n"
                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:path="
-                          << socket.string()
+                             "<busconfig><type>"
+                          << type << "</type><listen>unix:path=" << socket.string()
                           << "</listen><auth>EXTERNAL</auth>"
                              "<policy context=\"default\"><allow user=\"*\"/>"
                              "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
                              "</busconfig>\n";
-    bus_ = Spawn({"dbus-daemon", "--config-file=" + config, "--nofork"});
+    *pid = Spawn({"dbus-daemon", "--config-file=" + config, "--nofork"});
     for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     if (!std::filesystem::exists(socket)) return false;
-    busAddress_ = "unix:path=" + socket.string();
+    *address = "unix:path=" + socket.string();
     return true;
   }
 
@@ -204,6 +260,9 @@ class HeadlessCompositor {
   pid_t compositor_ = -1;
   pid_t bus_ = -1;
   std::string busAddress_;
+  pid_t systemBus_ = -1;
+  std::string systemBusAddress_;
+  pid_t logind_ = -1;
   std::vector<pid_t> clients_;
 };
 

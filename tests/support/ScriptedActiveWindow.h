@@ -24,10 +24,12 @@ struct ScriptedActiveWindow final : ActiveWindowSource {
   }
   void stop() override {}
   std::string name() const override { return name_; }
+  Lack lack() const override { return lack_; }
 
   Callback* inFront_;
   std::string unavailable_;
   std::string name_;
+  Lack lack_ = Lack::Nothing;
 };
 
 }  // namespace r931::testing

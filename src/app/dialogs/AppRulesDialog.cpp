@@ -46,6 +46,13 @@ void AppRulesDialog::InitWindow() {
   if (!profiles_.unavailable().isEmpty()) {
     find(kPick).setEnabled(false);
     find(kPick).setToolTip(profiles_.unavailable());
+  }
+  if (profiles_.gnomeShellExtensionOff()) {
+    // The one command that turns it on, as the user would type it.
+    Say(Text("ui_rules_gnome_extension_off")
+            .arg(QStringLiteral("gnome-extensions enable ") +
+                 QLatin1String(kGnomeShellExtensionUuid)));
+  } else if (!profiles_.unavailable().isEmpty()) {
     Say(Text("ui_rules_unavailable"));
   } else if (!profiles_.problems().empty()) {
     Say(Text("ui_rules_damaged"));

@@ -13,8 +13,15 @@
 
 namespace r931 {
 
+// r931's GNOME Shell extension, as the package installs it under
+// /usr/share/gnome-shell/extensions and `gnome-extensions enable` names it.
+inline constexpr const char* kGnomeShellExtensionUuid = "r931-active-window@r931";
+
 class ActiveWindowSource {
  public:
+  // What the user could supply so that a source that did not start would.
+  enum class Lack { Nothing, GnomeShellExtension };
+
   // Runs on the source's own thread: hand the id on, do no work there.
   // Empty when no window is in front.
   using Callback = std::function<void(const std::string& applicationId)>;
@@ -29,6 +36,9 @@ class ActiveWindowSource {
   // The source's name for the user ("X11", "wlroots"); after a start that
   // succeeded, the one that watches.
   virtual std::string name() const { return {}; }
+  // After a start: what a source that could not start lacks, when the user
+  // can supply it (the first such one of a choice of sources).
+  virtual Lack lack() const { return Lack::Nothing; }
 };
 
 // The X11 source: the root window's _NET_ACTIVE_WINDOW, watched through
@@ -50,14 +60,22 @@ std::unique_ptr<ActiveWindowSource> MakeWlrootsActiveWindowSource(std::string di
 std::unique_ptr<ActiveWindowSource> MakeKwinActiveWindowSource(std::string busAddress,
                                                                std::filesystem::path scriptFolder);
 
+// The GNOME Shell source (GNOME 43 and later, Wayland or X11): r931's shell
+// extension reports each focused window's application id back on the
+// session bus. Off until the user enables the extension; lack() says so.
+// `busAddress` empty: the session bus.
+std::unique_ptr<ActiveWindowSource> MakeGnomeShellActiveWindowSource(std::string busAddress = {});
+
 // Tries each source in turn at start; the first that starts watches. Its
-// `why` names each one that could not, in order.
+// `why` names each one that could not, in order (also when a later one
+// watches).
 std::unique_ptr<ActiveWindowSource> MakeFirstAvailableSource(
     std::vector<std::unique_ptr<ActiveWindowSource>> sources);
 
-// The source for this session: on a Wayland session (WAYLAND_DISPLAY set)
-// the compositor's own list where it offers one, else the X11 display,
-// which shows XWayland's windows only; on an X11 session the X11 display.
+// The source for this session: under Plasma KWin's, under GNOME the shell
+// extension's, on another Wayland session (WAYLAND_DISPLAY set) the
+// compositor's own list where it offers one; else the X11 display, which
+// shows XWayland's windows only on a Wayland session.
 std::unique_ptr<ActiveWindowSource> MakeActiveWindowSource();
 
 }  // namespace r931

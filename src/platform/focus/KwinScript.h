@@ -7,9 +7,9 @@
 
 #include <string>
 
-namespace r931 {
+#include "platform/focus/ReportPath.h"
 
-inline constexpr const char* kReportPath = "/org/r931/ActiveWindow";
+namespace r931 {
 
 // The script's text for the source whose unique bus name is `busName`.
 std::string KwinScriptText(const std::string& busName);
