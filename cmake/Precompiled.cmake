@@ -17,9 +17,19 @@ option(R931_PRECOMPILED_HEADERS
 set(R931_QT_PRECOMPILED <QString> <QObject> <QWidget> <QPointer> <QTimer> <QPainter>
   <QApplication>)
 
-# r931_precompile(TARGET HEADERS...): HEADERS precompiled for TARGET's files.
+# r931_precompile(TARGET [UNOPTIMISED] HEADERS...): HEADERS precompiled for
+# TARGET's files. g++ 12 gives false -Warray-bounds warnings (errors under
+# -Werror) in std::string's inline code when it comes from a precompiled
+# header and is optimised, so with g++ only a Debug build, or a target that
+# says it compiles without optimisation (UNOPTIMISED), gets one.
 function(r931_precompile target)
-  if(R931_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
+  cmake_parse_arguments(P "UNOPTIMISED" "" "" ${ARGN})
+  if(NOT R931_PRECOMPILED_HEADERS)
+    return()
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT P_UNOPTIMISED
+      AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${P_UNPARSED_ARGUMENTS})
 endfunction()
