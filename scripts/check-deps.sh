@@ -70,6 +70,7 @@ fi
 run_programs=(cmake ninja c++ g++ pkg-config Xvfb xvfb-run xauth gzip wayland-scanner)
 # And besides the interpreter, what scripts/test.sh, tests/ and bench/ add:
 #   ctest clang clang++     scripts/test.sh, bench/app/run.sh (the sanitizer builds)
+#   ld.lld                  cmake/TestLinker.cmake (links the tests and fuzz targets)
 #   xdotool xwininfo        tests/e2e/, bench/app/bench.py
 #   xev xset                tests/e2e/ (the macro recording test)
 #   openbox xprop xmessage xfontsel   tests/e2e/ and bench/app/ (profiles that
@@ -85,7 +86,7 @@ run_programs=(cmake ninja c++ g++ pkg-config Xvfb xvfb-run xauth gzip wayland-sc
 #   cpack dpkg dpkg-deb     scripts/package.sh, tests/packaging/deb_test.py
 #   dpkg-shlibdeps file     cpack, for the package's Depends
 #   lintian desktop-file-validate appstreamcli   tests/packaging/deb_test.py
-test_programs=(ctest clang clang++ xdotool xwininfo xev xset openbox xprop xmessage xfontsel
+test_programs=(ctest clang clang++ ld.lld xdotool xwininfo xev xset openbox xprop xmessage xfontsel
   glib-compile-schemas clang-format sway swaymsg weston weston-flower weston-clickdot weston-eventdemo
   kwin_wayland gnome-shell gjs gdbus dbus-daemon cpack dpkg dpkg-deb dpkg-shlibdeps file lintian
   desktop-file-validate appstreamcli)

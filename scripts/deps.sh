@@ -28,6 +28,7 @@ run_packages=(
 test_packages=(
   # the tests, benchmarks and the sanitizer builds
   clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  lld  # links the tests and fuzz targets (cmake/TestLinker.cmake)
   libglib2.0-bin  # glib-compile-schemas, for the pointer settings' tests
   # X tools and the end-to-end tests' interpreter
   xdotool x11-utils x11-xserver-utils python3

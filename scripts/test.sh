@@ -95,14 +95,18 @@ if configure_and_build plain build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR931_WERR
   run_suite plain build $((jobs * 2))
 fi
 
-if configure_and_build asan build-asan -DCMAKE_BUILD_TYPE=Debug \
+# A sanitizer's report names functions, files and lines: line tables are all
+# it reads of the debug information, and the rest only slows compiling and
+# linking.
+sanitizer_debug=(-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+if configure_and_build asan build-asan -DCMAKE_BUILD_TYPE=Debug "${sanitizer_debug[@]}" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DR931_WERROR=ON \
     -DR931_SANITIZE=address,undefined -DR931_BUILD_FUZZERS=ON \
     -DR931_BUILD_BENCHMARKS=OFF -DR931_E2E_TESTS=OFF -DR931_BUILD_TOOLS=OFF; then
   run_suite asan+ubsan build-asan "$jobs"
 fi
 
-if configure_and_build tsan build-tsan -DCMAKE_BUILD_TYPE=Debug \
+if configure_and_build tsan build-tsan -DCMAKE_BUILD_TYPE=Debug "${sanitizer_debug[@]}" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DR931_WERROR=ON \
     -DR931_SANITIZE=thread -DR931_BUILD_GUI=OFF -DR931_BUILD_BENCHMARKS=OFF; then
   run_suite tsan build-tsan "$jobs"
