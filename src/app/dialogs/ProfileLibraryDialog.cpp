@@ -115,7 +115,7 @@ void ProfileLibraryDialog::ShowList(int selectedIndex) {
     item.setUserInt(profile.index);
     const QString name = Qs(profile.name);
     if (profile.selected)
-      item.addLabel(QStringLiteral("library_in_use_style"), QLatin1String(kInUseMark) + name);
+      item.addLabel(QStringLiteral("library_in_use_style"), QString::fromUtf8(kInUseMark) + name);
     else
       item.addLabel(QStringLiteral("library_name_style"), name);
     item.addLabel(QStringLiteral("library_dpi_style"), StagesText(profile));
