@@ -58,9 +58,11 @@ CMainWnd::CMainWnd(MainWndServices services)
           std::shared_ptr<DeviceRegions>(core_, &core_->regions)),
       workerEvents_(std::make_shared<WindowEventSink>(this)),
       tray_(this),
+      trayMenu_(*this, QString::fromLatin1(names::kTrayMenu)),
       skinObserver_(services_.skinObserver ? services_.skinObserver
                                            : std::make_shared<SkinObserver>()) {
   session_.attach(core_->link);
+  trayMenu_.add(MakeCloseEntry(paths_.MainIni(), [this] { Close(0); }));
   session_.askFrontEnd([this] { return FrontEndState{OpenModals() > 0}; });
   if (!services_.deviceLockPath.empty())
     core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);

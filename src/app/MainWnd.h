@@ -23,6 +23,7 @@
 
 #include "app/ControlNames.h"
 #include "app/DeviceCore.h"
+#include "app/TrayMenu.h"
 #include "device/WorkerEvents.h"
 #include "platform/focus/ActiveWindow.h"
 #include "platform/instance/ControlLine.h"
@@ -156,6 +157,8 @@ class CMainWnd : public WindowBase, public SkinReceiver {
   AppProfiles& appProfiles() { return *appProfiles_; }
   // The popup menu open now.
   PopupMenu* currentMenu() const { return menu_.data(); }
+  // The tray icon's menu, for the entry lists beside the close entry.
+  TrayMenu& trayMenu() { return trayMenu_; }
 
   // MainWndSkin.cpp. A background change on "root": a colour, or a picture
   // (relative to the skin folder, or a full path). A picture that cannot be
@@ -228,6 +231,7 @@ class CMainWnd : public WindowBase, public SkinReceiver {
   bool updateAccepted_ = false;
 
   TrayIcon tray_;
+  TrayMenu trayMenu_;
   QPointer<PopupMenu> menu_;  // popup menus delete themselves when closed
   std::shared_ptr<SkinObserver> skinObserver_;
   QPointer<CSkinFrame> skinFrame_;  // deletes itself when closed

@@ -35,9 +35,6 @@ constexpr const char* kNoMouseText = "message_text_1";
 // Names the access rule and the command that installs it.
 constexpr const char* kNoAccessText = "message_no_access_text";
 constexpr const char* kUpdateText = "message_update_text";
-using names::kExitEntry;
-using names::kTrayMenu;
-constexpr int kTrayMenuRaise = 50;  // the tray menu opens this far above the cursor
 constexpr unsigned long kLastVersionOfferedUpdate = 0x0118;
 constexpr const char* kUpdaterArgument = "NULL";
 
@@ -327,23 +324,15 @@ void CMainWnd::OnTrayClick(std::intptr_t which) {
     update();
     SetTimer(timer::kRepaintAfterShow, timer::kRepaintAfterShowMs);
   } else if (which == kTrayRightButtonUp) {
-    menu_ = PopupMenu::create(this, QString::fromLatin1(kTrayMenu));
-    if (!menu_) return;
-    const std::string language =
-        ReadIniString(paths_.MainIni(), mainini::kSection, mainini::kLanguage, mainini::kDefault);
-    QString text;
-    if (language == "0") text = QStringLiteral("Close");
-    if (language == "1") text = QStringLiteral("关闭");
-    menu_->insertEntry(0, QString::fromLatin1(kExitEntry), text);
-    menu_->popupAt(QCursor::pos() - QPoint(0, kTrayMenuRaise));
+    menu_ = trayMenu_.open(QCursor::pos());
   }
 }
 
 void CMainWnd::OnMenuCommand(const MenuCommand& command) {
+  if (trayMenu_.answer(command)) return;
   // Like every entry, the macro editor's go on to the key menu, which
   // ignores names that are not its own and takes the button from the
   // menu's data.
-  if (command.name == QLatin1String(kExitEntry)) Close(0);
   macroPage_->OnMenuCommand(command.name);
   buttonsPage_->OnKeyMenu(command);
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "profiles/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 namespace r931 {
 

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "profiles/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "profiles/FileLayer.h"
 
 namespace r931 {

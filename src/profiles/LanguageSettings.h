@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "profiles/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 namespace r931 {
 

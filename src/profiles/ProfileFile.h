@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "profiles/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "settings/DeviceRegions.h"
 
 namespace r931 {

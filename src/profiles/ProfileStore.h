@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "profiles/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/StoredName.h"
 #include "settings/DeviceRegions.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "base/AtomicFile.h"
 #include "cli/JsonReader.h"
-#include "profiles/AtomicFile.h"
 
 namespace r931::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "FactoryProfiles.h"
-#include "profiles/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "profiles/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 namespace r931 {
 
