@@ -305,7 +305,9 @@ inline constexpr char kExitEntry[] = "exit";
 inline constexpr char kRulesRow[] = "rule";
 inline constexpr char kLibraryRow[] = "library_profile";
 inline constexpr char kTrayProfilesEntry[] = "tray_profiles";
-inline constexpr char kTrayProfileEntry[] = "tray_profile";
+// The tray's profile entries: "tray_profile_" and the profile's index.
+inline constexpr char kTrayProfileEntry[] = "tray_profile_";
+inline constexpr Family kTrayProfileEntries{kTrayProfileEntry, 0, 99};
 inline constexpr std::array<const char*, 8> kMadeByProgram{
     kMacroNameRow, kMacroActionRow, kMacroDelayRow,     kExitEntry,
     kRulesRow,     kLibraryRow,     kTrayProfilesEntry, kTrayProfileEntry};

@@ -1,24 +1,19 @@
 #pragma once
 
 // The tray menu's "Profiles" submenu: every profile of the library, the
-// selected one checked. Its entries come back to the window as menu
-// commands; TrayProfileChosen reads the profile out of one.
+// selected one checked; choosing one switches to it as the library's "Use"
+// does.
 
-#include <optional>
-#include <vector>
+#include <memory>
 
 #include "app/LibraryAccess.h"
+#include "app/TrayMenu.h"
 
 namespace r931 {
 
-class PopupMenu;
-struct MenuCommand;
-
-// Puts the submenu at `index` of `menu`.
-void InsertProfilesSubmenu(PopupMenu& menu, int index, const std::vector<LibraryProfile>& profiles);
-
-// The profile a chosen entry of the submenu stands for; nothing for any
-// other entry.
-std::optional<int> TrayProfileChosen(const MenuCommand& command);
+// The list reads the library each time the menu opens. `used` hears how a
+// choice ended (a refusal, for the front end to show).
+std::unique_ptr<TrayMenu::Entries> MakeProfileEntries(
+    LibraryAccess& library, std::function<void(const LibraryAnswer&)> used);
 
 }  // namespace r931
