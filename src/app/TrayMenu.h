@@ -55,8 +55,8 @@ class TrayMenu {
 };
 
 // The close entry ("exit"), first in the menu. Its text follows main.ini's
-// language flag as it is when the menu opens: "0" English, "1" Chinese,
-// anything else none.
+// language flag as it is when the menu opens: "0" (or none) English, "1"
+// Chinese, anything else no text.
 std::unique_ptr<TrayMenu::Entries> MakeCloseEntry(std::filesystem::path mainIni,
                                                   std::function<void()> close);
 

@@ -10,11 +10,11 @@
 
 namespace r931 {
 
-class CMainWnd;
+class WindowBase;
 
 class WindowEventSink final : public WorkerEvents {
  public:
-  explicit WindowEventSink(CMainWnd* window) : window_(window) {}
+  explicit WindowEventSink(WindowBase* window) : window_(window) {}
   void detach();
 
   void armTimer(int id, std::chrono::milliseconds delay) override;
@@ -23,7 +23,7 @@ class WindowEventSink final : public WorkerEvents {
 
  private:
   std::mutex mutex_;
-  CMainWnd* window_;
+  WindowBase* window_;
 };
 
 }  // namespace r931

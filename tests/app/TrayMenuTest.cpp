@@ -66,15 +66,16 @@ class TrayMenuTest : public ::testing::Test {
 // when the menu opens; the lists added after it follow in order.
 TEST_F(TrayMenuTest, CloseEntryFirstThenTheOtherListsInOrder) {
   struct Row {
-    const char* flag;  // nullptr: no main.ini
+    const char* flag;  // nullptr: no main.ini, which counts as "0"
     QString text;
   };
   for (const Row& row : {Row{"0", QStringLiteral("Close")}, Row{"1", QStringLiteral("关闭")},
-                         Row{"2", QString()}, Row{nullptr, QString()}}) {
+                         Row{"2", QString()}, Row{nullptr, QStringLiteral("Close")}}) {
     SCOPED_TRACE(row.flag ? row.flag : "none");
     std::filesystem::remove(mainIni);
-    if (row.flag)
+    if (row.flag) {
       ASSERT_TRUE(WriteIniString(mainIni, mainini::kSection, mainini::kLanguage, row.flag).ok());
+    }
     open = menu.open(QPoint(200, 300));
     ASSERT_TRUE(open);
     EXPECT_EQ(open->entryNames(), (QStringList{QStringLiteral("exit"), QStringLiteral("profile_0"),
