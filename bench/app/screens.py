@@ -23,7 +23,7 @@ SETTLE = 1.0  # seconds for a page to build and paint before its picture
 # Window coordinates of controls in the skin's layouts.
 CLOSE_BUTTON = (772, 23)
 MIN_BUTTON = (740, 23)
-SECOND_PROFILE = (85, 352)
+SECOND_PROFILE = (85, 374)
 FIRST_KEY_BUTTON = (288, 122)  # its mouse picture turns hot
 SECOND_LIGHT_TILE = (422, 382)
 SKIN_BUTTON = (708, 23)  # opens the skin chooser

@@ -75,6 +75,7 @@ inline constexpr char kKeyboardKeyLayout[] = "Kbkeyset.xml";
 inline constexpr char kSkinChooserLayout[] = "skin.xml";
 inline constexpr char kPaletteLayout[] = "GmPalletDialog.xml";
 inline constexpr char kAppRulesLayout[] = "apprules.xml";
+inline constexpr char kLibraryLayout[] = "library.xml";
 
 // The page tags main.xml must hold (ui/PageTags.cpp maps them to files).
 inline constexpr std::array<const char*, 5> kMainPageTags{"MS_Key_UI", "MS_DPI_UI", "MS_Deng_UI",
@@ -130,6 +131,8 @@ inline constexpr char kDeviceImportButton[] = "ms_pro_device_import_btn";
 inline constexpr char kDeviceExportButton[] = "ms_pro_device_export_btn";
 inline constexpr char kDeviceResetButton[] = "ms_pro_device_reset_btn";
 inline constexpr char kAppRulesButton[] = "ms_app_rules_btn";
+inline constexpr char kLibraryButton[] = "ms_profile_library_btn";
+inline constexpr char kProfileHeading[] = "profile_heading";
 inline constexpr char kProgress[] = "setting_progress";
 inline constexpr char kTestLabel[] = "str_test";
 
@@ -262,6 +265,20 @@ inline constexpr char kRulesRemoveButton[] = "rules_remove_btn";
 inline constexpr char kRulesFallbackCombo[] = "rules_fallback_combo";
 inline constexpr char kRulesStatus[] = "rules_status";
 
+// ---- library.xml: the profile library -----------------------------------------
+
+inline constexpr char kLibraryList[] = "library_list";
+inline constexpr char kLibraryNameEdit[] = "library_name_edit";
+inline constexpr char kLibrarySourceCombo[] = "library_source_combo";
+inline constexpr char kLibraryNewButton[] = "library_new_btn";
+inline constexpr char kLibraryDuplicateButton[] = "library_duplicate_btn";
+inline constexpr char kLibraryRenameButton[] = "library_rename_btn";
+inline constexpr char kLibraryDeleteButton[] = "library_delete_btn";
+inline constexpr char kLibraryImportButton[] = "library_import_btn";
+inline constexpr char kLibraryExportButton[] = "library_export_btn";
+inline constexpr char kLibraryUseButton[] = "library_use_btn";
+inline constexpr char kLibraryStatus[] = "library_status";
+
 // ---- styles.xml ------------------------------------------------------------------
 
 // The macro step list's row styles.
@@ -286,8 +303,14 @@ inline constexpr char kMacroActionRow[] = "ms_macro_action";
 inline constexpr char kMacroDelayRow[] = "ms_macro_delay";
 inline constexpr char kExitEntry[] = "exit";
 inline constexpr char kRulesRow[] = "rule";
-inline constexpr std::array<const char*, 5> kMadeByProgram{kMacroNameRow, kMacroActionRow,
-                                                           kMacroDelayRow, kExitEntry, kRulesRow};
+inline constexpr char kLibraryRow[] = "library_profile";
+inline constexpr char kTrayProfilesEntry[] = "tray_profiles";
+// The tray's profile entries: "tray_profile_" and the profile's index.
+inline constexpr char kTrayProfileEntry[] = "tray_profile_";
+inline constexpr Family kTrayProfileEntries{kTrayProfileEntry, 0, 99};
+inline constexpr std::array<const char*, 8> kMadeByProgram{
+    kMacroNameRow, kMacroActionRow, kMacroDelayRow,     kExitEntry,
+    kRulesRow,     kLibraryRow,     kTrayProfilesEntry, kTrayProfileEntry};
 
 // ---- the table -------------------------------------------------------------------
 
@@ -340,6 +363,8 @@ inline constexpr auto kInSkin =
                      {kMainLayout, kDeviceExportButton},
                      {kMainLayout, kDeviceResetButton},
                      {kMainLayout, kAppRulesButton},
+                     {kMainLayout, kLibraryButton},
+                     {kMainLayout, kProfileHeading},
                      {kMainLayout, kProgress},
                      {kMainLayout, kTestLabel},
 
@@ -449,6 +474,18 @@ inline constexpr auto kInSkin =
                      {kAppRulesLayout, kRulesStatus},
                      {kAppRulesLayout, kConfirmButton},
                      {kAppRulesLayout, kDialogCancelButton},
+                     {kLibraryLayout, kLibraryList},
+                     {kLibraryLayout, kLibraryNameEdit},
+                     {kLibraryLayout, kLibrarySourceCombo},
+                     {kLibraryLayout, kLibraryNewButton},
+                     {kLibraryLayout, kLibraryDuplicateButton},
+                     {kLibraryLayout, kLibraryRenameButton},
+                     {kLibraryLayout, kLibraryDeleteButton},
+                     {kLibraryLayout, kLibraryImportButton},
+                     {kLibraryLayout, kLibraryExportButton},
+                     {kLibraryLayout, kLibraryUseButton},
+                     {kLibraryLayout, kLibraryStatus},
+                     {kLibraryLayout, kDialogCancelButton},
 
                      detail::Of(kKeyMenu, kNormalEntries),
                      detail::Of(kKeyMenu, kDpiEntries),

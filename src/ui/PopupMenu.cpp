@@ -111,6 +111,25 @@ QAction* PopupMenu::insertEntry(int index, const QString& name, const QString& t
   return action;
 }
 
+QMenu* PopupMenu::insertSubmenu(int index, const QString& name, const QString& text) {
+  auto* submenu = new QMenu(text, this);
+  QAction* action = submenu->menuAction();
+  action->setObjectName(name);
+  const QList<QAction*> current = actions();
+  insertAction(index >= 0 && index < current.size() ? current[index] : nullptr, action);
+  return submenu;
+}
+
+QAction* PopupMenu::appendEntry(QMenu* submenu, const QString& name, const QString& text,
+                                const QString& userData) {
+  auto* action = new QAction(text, submenu);
+  action->setObjectName(name);
+  action->setProperty(kUserDataProperty, userData);
+  submenu->addAction(action);
+  connectEntry(action);
+  return action;
+}
+
 QAction* PopupMenu::entry(const QString& name) const {
   for (QAction* action : allEntries(this)) {
     if (action->objectName() == name) return action;

@@ -24,6 +24,11 @@ class PopupMenu : public QMenu {
   // Adds an entry before the menu is shown; index 0 puts it first.
   QAction* insertEntry(int index, const QString& name, const QString& text,
                        const QString& userData = QString());
+  // Adds a submenu entry before the menu is shown, and entries to it; the
+  // submenu's entries reach the owner as the menu's own do.
+  QMenu* insertSubmenu(int index, const QString& name, const QString& text);
+  QAction* appendEntry(QMenu* submenu, const QString& name, const QString& text,
+                       const QString& userData = QString());
   QAction* entry(const QString& name) const;
   QStringList entryNames() const;
 

@@ -31,7 +31,7 @@ POINTER_TAB = (80, 232)
 PRECISION_CHECK = (207, 204)
 APPLY_BUTTON = (730, 538)
 CANCEL_BUTTON = (608, 538)
-PROFILE_OPTIONS = [(85, 312), (85, 352), (85, 392)]  # "mode_option_0" .. 2
+PROFILE_OPTIONS = [(85, 334), (85, 374), (85, 414)]  # "mode_option_0" .. 2
 PROFILE_SWITCH = [(6, 36)] + [(9, 56)] * 9 + [(9, 8)]
 QUIET = 1.5  # how long nothing more may arrive after a sequence
 # The macro page and the buttons page, in window coordinates; the dialogs'
@@ -72,8 +72,8 @@ KEY_ITEM_DOWNS = 2
 DPI_ENTRY_DOWNS = 2
 PROFILE_HEADER = 16
 # The profile file's buttons in the sidebar, and the bottom bar's reset.
-IMPORT_BUTTON = (85, 465)
-EXPORT_BUTTON = (85, 499)
+IMPORT_BUTTON = (85, 479)
+EXPORT_BUTTON = (85, 513)
 RESET_BUTTON = (487, 539)
 STATE_IN_FILE = (16 + 512, 16 + 512 + 36)  # the mode state, first in the record
 IMAGE_IN_FILE = (16, 16 + 512)
@@ -87,13 +87,22 @@ RESET_QUESTION = "Restore the factory settings of the current profile?"
 # the chooser's own window, the fourth picture ("theme/bg_3.png"); an empty
 # spot of the main window's caption.
 SKIN_BUTTON = (694, 9, 28, 28)
-APP_RULES_BUTTON = (125, 277)
+APP_RULES_BUTTON = (47, 300)
+LIBRARY_BUTTON = (122, 300)
 RULES_CLASS_EDIT = (100, 298)  # "rules_class_edit" of "AppProfilesWnd"
 RULES_PROFILE_LIST = (408, 298)
 RULES_ADD_BUTTON = (90, 338)
 RULES_PICK_BUTTON = (306, 298)
 RULES_OK = (286, 469)
 RULES_CANCEL = (402, 469)
+# "ProfileLibraryWnd": the name edit, the source list, New, Delete, Use, Close.
+LIBRARY_NAME_EDIT = (158, 364)
+LIBRARY_SOURCE_LIST = (438, 364)
+LIBRARY_LIST = (300, 200)
+LIBRARY_NEW = (90, 406)
+LIBRARY_DELETE = (510, 406)
+LIBRARY_USE = (407, 525)
+LIBRARY_CLOSE = (523, 525)
 FOURTH_PICTURE = (56, 188)
 CAPTION_SPOT = (450, 23)
 
@@ -982,7 +991,7 @@ class E2E(unittest.TestCase):
     # window has no rule.
     FOLLOW_RULES = "[RULES]\nXmessage=2\nXFontSel=3\n"
 
-    def following_desktop(self, settings="", rest=0):
+    def following_desktop(self, settings="", rest=0, rules=None):
         """Writes the rules (and `settings`), starts openbox, the mouse and
         the program, then an xmessage and an xfontsel window away from the
         program's; brings the program's window to the front again and waits
@@ -991,7 +1000,7 @@ class E2E(unittest.TestCase):
         folder = os.path.join(self.s.home, "Documents", "R931")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "app-profiles.ini"), "w") as f:
-            f.write(self.FOLLOW_RULES + settings)
+            f.write((self.FOLLOW_RULES if rules is None else rules) + settings)
         self.desk = self.s.start_desktop()
         self.mouse, proc = self.shown_program(LANG="C.UTF-8")
         self.main = [w for w in self.s.window_ids() if self.s.window_id_viewable(w)][0]
@@ -1185,6 +1194,82 @@ class E2E(unittest.TestCase):
             self.desk.activate(self.xmessage)
             self.assert_switched_to(1)
         self.stop(proc)
+
+    # The library: five profiles made in its dialog, the fifth chosen from the
+    # dialog, by the rule that names it and by r931ctl, each time sent as an
+    # option sends a profile and stored as the selection; then deleted, with
+    # the rule that chose it.
+    def test_library_profiles_are_made_and_chosen_from_the_dialog_a_rule_and_ctl(self):
+        proc = self.following_desktop(rules="[RULES]\nXmessage=@Game 5\n")
+        fifth = os.path.join(self.s.profile_folder, "Game 5.config")
+        dialog = self.open_library()
+        for n in range(1, 6):
+            self.click_in(dialog, LIBRARY_NAME_EDIT)
+            self.s.xdotool("key", "ctrl+a")
+            self.s.xdotool("type", "Game %d" % n)
+            if n == 5:  # factory profile 2: it differs from profile 1, the one in use
+                self.click_in(dialog, LIBRARY_SOURCE_LIST)
+                self.s.xdotool("key", "Down", "Down", "Down", "Return")
+                time.sleep(0.3)
+            self.click_in(dialog, LIBRARY_NEW)
+            wait_until("Game %d made" % n, lambda: os.path.exists(
+                os.path.join(self.s.profile_folder, "Game %d.config" % n)))
+        self.assertIn("count=8", _read(os.path.join(self.s.profile_folder, "msProfile.ini")))
+        self.assert_nothing_sent(self.mouse)
+        self.click_in(dialog, LIBRARY_USE)  # the new profile is the chosen row
+        self.assert_switched_to_file(fifth, 7)
+        self.close_library(dialog)
+
+        # The rule for xmessage names the fifth; the window in front again
+        # brings back the profile chosen by hand.
+        self.click(PROFILE_OPTIONS[0])
+        self.assert_switched_to(0)
+        self.desk.activate(self.xmessage)
+        self.assert_switched_to_file(fifth, 7)
+        self.desk.activate(self.main)
+        self.assert_switched_to(0)
+
+        done = self.s.ctl("profile", "Game 5")
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assert_switched_to_file(fifth, 7)
+        self.click(PROFILE_OPTIONS[0])
+        self.assert_switched_to(0)
+
+        # The rule goes with the profile, after the question that names it.
+        dialog = self.open_library()
+        self.click_in(dialog, LIBRARY_LIST)
+        self.s.xdotool("key", "End")
+        time.sleep(0.3)
+        self.click_in(dialog, LIBRARY_DELETE)
+        self.wait_for_box(proc, "Rules choose this profile for: Xmessage. "
+                                "Delete the profile and those rules?")
+        wait_until("Game 5 deleted", lambda: not os.path.exists(fifth))
+        self.close_library(dialog)
+        self.assertIn("count=7", _read(os.path.join(self.s.profile_folder, "msProfile.ini")))
+        rules = _read(os.path.join(self.s.home, "Documents", "R931", "app-profiles.ini"))
+        self.assertNotIn("Xmessage", rules)
+        self.assertEqual(self.selected_profile(), 0)
+        self.assert_nothing_sent(self.mouse)
+        self.stop(proc)
+
+    def open_library(self):
+        self.click(LIBRARY_BUTTON)
+        return wait_until("ProfileLibraryWnd",
+                          lambda: self.s.visible_window("ProfileLibraryWnd"))
+
+    def close_library(self, dialog):
+        self.click_in(dialog, LIBRARY_CLOSE)
+        wait_until("the library closed", lambda: not self.s.visible_window("ProfileLibraryWnd"))
+
+    def assert_switched_to_file(self, path, index):
+        """The mouse received the profile in `path` as an option sends one,
+        and "select" is `index`."""
+        state, table = self.sent_profile(self.mouse)
+        profile = _read_bytes(path)
+        self.assertEqual(state, profile[STATE_IN_FILE[0]:STATE_IN_FILE[1]])
+        self.assertEqual(table, profile[IMAGE_IN_FILE[0]:IMAGE_IN_FILE[1]])
+        self.assertEqual(self.selected_profile(), index)
+        self.mouse.command("clear-log")
 
 
 def _geometry(session, wid):
