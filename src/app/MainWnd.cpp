@@ -1,5 +1,4 @@
 #include "app/MainWnd.h"
-#include "app/WindowIds.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -8,21 +7,12 @@
 
 #include "app/AppProfiles.h"
 #include "app/ControlLineAnswers.h"
-#include "app/ControlNames.h"
-#include "app/MainWndPageHost.h"
 #include "app/StageNotice.h"
 #include "app/WindowEventSink.h"
+#include "app/WindowIds.h"
 #include "app/WindowMacroDialogs.h"
-#include "app/pages/ButtonsPage.h"
-#include "app/pages/DpiPage.h"
-#include "app/pages/FunctionPage.h"
-#include "app/pages/LightingPage.h"
-#include "app/pages/MacroPage.h"
-#include "app/pages/PointerPage.h"
 #include "base/Trace.h"
 #include "device/MouseIdentity.h"
-#include "profiles/LanguageSettings.h"
-#include "session/MacroBook.h"
 #include "ui/FileDialogs.h"
 #include "ui/QtKeyboardGrab.h"
 #include "ui/Skin.h"
@@ -31,16 +21,20 @@ namespace r931 {
 
 namespace {
 
-using control::kResetIdle;
-using names::kDeviceKey;
-using names::kMacroNameList;
-constexpr QRgb kPaletteColour = 0xFF0199CB;
 constexpr const char* kWindowIcon = "common/logo.png";
 
 // The pause between the identity and the rest of the start-up work, and
 // the delay before the workers start.
 constexpr int kStartUpPauseMs = 100;
 constexpr int kWorkerStartDelayMs = 1000;
+
+std::function<std::uint32_t()> SteadyClockMs() {
+  return [] {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  };
+}
 
 }  // namespace
 
@@ -57,36 +51,26 @@ CMainWnd::CMainWnd(MainWndServices services)
           [this](const SessionChange& change) { OnSessionChange(change); },
           std::shared_ptr<DeviceRegions>(core_, &core_->regions)),
       workerEvents_(std::make_shared<WindowEventSink>(this)),
+      workers_(core_, workerEvents_),
       tray_(this),
-      trayMenu_(*this, QString::fromLatin1(names::kTrayMenu)),
-      skinObserver_(services_.skinObserver ? services_.skinObserver
-                                           : std::make_shared<SkinObserver>()) {
+      trayMenu_(*this, QString::fromLatin1(names::kTrayMenu)) {
   session_.attach(core_->link);
-  trayMenu_.add(MakeCloseEntry(paths_.MainIni(), [this] { Close(0); }));
   session_.askFrontEnd([this] { return FrontEndState{OpenModals() > 0}; });
+  trayMenu_.add(MakeCloseEntry(paths_.MainIni(), [this] { Close(0); }));
   if (!services_.deviceLockPath.empty())
     core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
-  pageHost_ = std::make_unique<MainWndPageHost>(*this);
-  buttonsPage_ = std::make_unique<ButtonsPage>(*pageHost_);
-  functionPage_ = std::make_unique<FunctionPage>(*pageHost_, session_.macros().list());
-  buttonsPage_->SetButtonChosen([this](int button) { functionPage_->ShowButton(button); });
-  dpiPage_ = std::make_unique<DpiPage>(*pageHost_);
-  lightingPage_ = std::make_unique<LightingPage>(*pageHost_);
-  pointerPage_ = std::make_unique<PointerPage>(*pageHost_);
   if (!services_.keyboardGrab) services_.keyboardGrab = std::make_shared<QtKeyboardGrab>(this);
-  if (!services_.clockMs) {
-    services_.clockMs = [] {
-      const auto now = std::chrono::steady_clock::now().time_since_epoch();
-      return static_cast<std::uint32_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-    };
-  }
+  if (!services_.clockMs) services_.clockMs = SteadyClockMs();
   session_.macros().setClock([this] { return services_.clockMs(); });
   if (!services_.fileDialogs) services_.fileDialogs = MakeFileDialogs();
   services_.fileDialogs = CountedAsModal(std::move(services_.fileDialogs), this);
   if (!services_.macroDialogs)
     services_.macroDialogs = MakeWindowMacroDialogs(*this, *services_.keyboardGrab);
-  macroPage_ = std::make_unique<MacroPage>(
+
+  pageHost_ = std::make_unique<WindowPageHost>(
+      WindowPageHost::Parts{*this, session_, paths_.ProfileFolder(), services_.macroDialogs.get(),
+                            [this](std::size_t block) { pages_->buttons.RefreshLabels(block); }});
+  pages_ = std::make_unique<WindowPages>(
       *pageHost_, MacroPageServices{session_.macros(), *services_.keyboardGrab,
                                     *services_.macroDialogs, *services_.fileDialogs});
   if (!services_.activeWindow) services_.activeWindow = MakeActiveWindowSource();
@@ -104,6 +88,8 @@ CMainWnd::CMainWnd(MainWndServices services)
       [this] { return OpenModals() > 0; }});
   stageNotice_ = std::make_unique<StageNotice>(
       paths_.MainIni(), services_.notices, Skin::instance().filePath(QLatin1String(kWindowIcon)));
+  background_ = std::make_unique<WindowBackground>(*this, services_.skinObserver,
+                                                   services_.fileDialogs, paths_.MainIni());
   // The window spends most of its life hidden in the tray: pages the user
   // has not opened cost neither start-up time nor memory.
   SetBuildPagesOnFirstShow(true);
@@ -112,36 +98,26 @@ CMainWnd::CMainWnd(MainWndServices services)
 CMainWnd::~CMainWnd() {
   // A chooser's late answer (its file dialog outlives the frame) may still
   // publish to the observer: this window is no receiver any more.
-  DetachFromAll();
-  // Popup menus delete themselves once closed: close the open one and only
-  // forget it (the guarded pointer clears itself).
-  if (menu_) menu_->close();
+  background_->DetachFromAll();
+  pageHost_->closeMenu();
   StopWorkers();
   workerEvents_->detach();
   session_.waitForDesktop();
   tray_.remove();
 }
 
-// The base builds the page tags (compared without regard to case) and the
-// two custom controls; the window has no tags of its own.
-QWidget* CMainWnd::CreateControl(const QString& tag, QWidget* parent) {
-  return WindowBase::CreateControl(tag, parent);
-}
-
 void CMainWnd::InitWindow() {
   Trace("InitWindow");
   ChooseLanguage();
-  skinObserver_->AttachReceiver(this);
-  closeButton_ = find(QLatin1String(names::kCloseButton));
-  maxButton_ = find(QLatin1String(names::kMaxButton));
-  restoreButton_ = find(QLatin1String(names::kRestoreButton));
-  minButton_ = find(QLatin1String(names::kMinButton));
-  skinButton_ = find(QLatin1String(names::kSkinButton));
-  find(QLatin1String(names::kResetButton)).setUserData(QLatin1String(kResetIdle));
-  deviceKey_ = find(QLatin1String(kDeviceKey));
-  deviceKey_.setColorChanger(true);
-  deviceKey_.setChangerAlpha(0);
-  ShowBuiltPages();
+  background_->attach();
+  caption_ = WindowCaption{
+      find(QLatin1String(names::kMaxButton)), find(QLatin1String(names::kRestoreButton)),
+      find(QLatin1String(names::kMinButton)), find(QLatin1String(names::kSkinButton))};
+  find(QLatin1String(names::kResetButton)).setUserData(QLatin1String(control::kResetIdle));
+  Control deviceKey = find(QLatin1String(names::kDeviceKey));
+  deviceKey.setColorChanger(true);
+  deviceKey.setChangerAlpha(0);
+  pages_->ShowBuilt(*this, stageNotice_->enabled());
   const QIcon icon(Skin::instance().filePath(QLatin1String(kWindowIcon)));
   setWindowIcon(icon);
   // Without a tray the program runs on, the window reached by starting the
@@ -152,9 +128,24 @@ void CMainWnd::InitWindow() {
   // DPI awareness: Qt scales for the screen by itself.
 }
 
+WindowRoutes& CMainWnd::routes() {
+  if (!routes_) {
+    routes_ = std::make_unique<WindowRoutes>(WindowRouteParts{
+        *this, session_, *pages_, *pageHost_, *services_.fileDialogs, *appProfiles_, *stageNotice_,
+        caption_, paths_.MainIni(), [this] { StartUpWork(); }, [this] { Cancel(); },
+        [this] { background_->openChooser(caption_.skinButton); }});
+  }
+  return *routes_;
+}
+
+void CMainWnd::Notify(const Notification& notification) {
+  Trace(notification.type.toStdString() + " " + notification.senderName.toStdString());
+  if (routes().Route(notification) == Handling::Ended) return;
+  WindowBase::Notify(notification);
+}
+
 void CMainWnd::OnModalsClosed() {
-  // A rule's switch held back behind the dialog.
-  if (appProfiles_) appProfiles_->recheck();
+  if (appProfiles_) appProfiles_->recheck();  // a rule's switch held back behind it
 }
 
 void CMainWnd::ChooseLanguage() {
@@ -168,8 +159,8 @@ void CMainWnd::ChooseLanguage() {
 }
 
 void CMainWnd::StartUpWork() {
-  RestoreSkinBackground();
-  FillMacroNameList();
+  background_->restore();
+  session_.macros().load();
   appProfiles_->start();
   session_.runFirstRunSetup();
   mouseid::SetExpected(link());
@@ -189,35 +180,8 @@ void CMainWnd::FinishStartUp() {
   });
 }
 
-// What the pages built so far show before anything is chosen on them; run
-// again for each page built later.
-void CMainWnd::ShowBuiltPages() {
-  if (Control palette = findBuilt(QLatin1String(names::kLightPalette))) {
-    palette.setSelectedColor(QColor::fromRgba(kPaletteColour));
-  }
-  if (session_.macros().loaded() && findBuilt(QLatin1String(kMacroNameList))) ShowMacroNames();
-  if (Control notice = findBuilt(QLatin1String(names::kDpiNoticeCheck)))
-    notice.setSelected(stageNotice_->enabled());
-  if (findBuilt(QLatin1String(names::kFunctionKeyEdit))) functionPage_->AttachKeyCapture();
-  if (session_.macros().loaded() && findBuilt(QLatin1String(names::kFunctionMacroList)))
-    functionPage_->ShowMacroNames();
-}
-
 void CMainWnd::OnPageBuilt(QWidget*) {
-  ShowBuiltPages();
-}
-
-// Pages not built yet show the names when they are.
-void CMainWnd::FillMacroNameList() {
-  session_.macros().load();
-}
-
-const MacroList& CMainWnd::macros() const {
-  return session_.macros().list();
-}
-
-void CMainWnd::ShowMacroNames() {
-  macroPage_->ShowNames();
+  pages_->ShowBuilt(*this, stageNotice_->enabled());
 }
 
 std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
@@ -225,12 +189,7 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
 }
 
 void CMainWnd::RefreshSettings() {
-  // The mode state on the DPI and lighting pages (the lighting mode, the
-  // report rate, the stages and the active stage), then the labels of the
-  // button table named by the mode state's byte 0.
-  lightingPage_->Show();
-  dpiPage_->Refresh();
-  buttonsPage_->RefreshLabels(regions().modeState.slotIndex());
+  pages_->RefreshSettings(regions().modeState.slotIndex());
 }
 
 }  // namespace r931

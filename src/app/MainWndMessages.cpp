@@ -1,30 +1,19 @@
 #include "app/MainWnd.h"
-#include "app/MainWndPageHost.h"
-
-#include "app/AppProfiles.h"
-#include "app/StageNotice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QProcess>
 #include <QThread>
 
 #include <cstdio>
 
-#include "app/ControlNames.h"
-#include "app/WindowEventSink.h"
+#include "app/AppProfiles.h"
+#include "app/StageNotice.h"
+#include "app/Updater.h"
 #include "app/WindowIds.h"
-#include "app/WorkerExits.h"
-#include "app/pages/ButtonsPage.h"
-#include "app/pages/MacroPage.h"
-#include "app/pages/PointerPage.h"
 #include "base/Trace.h"
-#include "device/InputListener.h"
-#include "device/PresenceMonitor.h"
-#include "profiles/IniFile.h"
-#include "profiles/LanguageSettings.h"
+#include "device/WorkerEvents.h"
 #include "ui/MsgWnd.h"
 
 namespace r931 {
@@ -35,22 +24,8 @@ constexpr const char* kNoMouseText = "message_text_1";
 // Names the access rule and the command that installs it.
 constexpr const char* kNoAccessText = "message_no_access_text";
 constexpr const char* kUpdateText = "message_update_text";
-constexpr unsigned long kLastVersionOfferedUpdate = 0x0118;
-constexpr const char* kUpdaterArgument = "NULL";
-
-#ifdef _WIN32
-constexpr const char* kUpdaterFile = "Update_ms.exe";
-#else
-constexpr const char* kUpdaterFile = "Update_ms";
-#endif
-
-constexpr std::size_t kMonitor = 0;
-constexpr std::size_t kListener = 1;
-constexpr std::size_t kAnimator = 2;
-constexpr int kStopWaits = 3;
-constexpr std::chrono::milliseconds kStopWaitLimit{1000};
-// The pause of the topmost dance and of the update launch; only ordering
-// matters, the length is what the window manager is used to.
+// The pause of the topmost dance; only ordering matters, the length is
+// what the window manager is used to.
 constexpr unsigned long kRaisePauseMs = 10;
 
 // One program-wide guard each, so that the "no mouse" box never stacks.
@@ -168,41 +143,34 @@ void CMainWnd::BringToFront() {
   activateWindow();
   if (comeToFrontGuard_) return;
   comeToFrontGuard_ = true;
+  OfferUpdate();
+  comeToFrontGuard_ = false;
+}
 
+// The firmware version comes fresh from the mouse each time.
+void CMainWnd::OfferUpdate() {
   DeviceInfo& info = regions().deviceInfo;
   info[layout::kInfoClearedBeforeRead] = 0;
   info[layout::kInfoClearedBeforeRead + 1] = 0;
   link().ReadDeviceInfo(info);
-
-  const unsigned long version = link().device().attributes.version;
-  if (version >= 1 && version <= kLastVersionOfferedUpdate && link().connected) {
-    QThread::msleep(kRaisePauseMs);
-    const unsigned answer = ShowMessageBox(this, QString::fromLatin1(kUpdateText), true);
-    if (answer != 0 && !closing_) {
-      updateAccepted_ = true;  // the updater starts after the closing write
-      Close(0);
-    }
-  }
-  comeToFrontGuard_ = false;
-}
-
-void CMainWnd::LaunchUpdater() {
+  if (!OffersUpdate(link().device().attributes.version) || !link().connected) return;
   QThread::msleep(kRaisePauseMs);
-  const QString folder = QString::fromStdString(paths_.ProgramFolder().string());
-  const QString program = folder + QLatin1Char('/') + QString::fromLatin1(kUpdaterFile);
-  // A missing updater is not reported: the window is already gone.
-  QProcess::startDetached(program, {QString::fromLatin1(kUpdaterArgument)}, folder);
+  const unsigned answer = ShowMessageBox(this, QString::fromLatin1(kUpdateText), true);
+  if (answer != 0 && !closing_) {
+    updateAccepted_ = true;  // the updater starts after the closing write
+    Close(0);
+  }
 }
 
 void CMainWnd::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
     Trace("退出测试");
-    macroPage_->StopRecording();  // the recorded rows go to their file
+    pages_->macro.StopRecording();  // the recorded rows go to their file
     tray_.remove();
     StopWorkers();
     session_.closingWrite();
-    if (updateAccepted_) LaunchUpdater();
+    if (updateAccepted_) LaunchUpdater(paths_.ProgramFolder());
     // quit() ends only the application's own loop when it runs; exit()
     // would also make every later nested loop return at once.
     QCoreApplication::quit();
@@ -215,42 +183,24 @@ void CMainWnd::CloseFromSignal() {
     auto* window = qobject_cast<WindowBase*>(widget);
     if (window != nullptr && window != this && window->IsModal()) window->Close(0);
   }
-  if (menu_) menu_->close();
+  pageHost_->closeMenu();
   Close(0);
 }
 
 void CMainWnd::StartWorkers() {
-  // Once only, and never after the stop: a running std::thread must not be
-  // assigned over.
-  if (workersStopped_ || monitorThread_.joinable()) return;
-  std::shared_ptr<DeviceCore> core = core_;
-  std::shared_ptr<WindowEventSink> sink = workerEvents_;
-  auto exits = std::make_shared<WorkerExits>();
-  workerExits_ = exits;
-  listener_ = std::make_shared<InputListener>(*core->hid, *sink);
-  std::shared_ptr<InputListener> listener = listener_;
-
-  monitorThread_ = std::thread([core, sink, exits] {
-    PresenceMonitor monitor(core->link, *sink);
-    monitor.onFound = [core] { core->animatorStop.interruptWait(); };
-    monitor.mayOpen = [core] { return !core->deviceLock || core->deviceLock->tryTake(); };
-    monitor.run(core->monitorStop);
-    exits->markEnded(kMonitor);
-  });
-  listenerThread_ = std::thread([core, sink, listener, exits] {
-    listener->run(core->listenerStop);
-    exits->markEnded(kListener);
-  });
-  animatorThread_ = std::thread([core, exits] {
-    core->animator.run(core->animatorStop);
-    exits->markEnded(kAnimator);
-  });
+  if (!workers_.start()) return;
   SetTimer(timer::kRepaint, timer::kRepaintFirstMs);
   StartWindowTimers();
 }
 
+void CMainWnd::StopWorkers() {
+  if (workers_.stopped()) return;
+  ShowWindow(false);
+  workers_.stop();
+}
+
 void CMainWnd::StartWindowTimers() {
-  if (workersStopped_ || !monitorThread_.joinable()) return;  // not yet, or no more
+  if (!workers_.running()) return;  // not yet, or no more
   if (!IsTimerActive(timer::kWriteBack)) SetTimer(timer::kWriteBack, timer::kWriteBackMs);
   if (isVisible() && !IsTimerActive(timer::kRepaint)) {
     SetTimer(timer::kRepaint, timer::kRepaintMs);
@@ -268,64 +218,32 @@ void CMainWnd::hideEvent(QHideEvent* event) {
   WindowBase::hideEvent(event);
   core_->windowShown = false;
   // A hidden window loses the keyboard: the recording ends as its stop.
-  macroPage_->StopRecording();
-}
-
-void CMainWnd::StopWorkers() {
-  if (workersStopped_) return;
-  workersStopped_ = true;
-  ShowWindow(false);
-  core_->monitorStop.set();
-  if (listener_) {
-    listener_->requestStop(core_->listenerStop);
-  } else {
-    core_->listenerStop.set();
-  }
-  core_->animatorStop.set();
-
-  std::thread* threads[WorkerExits::kWorkers] = {&monitorThread_, &listenerThread_,
-                                                 &animatorThread_};
-  std::array<bool, WorkerExits::kWorkers> started{};
-  for (std::size_t i = 0; i < WorkerExits::kWorkers; ++i) started[i] = threads[i]->joinable();
-  if (!workerExits_) return;
-
-  for (int wait = 0; wait < kStopWaits; ++wait) {
-    const bool allEnded = workerExits_->waitAll(started, kStopWaitLimit);
-    Trace(allEnded ? "所有对象处于激发状态\n" : "所有对象处于非激发状态，超时\n");
-  }
-  for (std::size_t i = 0; i < WorkerExits::kWorkers; ++i) {
-    if (!threads[i]->joinable()) continue;
-    // A thread that has marked its end only has its return left to do.
-    if (workerExits_->hasEnded(i)) {
-      threads[i]->join();
-    } else {
-      threads[i]->detach();
-    }
-  }
+  pages_->macro.StopRecording();
 }
 
 void CMainWnd::OnTrayClick(std::intptr_t which) {
-  if (which == kTrayLeftButtonUp) {
-    if (!link().connected) {
-      ShowWindow(false);
-      ShowNoMouseOnce(this, trayBoxGuard);
-      return;
-    }
-    bool visible = isVisible();
-    if (isMinimized()) visible = !visible;
-    if (visible) {
-      ShowWindow(false);
-      return;
-    }
-    ShowWindow(true);
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
-    update();
-    SetTimer(timer::kRepaintAfterShow, timer::kRepaintAfterShowMs);
-  } else if (which == kTrayRightButtonUp) {
-    menu_ = trayMenu_.open(QCursor::pos());
+  if (which == kTrayRightButtonUp) {
+    pageHost_->holdMenu(trayMenu_.open(QCursor::pos()));
+    return;
   }
+  if (which != kTrayLeftButtonUp) return;
+  if (!link().connected) {
+    ShowWindow(false);
+    ShowNoMouseOnce(this, trayBoxGuard);
+    return;
+  }
+  bool visible = isVisible();
+  if (isMinimized()) visible = !visible;
+  if (visible) {
+    ShowWindow(false);
+    return;
+  }
+  ShowWindow(true);
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
+  update();
+  SetTimer(timer::kRepaintAfterShow, timer::kRepaintAfterShowMs);
 }
 
 void CMainWnd::OnMenuCommand(const MenuCommand& command) {
@@ -333,8 +251,8 @@ void CMainWnd::OnMenuCommand(const MenuCommand& command) {
   // Like every entry, the macro editor's go on to the key menu, which
   // ignores names that are not its own and takes the button from the
   // menu's data.
-  macroPage_->OnMenuCommand(command.name);
-  buttonsPage_->OnKeyMenu(command);
+  pages_->macro.OnMenuCommand(command.name);
+  pages_->buttons.OnKeyMenu(command);
 }
 
 void CMainWnd::Cancel() {
@@ -351,13 +269,13 @@ void CMainWnd::OnSessionChange(const SessionChange& change) {
       find(names::Member(names::kProfileOptions, change.profile)).setSelected(true);
       break;
     case ChangeKind::PointerSettingsShown:
-      pointerPage_->Show();
+      pages_->pointer.Show();
       break;
     case ChangeKind::SettingsReloaded:
       RefreshSettings();
       break;
     case ChangeKind::ButtonsReloaded:
-      buttonsPage_->RefreshLabels(regions().modeState.slotIndex());
+      pages_->buttons.RefreshLabels(regions().modeState.slotIndex());
       break;
     case ChangeKind::StageChangedByMouse:
       stageNotice_->OnStageChanged(regions().modeState, change.stage);
@@ -367,7 +285,7 @@ void CMainWnd::OnSessionChange(const SessionChange& change) {
     case ChangeKind::MacroStepsChanged:
     case ChangeKind::MacroPanelChanged:
     case ChangeKind::RecordingChanged:
-      pageHost_->macroChanged(change);
+      pages_->OnMacroChange(*this, change);
       break;
     case ChangeKind::ProfileListChanged:
       // The library's edits may have changed the rules: read them anew.
@@ -378,26 +296,6 @@ void CMainWnd::OnSessionChange(const SessionChange& change) {
     case ChangeKind::Edited:
       break;
   }
-}
-
-void WindowEventSink::detach() {
-  std::lock_guard lock(mutex_);
-  window_ = nullptr;
-}
-
-void WindowEventSink::armTimer(int id, std::chrono::milliseconds delay) {
-  // SetTimer hands a call from another thread to the window's thread.
-  std::lock_guard lock(mutex_);
-  if (window_ != nullptr) window_->SetTimer(id, static_cast<int>(delay.count()));
-}
-
-void WindowEventSink::postMessage(int message) {
-  std::lock_guard lock(mutex_);
-  if (window_ != nullptr) window_->PostMessage(static_cast<unsigned>(message));
-}
-
-void WindowEventSink::trace(const char* text) {
-  Trace(text);
 }
 
 }  // namespace r931

@@ -30,8 +30,8 @@ void WindowBackground::attach() {
 
 void WindowBackground::openChooser(const Control& anchor) {
   if (chooser_) chooser_->close();
-  chooser_ = CSkinFrame::Open(&window_, anchor,
-                              SkinFrameServices{observer_, fileDialogs_, mainIni_});
+  chooser_ =
+      CSkinFrame::Open(&window_, anchor, SkinFrameServices{observer_, fileDialogs_, mainIni_});
 }
 
 CSkinFrame* WindowBackground::chooser() const {

@@ -32,8 +32,7 @@ constexpr char kApplyNotWrittenText[] = "message_apply_write_text";
 }  // namespace
 
 WindowRoutes::WindowRoutes(WindowRouteParts parts)
-    : parts_(std::move(parts)),
-      transfer_(parts_.host, {parts_.session, parts_.fileDialogs}) {
+    : parts_(std::move(parts)), transfer_(parts_.host, {parts_.session, parts_.fileDialogs}) {
   table_.addAny(notify::kWindowInit, [this](const Notification&, int) {
     parts_.startUp();
     return Handling::Continue;
@@ -104,7 +103,8 @@ void WindowRoutes::AddWindowRows() {
   });
   OnClick(kWebButton, [this] { OpenWebsite(); });
   OnClick(kNetButton, [this] { OpenWebsite(); });
-  OnClick(kMenuButton, [this] { parts_.host.openMenu(Name(kMainMenu), QCursor::pos(), QString()); });
+  OnClick(kMenuButton,
+          [this] { parts_.host.openMenu(Name(kMainMenu), QCursor::pos(), QString()); });
   table_.add(notify::kClick, Name(kScaleButton), [this](const Notification& n, int) {
     OnScaleButton(Control(n.sender));
     return Handling::Continue;

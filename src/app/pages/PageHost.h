@@ -4,7 +4,7 @@
 // its dialogs and menus, the session that owns the settings (read through
 // its const accessors, changed through its operations), and the stored
 // macros' names for the button labels. The main window provides it
-// (MainWndPageHost); tests and the skin preview provide windows of their own.
+// (WindowPageHost); tests and the skin preview provide windows of their own.
 
 #include <QString>
 #include <QStringList>
