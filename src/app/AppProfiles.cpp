@@ -120,8 +120,9 @@ void AppProfiles::Decide() {
   if (editing_) return;              // endEditing() asks again
   if (window_.dialogOpen()) return;  // the window asks again when it closes
   const std::uint32_t now = window_.nowMs();
+  const ProfileList list = window_.profiles ? window_.profiles() : ProfileList{};
   if (const std::optional<int> profile =
-          follower_.due(rules_, window_.selectedProfile(), window_.unsavedChanges(), now)) {
+          follower_.due(rules_, list, window_.selectedProfile(), window_.unsavedChanges(), now)) {
     window_.switchProfile(*profile);
     return;
   }

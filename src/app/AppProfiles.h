@@ -38,6 +38,9 @@ class AppProfiles final : public QObject {
     std::function<bool()> dialogOpen;        // any modal loop of the window
     std::function<void(int)> switchProfile;  // as a click on its option
     std::function<std::uint32_t()> nowMs;
+    // The profile list, for the rules that choose a profile past the third
+    // by its name; none: the first three only.
+    std::function<ProfileList()> profiles = {};
   };
 
   AppProfiles(std::filesystem::path rulesFile, std::unique_ptr<ActiveWindowSource> source,

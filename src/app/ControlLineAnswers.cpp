@@ -9,6 +9,7 @@
 #include "base/Trace.h"
 #include "cli/LanguageFile.h"
 #include "cli/MouseStatus.h"
+#include "cli/ProfilesListing.h"
 #include "cli/RulesListing.h"
 #include "device/DeviceLink.h"
 #include "macros/StoredMacroNames.h"
@@ -25,7 +26,12 @@ bool ChangesSomething(ControlVerb verb) {
   switch (verb) {
     case ControlVerb::Status:
     case ControlVerb::Rules:
+    case ControlVerb::Profiles:
       return false;
+    case ControlVerb::LibraryUse:
+    case ControlVerb::LibraryNew:
+    case ControlVerb::LibraryRename:
+    case ControlVerb::LibraryDelete:
     case ControlVerb::Profile:
     case ControlVerb::Stage:
     case ControlVerb::Import:
@@ -39,7 +45,8 @@ bool ChangesSomething(ControlVerb verb) {
 }
 
 bool NeedsMouse(ControlVerb verb) {
-  return verb == ControlVerb::Profile || verb == ControlVerb::Stage || verb == ControlVerb::Import;
+  return verb == ControlVerb::Profile || verb == ControlVerb::Stage ||
+         verb == ControlVerb::Import || verb == ControlVerb::LibraryUse;
 }
 
 std::string AnswerOf(const OperationResult& result) {
@@ -89,6 +96,14 @@ std::string ControlLineAnswers::Answer(const ControlLine& line) {
     case ControlVerb::RuleRemove:
     case ControlVerb::RuleFallback:
       return EditRules(services_.rules, line);
+    case ControlVerb::Profiles:
+      return ctl::FormatProfilesJson({ctl::kFromWindow, session.listProfiles()});
+    case ControlVerb::LibraryUse:
+    case ControlVerb::LibraryNew:
+    case ControlVerb::LibraryRename:
+    case ControlVerb::LibraryDelete:
+      // The rules' owner reads the rules anew when the list changed.
+      return AnswerOf(ctl::RunLibraryLine(session, line));
   }
   return ControlError("not available");
 }

@@ -98,7 +98,7 @@ CMainWnd::CMainWnd(MainWndServices services)
           [this](int profile) {
             find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
           },
-          services_.clockMs});
+          services_.clockMs, [this] { return session_.store().List(); }});
   controlAnswers_ = std::make_unique<ControlLineAnswers>(ControlLineAnswers::Services{
       session_, core_->link, *appProfiles_, paths_.ProfileFolder(), [this] { return closing_; },
       [this] { return OpenModals() > 0; }});

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cli/ProfilesListing.h"
 #include "cli/RulesListing.h"
 #include "platform/instance/ControlLine.h"
 #include "profiles/AppRules.h"
@@ -16,7 +17,7 @@ struct CommandWord {
 };
 
 constexpr CommandWord kCommands[] = {
-    {"status", Command::Status, -1},    {"profile", Command::Profile, kProfiles},
+    {"status", Command::Status, -1},    {"profiles", Command::Profiles, -1},
     {"stage", Command::Stage, kStages}, {"export", Command::Export, 0},
     {"import", Command::Import, 0},     {"rules", Command::Rules, -1},
 };
@@ -47,7 +48,7 @@ ParsedArguments ParseRule(Arguments result, std::span<const std::string_view> wo
                                                                   : " needs a profile or hand"));
   }
   if (words.size() > wanted) return Refuse("too many arguments for " + name);
-  if (result.json) return Refuse("--json is for status and rules");
+  if (result.json) return Refuse("--json is for status and rules, and for profiles");
 
   if (result.command == Command::RuleFallback) {
     if (words[1] == kHandWord) {
@@ -68,6 +69,59 @@ ParsedArguments ParseRule(Arguments result, std::span<const std::string_view> wo
     if (!number)
       return Refuse(name + " takes a profile from 1 to " + std::to_string(kProfiles) +
                     " after the class name");
+    result.number = *number;
+  }
+  return {result, {}};
+}
+
+const std::string kProfileWanted =
+    " takes a profile: a number from 1 to " + std::to_string(kLibraryProfiles) + " or a name";
+
+// "profile N|NAME", "profile new NAME", "profile rename OLD NEW", "profile
+// delete N|NAME": the words after "profile".
+ParsedArguments ParseProfile(Arguments result, std::span<const std::string_view> words) {
+  const std::string_view what = words.empty() ? std::string_view() : words.front();
+  std::size_t wanted = 1;
+  std::string name = "profile";
+  if (what == "new" || what == "rename" || what == "delete") {
+    name += " " + std::string(what);
+    wanted = what == "rename" ? 3 : 2;
+    result.command = what == "new"      ? Command::ProfileNew
+                     : what == "rename" ? Command::ProfileRename
+                                        : Command::ProfileDelete;
+  } else {
+    result.command = Command::Profile;
+  }
+  if (words.size() < wanted) {
+    return Refuse(name + (result.command == Command::ProfileNew      ? " needs a name"
+                          : result.command == Command::ProfileRename ? " needs a profile and a name"
+                                                                     : " needs a profile"));
+  }
+  if (words.size() > wanted) return Refuse("too many arguments for " + name);
+  if (result.json) return Refuse("--json is for status and rules, and for profiles");
+  if (!result.from.empty() && result.command != Command::ProfileNew)
+    return Refuse("--from is for profile new");
+  const std::string_view profile = words[wanted - 1];
+  switch (result.command) {
+    case Command::ProfileNew:
+      result.newName = std::string(profile);
+      return {result, {}};
+    case Command::ProfileRename:
+      result.profile = std::string(words[1]);
+      result.newName = std::string(words[2]);
+      return {result, {}};
+    default:
+      break;
+  }
+  if (!IsDigitsOnly(profile)) {
+    result.profile = std::string(profile);
+    return {result, {}};
+  }
+  const auto number = NumberIn(profile, kLibraryProfiles);
+  if (!number) return Refuse(name + kProfileWanted);
+  if (result.command == Command::ProfileDelete) {
+    result.profile = std::to_string(*number);
+  } else {
     result.number = *number;
   }
   return {result, {}};
@@ -99,6 +153,17 @@ ParsedArguments ParseArguments(std::span<const std::string_view> words) {
       result.json = true;
     } else if (word == "--verbose" || word == "-v") {
       result.verbose = true;
+    } else if (word == "--from") {
+      if (i + 1 == words.size()) return Refuse("--from needs a profile or factory N");
+      result.from = std::string(words[++i]);
+      if (result.from == kFactoryWord) {
+        const std::optional<int> number =
+            i + 1 == words.size() ? std::nullopt : NumberIn(words[i + 1], kProfiles);
+        if (!number) return Refuse("--from factory takes a number from 1 to 3");
+        result.from += " " + std::string(words[++i]);
+      } else if (result.from.empty()) {
+        return Refuse("--from needs a profile or factory N");
+      }
     } else if (word == "--language") {
       if (i + 1 == words.size()) return Refuse("--language needs en or cn");
       const std::string_view name = words[++i];
@@ -121,6 +186,9 @@ ParsedArguments ParseArguments(std::span<const std::string_view> words) {
   }
   if (positional.empty()) return Refuse("no command given");
   if (positional.front() == "rule") return ParseRule(result, std::span(positional).subspan(1));
+  if (positional.front() == "profile")
+    return ParseProfile(result, std::span(positional).subspan(1));
+  if (!result.from.empty()) return Refuse("--from is for profile new");
 
   const CommandWord* chosen = nullptr;
   for (const CommandWord& command : kCommands)
@@ -133,8 +201,9 @@ ParsedArguments ParseArguments(std::span<const std::string_view> words) {
   if (positional.size() < wanted)
     return Refuse(name + (chosen->maxNumber > 0 ? " needs a number" : " needs a file"));
   if (positional.size() > wanted) return Refuse("too many arguments for " + name);
-  if (result.json && result.command != Command::Status && result.command != Command::Rules)
-    return Refuse("--json is for status and rules");
+  if (result.json && result.command != Command::Status && result.command != Command::Rules &&
+      result.command != Command::Profiles)
+    return Refuse("--json is for status and rules, and for profiles");
 
   if (chosen->maxNumber > 0) {
     const auto number = NumberIn(positional[1], chosen->maxNumber);
@@ -153,7 +222,17 @@ std::string UsageText() {
          "Commands:\n"
          "  status [--json]  the mouse's settings: from the mouse, from the running\n"
          "                   window, or from the profile files when neither is there\n"
-         "  profile N        switch to profile N (1 to 3)\n"
+         "  profiles [--json]  the profile library: \"N<TAB>*<TAB>NAME<TAB>CLASS...\" lines,\n"
+         "                   \"*\" for the selected profile (\"-\" else), then the\n"
+         "                   application ids whose rules choose it\n"
+         "  profile N|NAME   switch to profile N (1 to 100) or to the profile NAME\n"
+         "  profile new NAME [--from N|NAME|factory N]\n"
+         "                   a new profile: a copy of the current profile as saved,\n"
+         "                   of another one, or of factory profile N (1 to 3)\n"
+         "  profile rename OLD NEW   give profile OLD (past the third) the name NEW\n"
+         "  profile delete N|NAME    delete a profile past the third, not the selected\n"
+         "                   one; the rules that choose it go with it\n"
+         "                   (a profile is a number when made of digits alone)\n"
          "  stage N          make DPI stage N (1 to 5) the active one and save it\n"
          "  export FILE      copy the selected profile to FILE\n"
          "  import FILE      take FILE as the selected profile and send it to the mouse\n"
@@ -170,7 +249,7 @@ std::string UsageText() {
          "  rule fallback hand   when no rule matches, the profile chosen by hand\n"
          "\n"
          "Options:\n"
-         "  --json           status or rules as one JSON object\n"
+         "  --json           status, profiles or rules as one JSON object\n"
          "  --language cn    button functions in Chinese (default: en)\n"
          "  --verbose        show the program's diagnostic lines on standard error\n"
          "  --help, --version\n"

@@ -2,9 +2,12 @@
 
 // The command line of r931ctl:
 //   r931ctl [--verbose] [--language en|cn] COMMAND [ARGUMENT...] [--json]
-// with COMMAND one of status, profile N (1..3), stage N (1..5), export FILE,
-// import FILE, rules, rule add CLASS N, rule remove CLASS, rule fallback
-// N|hand; or --help, --version alone. Options may stand anywhere; after
+// with COMMAND one of status, profiles, profile N|NAME, profile new NAME
+// [--from N|NAME|factory N], profile rename OLD NEW, profile delete N|NAME,
+// stage N (1..5), export FILE, import FILE, rules, rule add CLASS N, rule
+// remove CLASS, rule fallback N|hand; or --help, --version alone. A profile
+// is a number (from 1) when it is made of digits alone, else a name. Options may stand anywhere;
+// after
 // "--" every word is an argument (a class name may start with "-").
 
 #include <optional>
@@ -20,14 +23,19 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoMouse = 3;
 
-inline constexpr int kProfiles = 3;
+inline constexpr int kProfiles = 3;  // the profiles rules choose by number
+inline constexpr int kLibraryProfiles = 100;
 inline constexpr int kStages = 5;
 
 enum class Command {
   Help,
   Version,
   Status,
+  Profiles,
   Profile,
+  ProfileNew,
+  ProfileRename,
+  ProfileDelete,
   Stage,
   Export,
   Import,
@@ -45,6 +53,10 @@ struct Arguments {
   int number = 0;
   std::string path;       // export and import
   std::string className;  // rule add and rule remove
+  // profile NAME and delete's profile by name, rename's old one by number or name
+  std::string profile = {};
+  std::string newName = {};  // profile new and rename
+  std::string from = {};     // profile new --from: empty, a profile, or "factory N"
   bool json = false;
   bool verbose = false;
   Language language = Language::English;

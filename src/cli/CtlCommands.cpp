@@ -11,6 +11,7 @@
 #include "cli/LanguageFile.h"
 #include "cli/MouseSession.h"
 #include "cli/MouseStatus.h"
+#include "cli/ProfilesListing.h"
 #include "cli/RulesListing.h"
 #include "cli/StatusJson.h"
 #include "macros/StoredMacroNames.h"
@@ -110,6 +111,8 @@ class Context {
   Outcome importProfile();
   Outcome rules();
   Outcome editRules();
+  Outcome profiles();
+  Outcome editLibrary();
 
  private:
   TextResolver resolver() const;
@@ -129,6 +132,9 @@ class Context {
   Outcome changeFromWindow(const std::string& answer) const;
   Outcome rulesOutcome(const RulesListing& listing) const;
   ControlLine ruleLine() const;
+  // The library's line for profile new, rename and delete, and for profile
+  // NAME.
+  ControlLine libraryLine() const;
   // Without a window: the profiles from the factory files when they were
   // never set up, as the window's first start makes them.
   void setUpProfiles();
@@ -148,7 +154,19 @@ InstanceAnswer Context::askWindow() const {
   line.number = arguments_.number;
   switch (arguments_.command) {
     case Command::Profile:
+      if (!arguments_.profile.empty()) {
+        line = libraryLine();
+        break;
+      }
       line.verb = ControlVerb::Profile;
+      break;
+    case Command::Profiles:
+      line.verb = ControlVerb::Profiles;
+      break;
+    case Command::ProfileNew:
+    case Command::ProfileRename:
+    case Command::ProfileDelete:
+      line = libraryLine();
       break;
     case Command::Stage:
       line.verb = ControlVerb::Stage;
@@ -183,6 +201,16 @@ Outcome Context::fromWindow(const std::string& answer) const {
       if (const std::optional<RulesListing> listing = ParseRulesJson(answer))
         return rulesOutcome(*listing);
       return Failed(kExitFailed, "the running window did not answer with the rules");
+    case Command::Profiles:
+      if (const std::optional<ProfilesListing> listing = ParseProfilesJson(answer))
+        return {
+            kExitDone,
+            arguments_.json ? FormatProfilesJson(*listing) + "\n" : FormatProfilesText(*listing),
+            {}};
+      return Failed(kExitFailed, "the running window did not answer with the profiles");
+    case Command::ProfileNew:
+    case Command::ProfileRename:
+    case Command::ProfileDelete:
     case Command::Profile:
     case Command::Stage:
     case Command::Export:
@@ -299,7 +327,9 @@ Outcome Context::profile() {
   MouseSession session(services_.makeHid());
   if (const std::optional<Outcome> refused = unreachable(session)) return *refused;
   const std::unique_ptr<Session> files = sessionOn(session.link());
-  const OperationResult switched = files->switchProfile(arguments_.number - 1);
+  const OperationResult switched = arguments_.profile.empty()
+                                       ? files->switchProfile(arguments_.number - 1)
+                                       : RunLibraryLine(*files, libraryLine());
   files->waitForDesktop();
   return FromSession(switched);
 }
@@ -322,6 +352,7 @@ std::optional<Outcome> Context::unreachable(MouseSession& session) {
 
 std::unique_ptr<Session> Context::sessionOn(DeviceLink& link) const {
   auto session = std::make_unique<Session>(store_, services_.makePointer());
+  session->setRulesFile(rulesFile());
   session->attach(link);
   return session;
 }
@@ -402,6 +433,45 @@ Outcome Context::editRules() {
   return outcome;
 }
 
+ControlLine Context::libraryLine() const {
+  ControlLine line;
+  line.verb = arguments_.command == Command::ProfileNew      ? ControlVerb::LibraryNew
+              : arguments_.command == Command::ProfileRename ? ControlVerb::LibraryRename
+              : arguments_.command == Command::ProfileDelete ? ControlVerb::LibraryDelete
+                                                             : ControlVerb::LibraryUse;
+  line.profile = arguments_.profile;
+  line.newName = arguments_.newName;
+  line.from = arguments_.from;
+  return line;
+}
+
+// The library needs no mouse: its edits are files.
+Outcome Context::profiles() {
+  setUpProfiles();
+  Session files(store_, std::make_unique<NullPointerBackend>());
+  files.setRulesFile(rulesFile());
+  const ProfilesListing listing{kFromFiles, files.listProfiles()};
+  return {kExitDone,
+          arguments_.json ? FormatProfilesJson(listing) + "\n" : FormatProfilesText(listing),
+          {}};
+}
+
+Outcome Context::editLibrary() {
+  setUpProfiles();
+  Session files(store_, std::make_unique<NullPointerBackend>());
+  files.setRulesFile(rulesFile());
+  const ControlLine line = libraryLine();
+  std::vector<std::string> dropped;
+  if (line.verb == ControlVerb::LibraryDelete)
+    if (const std::optional<int> index = files.findProfile(line.profile))
+      dropped = files.rulesChoosing(*index);
+  Outcome outcome = FromSession(RunLibraryLine(files, line));
+  if (outcome.exitCode == kExitDone)
+    for (const std::string& rule : dropped)
+      outcome.notes.push_back("the rule for " + rule + " went with the profile");
+  return outcome;
+}
+
 std::filesystem::path Context::rulesFile() const {
   return paths_.DataFolder() / kAppRulesFile;
 }
@@ -454,6 +524,12 @@ Outcome Run(const Arguments& arguments, const Services& services) {
     case Command::RuleRemove:
     case Command::RuleFallback:
       return context.editRules();
+    case Command::Profiles:
+      return context.profiles();
+    case Command::ProfileNew:
+    case Command::ProfileRename:
+    case Command::ProfileDelete:
+      return context.editLibrary();
     case Command::Help:
     case Command::Version:
       break;

@@ -3,21 +3,38 @@
 #include "cli/JsonReader.h"
 #include "cli/MouseStatus.h"
 #include "profiles/ProfileStore.h"
+#include "profiles/TextRules.h"
 
 namespace r931::ctl {
 namespace {
 
 using profilelist::kProfileCount;
 
-std::string ProfileText(int profile) {
-  return std::to_string(profile + 1);
+// A profile past the third by "@" and its name, as the file holds it; the
+// first three by their number.
+std::string ProfileText(int profile, const std::string& name) {
+  return ChosenProfileText(profile, name);
 }
 
-// A profile as users count it (1..3), to 0..2.
-std::optional<int> Profile(const Json* v) {
+std::string ProfileJson(int profile, const std::string& name) {
+  return profile == kProfileByName ? JsonString(ChosenProfileText(profile, name))
+                                   : std::to_string(profile + 1);
+}
+
+struct Chosen {
+  int profile = 0;
+  std::string name;
+};
+
+// A profile as users count it (1..3), to 0..2, or a name.
+std::optional<Chosen> Profile(const Json* v) {
+  std::string name;
+  if (v != nullptr && v->kind == Json::Kind::String && JsonText(v, name) && name.size() > 1 &&
+      name.front() == kProfileNameMark)
+    return Chosen{kProfileByName, name.substr(1)};
   int n = 0;
   if (!JsonInt(v, n) || n < 1 || n > kProfileCount) return std::nullopt;
-  return n - 1;
+  return Chosen{n - 1, {}};
 }
 
 }  // namespace
@@ -25,10 +42,12 @@ std::optional<int> Profile(const Json* v) {
 std::string FormatRulesText(const RulesListing& listing) {
   std::string out;
   for (const AppRule& rule : listing.rules.rules)
-    out += "rule\t" + rule.className + "\t" + ProfileText(rule.profile) + "\n";
+    out += "rule\t" + rule.className + "\t" + ProfileText(rule.profile, rule.profileName) + "\n";
   const AppRules& rules = listing.rules;
   return out + "fallback\t" +
-         (rules.fallback ? ProfileText(*rules.fallback) : std::string(kHandWord)) + "\n";
+         (rules.fallback ? ProfileText(*rules.fallback, rules.fallbackName)
+                         : std::string(kHandWord)) +
+         "\n";
 }
 
 std::string FormatRulesJson(const RulesListing& listing) {
@@ -37,10 +56,11 @@ std::string FormatRulesJson(const RulesListing& listing) {
     const AppRule& rule = listing.rules.rules[i];
     if (i > 0) out += ',';
     out += "{\"class\":" + JsonString(rule.className) +
-           ",\"profile\":" + ProfileText(rule.profile) + "}";
+           ",\"profile\":" + ProfileJson(rule.profile, rule.profileName) + "}";
   }
-  out += "],\"fallback\":" +
-         (listing.rules.fallback ? ProfileText(*listing.rules.fallback) : std::string("null"));
+  out += "],\"fallback\":" + (listing.rules.fallback
+                                  ? ProfileJson(*listing.rules.fallback, listing.rules.fallbackName)
+                                  : std::string("null"));
   out += ",\"leftOut\":[";
   for (std::size_t i = 0; i < listing.leftOut.size(); ++i) {
     if (i > 0) out += ',';
@@ -62,15 +82,21 @@ std::optional<RulesListing> ParseRulesJson(std::string_view json) {
     return std::nullopt;
   for (const Json& item : rules->items) {
     std::string className;
-    const std::optional<int> profile = Profile(item.get("profile"));
+    const std::optional<Chosen> profile = Profile(item.get("profile"));
     if (!JsonText(item.get("class"), className) || !profile ||
-        SetAppRule(listing.rules, className, *profile) != AppRuleEdit::Done)
+        SetAppRule(listing.rules, className, 0) != AppRuleEdit::Done)
       return std::nullopt;
+    AppRule& added = listing.rules.rules.back();
+    if (!EqualsIgnoringCase(added.className, className)) return std::nullopt;  // a class twice
+    added.profile = profile->profile;
+    added.profileName = profile->name;
   }
   if (listing.rules.rules.size() != rules->items.size()) return std::nullopt;  // a class twice
   if (fallback->kind != Json::Kind::Null) {
-    listing.rules.fallback = Profile(fallback);
-    if (!listing.rules.fallback) return std::nullopt;
+    const std::optional<Chosen> chosen = Profile(fallback);
+    if (!chosen) return std::nullopt;
+    listing.rules.fallback = chosen->profile;
+    listing.rules.fallbackName = chosen->name;
   }
   for (const Json& item : leftOut->items) {
     std::string line;

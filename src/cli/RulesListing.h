@@ -5,10 +5,12 @@
 // forms: lines for people and for cut or awk, one JSON object for scripts.
 // The running window answers its socket's RULES with the same JSON.
 //
-//   rule<TAB>CLASS<TAB>N     one a rule, N the profile as users count it
+//   rule<TAB>CLASS<TAB>N     one a rule, N the profile as users count it,
+//                            or "@" and the name of a profile past the third
 //   fallback<TAB>N           or "fallback<TAB>hand": the profile chosen by hand
 //
-//   {"source":"files","rules":[{"class":"Xmessage","profile":2}],
+//   {"source":"files","rules":[{"class":"Xmessage","profile":2},
+//                              {"class":"Quake","profile":"@Arena"}],
 //    "fallback":null,"leftOut":["..."]}
 
 #include <optional>

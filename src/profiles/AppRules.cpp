@@ -15,14 +15,18 @@ constexpr char kSettingsSection[] = "SETTINGS";
 constexpr char kFallbackKey[] = "FALLBACK";
 using profilelist::kProfileCount;
 
-// "1".."3" as users count, to 0..2; anything else is nothing.
-std::optional<int> ParseProfile(std::string_view text) {
-  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kProfileCount) return std::nullopt;
-  return text[0] - '1';
-}
+struct ParsedProfile {
+  int profile = 0;
+  std::string name;
+};
 
-std::string ProfileText(int profile) {
-  return std::string(1, static_cast<char>('1' + profile));
+// "1".."3" as users count, to 0..2, or "@" and a name; anything else is
+// nothing.
+std::optional<ParsedProfile> ParseProfile(std::string_view text) {
+  if (text.size() > 1 && text[0] == kProfileNameMark)
+    return ParsedProfile{kProfileByName, std::string(text.substr(1))};
+  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kProfileCount) return std::nullopt;
+  return ParsedProfile{text[0] - '1', {}};
 }
 
 bool ValidProfile(int profile) {
@@ -33,7 +37,7 @@ AppRulesLoad ReadAppRules(const IniFile& file) {
   AppRulesLoad out;
   for (const std::string& name : file.KeyNames(kRulesSection)) {
     const std::string value = file.Value(kRulesSection, name).value_or("");
-    const std::optional<int> profile = ParseProfile(value);
+    const std::optional<ParsedProfile> profile = ParseProfile(value);
     if (!IsValidClassName(name) || !profile) {
       out.problems.push_back(
           "rule \"" + name + "=" + value + "\" left out: " +
@@ -48,17 +52,101 @@ AppRulesLoad ReadAppRules(const IniFile& file) {
       out.problems.push_back("rules after the first " + std::to_string(kMaxAppRules) + " left out");
       break;
     }
-    out.rules.rules.push_back({name, *profile});
+    out.rules.rules.push_back({name, profile->profile, profile->name});
   }
   if (const std::optional<std::string> fallback = file.Value(kSettingsSection, kFallbackKey)) {
-    out.rules.fallback = ParseProfile(*fallback);
-    if (!out.rules.fallback)
+    if (const std::optional<ParsedProfile> profile = ParseProfile(*fallback)) {
+      out.rules.fallback = profile->profile;
+      out.rules.fallbackName = profile->name;
+    } else {
       out.problems.push_back("FALLBACK=" + *fallback + " left out: it must be 1, 2 or 3");
+    }
   }
   return out;
 }
 
+AppRuleEdit SetChoice(AppRules& rules, std::string_view className, int profile,
+                      std::string_view name) {
+  for (AppRule& rule : rules.rules) {
+    if (EqualsIgnoringCase(rule.className, className)) {
+      rule.profile = profile;
+      rule.profileName = std::string(name);
+      return AppRuleEdit::Done;
+    }
+  }
+  if (rules.rules.size() >= kMaxAppRules) return AppRuleEdit::TooMany;
+  rules.rules.push_back({std::string(className), profile, std::string(name)});
+  return AppRuleEdit::Done;
+}
+
 }  // namespace
+
+std::string ChosenProfileText(int profile, std::string_view name) {
+  if (profile == kProfileByName) return kProfileNameMark + std::string(name);
+  return std::string(1, static_cast<char>('1' + profile));
+}
+
+std::optional<int> ChosenProfile(int profile, std::string_view name, const ProfileList& list) {
+  if (profile == kProfileByName) return list.find(name);
+  if (ValidProfile(profile)) return profile;
+  return std::nullopt;
+}
+
+AppRuleEdit SetAppRuleFor(AppRules& rules, std::string_view className, int index,
+                          const ProfileList& list) {
+  if (index < kProfileCount) return SetAppRule(rules, className, index);
+  if (!IsValidClassName(className)) return AppRuleEdit::BadClassName;
+  if (index >= list.count()) return AppRuleEdit::BadProfile;
+  return SetChoice(rules, className, kProfileByName, list.names[static_cast<std::size_t>(index)]);
+}
+
+bool SetFallbackFor(AppRules& rules, std::optional<int> index, const ProfileList& list) {
+  if (index && (*index < 0 || *index >= std::max(list.count(), kProfileCount))) return false;
+  rules.fallbackName.clear();
+  rules.fallback = index;
+  if (index && *index >= kProfileCount) {
+    rules.fallback = kProfileByName;
+    rules.fallbackName = list.names[static_cast<std::size_t>(*index)];
+  }
+  return true;
+}
+
+std::vector<std::string> RulesChoosing(const AppRules& rules, std::string_view name) {
+  std::vector<std::string> classes;
+  for (const AppRule& rule : rules.rules)
+    if (rule.profile == kProfileByName && EqualsIgnoringCase(rule.profileName, name))
+      classes.push_back(rule.className);
+  return classes;
+}
+
+bool RenameChosenProfile(AppRules& rules, std::string_view from, std::string_view to) {
+  bool renamed = false;
+  for (AppRule& rule : rules.rules) {
+    if (rule.profile == kProfileByName && EqualsIgnoringCase(rule.profileName, from)) {
+      rule.profileName = std::string(to);
+      renamed = true;
+    }
+  }
+  if (rules.fallback == kProfileByName && EqualsIgnoringCase(rules.fallbackName, from)) {
+    rules.fallbackName = std::string(to);
+    renamed = true;
+  }
+  return renamed;
+}
+
+bool ForgetChosenProfile(AppRules& rules, std::string_view name) {
+  const std::size_t before = rules.rules.size();
+  std::erase_if(rules.rules, [&](const AppRule& rule) {
+    return rule.profile == kProfileByName && EqualsIgnoringCase(rule.profileName, name);
+  });
+  bool forgotten = rules.rules.size() != before;
+  if (rules.fallback == kProfileByName && EqualsIgnoringCase(rules.fallbackName, name)) {
+    rules.fallback.reset();
+    rules.fallbackName.clear();
+    forgotten = true;
+  }
+  return forgotten;
+}
 
 const AppRule* AppRules::find(std::string_view className) const {
   auto it = std::find_if(rules.begin(), rules.end(), [&](const AppRule& r) {
@@ -99,10 +187,11 @@ FileWriteResult SaveAppRules(const std::filesystem::path& path, const AppRules& 
 FileWriteResult WriteAppRules(IniFile& file, const AppRules& rules) {
   IniEntries entries;
   for (const AppRule& rule : rules.rules)
-    entries.emplace_back(rule.className, ProfileText(rule.profile));
+    entries.emplace_back(rule.className, ChosenProfileText(rule.profile, rule.profileName));
   if (FileWriteResult set = file.ReplaceSection(kRulesSection, entries); !set) return set;
   if (rules.fallback)
-    return file.SetString(kSettingsSection, kFallbackKey, ProfileText(*rules.fallback));
+    return file.SetString(kSettingsSection, kFallbackKey,
+                          ChosenProfileText(*rules.fallback, rules.fallbackName));
   file.DeleteKey(kSettingsSection, kFallbackKey);
   return FileWriteResult{};
 }
@@ -110,15 +199,7 @@ FileWriteResult WriteAppRules(IniFile& file, const AppRules& rules) {
 AppRuleEdit SetAppRule(AppRules& rules, std::string_view className, int profile) {
   if (!IsValidClassName(className)) return AppRuleEdit::BadClassName;
   if (!ValidProfile(profile)) return AppRuleEdit::BadProfile;
-  for (AppRule& rule : rules.rules) {
-    if (EqualsIgnoringCase(rule.className, className)) {
-      rule.profile = profile;
-      return AppRuleEdit::Done;
-    }
-  }
-  if (rules.rules.size() >= kMaxAppRules) return AppRuleEdit::TooMany;
-  rules.rules.push_back({std::string(className), profile});
-  return AppRuleEdit::Done;
+  return SetChoice(rules, className, profile, {});
 }
 
 AppRuleEdit RemoveAppRule(AppRules& rules, std::string_view className) {

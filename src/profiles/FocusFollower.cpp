@@ -17,8 +17,8 @@ std::optional<std::uint32_t> FocusFollower::nextCheckAt() const {
   return since_ + kSettleMs;
 }
 
-std::optional<int> FocusFollower::due(const AppRules& rules, int selected, bool unsavedEdits,
-                                      std::uint32_t nowMs) {
+std::optional<int> FocusFollower::due(const AppRules& rules, const ProfileList& list, int selected,
+                                      bool unsavedEdits, std::uint32_t nowMs) {
   if (decided_ || !front_ || !rules.active()) return std::nullopt;
   // Wrap-safe: the clock is a 32-bit millisecond count.
   if (static_cast<std::uint32_t>(nowMs - since_) < kSettleMs) return std::nullopt;
@@ -29,9 +29,10 @@ std::optional<int> FocusFollower::due(const AppRules& rules, int selected, bool 
   std::optional<int> target;
   if (const AppRule* rule = rules.find(*front_)) {
     if (!handChosen_) handChosen_ = selected;
-    target = rule->profile;
+    target = ChosenProfile(rule->profile, rule->profileName, list);
   } else if (handChosen_ || rules.fallback) {
-    target = rules.fallback ? rules.fallback : handChosen_;
+    target =
+        rules.fallback ? ChosenProfile(*rules.fallback, rules.fallbackName, list) : handChosen_;
     handChosen_.reset();
   }
   if (!target || *target == selected) return std::nullopt;

@@ -29,8 +29,15 @@ class FocusFollower {
   // The profile to switch to now, or nothing: too early, no rules, already
   // selected, or held back by unsaved edits (ask again once they are gone).
   // The caller switches exactly when a profile comes back.
+  // A rule for a profile past the third finds it by name in `list`; one
+  // whose profile is gone switches nothing.
+  std::optional<int> due(const AppRules& rules, const ProfileList& list, int selected,
+                         bool unsavedEdits, std::uint32_t nowMs);
+  // The same with the first three profiles only.
   std::optional<int> due(const AppRules& rules, int selected, bool unsavedEdits,
-                         std::uint32_t nowMs);
+                         std::uint32_t nowMs) {
+    return due(rules, ProfileList{}, selected, unsavedEdits, nowMs);
+  }
 
   // When `due` may next give a profile; nothing when no change waits.
   std::optional<std::uint32_t> nextCheckAt() const;

@@ -227,6 +227,12 @@ std::string IniSectionValues::GetString(std::string_view key, std::string_view f
                          kProfileValueMaxUnits);
 }
 
+std::optional<std::string> IniSectionValues::Value(std::string_view key) const {
+  const auto found = values_.find(FoldKey(key));
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
 int IniSectionValues::GetInt(std::string_view key, int fallback) const {
   const auto found = values_.find(FoldKey(key));
   if (found == values_.end()) return fallback;

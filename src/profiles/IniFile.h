@@ -49,6 +49,8 @@ class IniSectionValues {
  public:
   std::string GetString(std::string_view key, std::string_view fallback) const;
   int GetInt(std::string_view key, int fallback) const;
+  // The whole value, or nothing for a missing key, as IniFile::Value.
+  std::optional<std::string> Value(std::string_view key) const;
 
  private:
   friend class IniFile;

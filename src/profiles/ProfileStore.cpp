@@ -42,9 +42,19 @@ FileWriteResult ProfileStore::SetSelectedIndex(int index) {
   return WriteIniString(ListPath(), kSelectSection, kSelectKey, std::to_string(index));
 }
 
+ProfileList ProfileStore::List() const {
+  return ReadProfileList(IniFile::Load(ListPath()).file);
+}
+
 ProfilePath ProfileStore::PathOf(int index) const {
   ProfilePath result;
-  result.name = ReadIniString(ListPath(), kNameSection, std::to_string(index), "0");
+  if (index >= 0 && index < kProfileCount) {
+    result.name = ReadIniString(ListPath(), kNameSection, std::to_string(index), "0");
+  } else {
+    const ProfileList list = List();
+    if (index >= 0 && index < list.count())
+      result.name = list.names[static_cast<std::size_t>(index)];
+  }
   result.problem = CheckStoredName(result.name);
   if (auto path = PathForStoredName(profileFolder_, result.name, kProfileSuffix))
     result.path = *path;
@@ -52,7 +62,7 @@ ProfilePath ProfileStore::PathOf(int index) const {
 }
 
 std::filesystem::path ProfileStore::FactoryPath(int index) const {
-  return FactoryProfilePath(programFolder_, index);
+  return FactoryProfilePath(programFolder_, index < kProfileCount ? index : 0);
 }
 
 bool ProfileStore::ProfilesExist() const {

@@ -1,11 +1,12 @@
 #pragma once
 
-// The three profiles: the list "msProfile.ini" and the profile files in the
+// The profiles: the list "msProfile.ini" and the profile files in the
 // profile folder, the first-run setup from the factory files in the program
 // folder, and loading and saving the current profile.
 //
-// "msProfile.ini":
-//   [PROFILEDEVICECOUNT] count=3     profiles set up; 0 or missing: not yet
+// "msProfile.ini" (ProfileList.h says how a damaged one reads):
+//   [PROFILEDEVICECOUNT] count=N     profiles set up (3 after the setup, at
+//                                    most 100); 0 or missing: not yet
 //   [PROFILEDEVICESELECT] select=N   the selected profile
 //   [PROFILENAME] N=profileN         base name of profile N's file (+ ".config")
 //   [DOUBLECLICK] time=2             written by the setup, never read
@@ -15,6 +16,7 @@
 
 #include "base/AtomicFile.h"
 #include "profiles/ProfileFile.h"
+#include "profiles/ProfileList.h"
 #include "profiles/StoredName.h"
 #include "settings/DeviceRegions.h"
 
@@ -73,10 +75,19 @@ class ProfileStore {
   std::filesystem::path ListPath() const;
   int SelectedIndex() const;  // "select", default 0
   FileWriteResult SetSelectedIndex(int index);
-  // The file of profile `index`: its name from the list (default "0"), checked.
+  // The file of profile `index`: its name from the list, checked. Profiles
+  // 0..2 read their key alone (a missing name is "0"); past them the list
+  // is read, and an index it does not hold has an empty name (refused).
+  // One read of the list file: nothing else in the folder is looked at.
   ProfilePath PathOf(int index) const;
-  // The factory profile of `index` in the program folder.
+  // The factory profile of `index` in the program folder; profiles past the
+  // third have the first one's.
   std::filesystem::path FactoryPath(int index) const;
+  // The list as it reads now (one read of the file).
+  ProfileList List() const;
+  // The number of profiles, 0 before the first-run setup.
+  int Count() const { return List().count(); }
+  const std::filesystem::path& ProfileFolder() const { return profileFolder_; }
 
   FirstRunResult RunFirstRunSetup();
   // Whether the first-run setup has made the profiles: false when the list

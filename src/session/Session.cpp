@@ -1,41 +1,12 @@
 #include "session/Session.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "macros/MacroBlob.h"
+#include "session/SessionGuards.h"
 
 namespace r931 {
-
-// Marks an operation as running for as long as it lasts, so that an
-// observer asking for another one is refused.
-class Session::Running {
- public:
-  explicit Running(Session& session) : session_(session) {
-    session_.running_ = true;
-    session_.steps_ = {};
-  }
-  ~Running() { session_.running_ = false; }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-
- private:
-  Session& session_;
-};
-
-// While the observer shows a change: edits raised meanwhile are none.
-class Session::Showing {
- public:
-  explicit Showing(Session& session) : session_(session), was_(session.showing_) {
-    session_.showing_ = true;
-  }
-  ~Showing() { session_.showing_ = was_; }
-  Showing(const Showing&) = delete;
-  Showing& operator=(const Showing&) = delete;
-
- private:
-  Session& session_;
-  bool was_;
-};
 
 int SettleLoadedPointer(PointerSettings& pointer, bool onePage) {
   const int sliderPosition = pointer.wheelLines;
@@ -62,6 +33,7 @@ std::string ProfileProblem(int index, const ProfileLoad& load) {
 Session::Session(ProfileStore store, std::unique_ptr<PointerBackend> pointer,
                  ChangeObserver observer, std::shared_ptr<DeviceRegions> regions)
     : store_(std::move(store)),
+      rulesFile_(RulesFileFor(store_.ProfileFolder())),
       pointer_(std::move(pointer)),
       applier_(*pointer_),
       observer_(std::move(observer)),
@@ -113,7 +85,7 @@ OperationResult Session::sendSelectedProfile() {
 }
 
 OperationResult Session::runSwitch(int index) {
-  if (index < 0 || index >= profilelist::kProfileCount)
+  if (index < 0 || index >= std::max(store_.Count(), profilelist::kProfileCount))
     return OperationResult::Refused(Refusal::BadInput, "no profile " + std::to_string(index + 1));
   const Running running(*this);
   const SwitchOutcome outcome = sync_->profileSwitch(index);

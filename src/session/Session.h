@@ -16,12 +16,17 @@
 // regions are shared: the window's worker threads hold them too (the
 // lighting animator reads and writes the live mode state byte by byte).
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "device/DeviceSync.h"
 #include "platform/pointer/PointerApplier.h"
+#include "profiles/ProfileLibrary.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProfileTransfer.h"
 #include "session/MacroBook.h"
@@ -46,6 +51,37 @@ int SettleLoadedPointer(PointerSettings& pointer, bool onePage);
 
 // "profile N: <what is wrong with its file>" for a load that was refused.
 std::string ProfileProblem(int index, const ProfileLoad& load);
+
+// Where a new profile's settings come from.
+struct ProfileOrigin {
+  enum class Kind {
+    // The current profile as its file holds it: the edits not yet applied
+    // are not in it (they stay the current profile's to apply or drop).
+    Current,
+    Profile,  // profile `index`'s file
+    Factory,  // factory profile `index` (0..2) from the program folder
+  };
+  Kind kind = Kind::Current;
+  int index = 0;
+
+  static ProfileOrigin CurrentProfile() { return {}; }
+  static ProfileOrigin OfProfile(int index) { return {Kind::Profile, index}; }
+  static ProfileOrigin Factory(int index) { return {Kind::Factory, index}; }
+};
+
+// One profile of the library as a list shows it.
+struct ProfileSummary {
+  int index = 0;  // 0-based; users count from 1
+  std::string name;
+  bool selected = false;
+  // The five stages' resolutions: the selected profile's from the regions
+  // once they hold it (edits included), the others' from their files; all
+  // 0 for a file that cannot be read.
+  std::array<int, 5> dpi{};
+  bool readable = true;            // its file could be read
+  std::vector<std::string> rules;  // the application ids whose rules choose it
+  bool operator==(const ProfileSummary&) const = default;
+};
 
 struct Rgb {
   std::uint8_t red = 0;
@@ -96,6 +132,35 @@ class Session final : private SyncHost, private MacroBookHost {
   // The edits dropped: the selected profile loaded again and shown, nothing
   // sent.
   OperationResult cancel();
+
+  // The profile library. None needs the mouse, none drops the edits; each
+  // that changes the list tells ProfileListChanged. A refused name carries
+  // its text key (OperationResult::textKey) for the front end's message.
+  std::vector<ProfileSummary> listProfiles() const;
+  int profileCount() const { return store_.Count(); }
+  // Digits alone: a profile number, from 1; anything else: a name, compared
+  // without ASCII case. Nothing when no profile answers to it.
+  std::optional<int> findProfile(std::string_view numberOrName) const;
+  // The new profile's index is the result's `count`.
+  OperationResult newProfile(std::string_view name, ProfileOrigin from = {});
+  OperationResult duplicateProfile(int index, std::string_view name) {
+    return newProfile(name, ProfileOrigin::OfProfile(index));
+  }
+  OperationResult renameProfile(int index, std::string_view name);
+  // The application ids whose rules choose profile `index` (past the
+  // third), for the front end to ask before deleteProfile removes them.
+  std::vector<std::string> rulesChoosing(int index) const;
+  // Later profiles move down one place, the rules that choose them with
+  // them; the rules that choose this one go.
+  OperationResult deleteProfile(int index);
+  // A whole profile file from anywhere as a new profile; its index is the
+  // result's `count`.
+  OperationResult importNewProfile(const std::filesystem::path& source, std::string_view name);
+  OperationResult exportProfileAt(int index, const std::filesystem::path& target);
+  // Where the application rules are stored; by default beside the profile
+  // folder, as the data folder holds them.
+  void setRulesFile(std::filesystem::path file) { rulesFile_ = std::move(file); }
+  const std::filesystem::path& rulesFile() const { return rulesFile_; }
 
   // A profile file from anywhere into the regions, shown as a load shows it;
   // nothing is sent, applied or saved (the skin preview). False, with
@@ -183,6 +248,9 @@ class Session final : private SyncHost, private MacroBookHost {
   // After an import or a reset wrote (or failed to write) the file.
   OperationResult sendTransferred(int index);
   void notify(const SessionChange& change);
+  ProfileLibrary library() const { return ProfileLibrary(store_, rulesFile_); }
+  // A library edit's result as an operation's, told as a change when done.
+  OperationResult libraryOutcome(const LibraryResult& result);
 
   // SyncHost: the files, the desktop, and notifications for the rest.
   void selectProfile(int index) override;
@@ -203,6 +271,7 @@ class Session final : private SyncHost, private MacroBookHost {
   void macroChanged(const SessionChange& change) override { notify(change); }
 
   ProfileStore store_;
+  std::filesystem::path rulesFile_;
   std::unique_ptr<PointerBackend> pointer_;
   PointerApplier applier_;
   ChangeObserver observer_;

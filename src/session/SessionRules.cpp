@@ -32,6 +32,11 @@ bool DropsEdits(Operation operation) {
     case Operation::RecordMacro:
     case Operation::DownloadMacros:
     case Operation::ReleaseMacroBindings:
+    case Operation::NewProfile:
+    case Operation::RenameProfile:
+    case Operation::DeleteProfile:
+    case Operation::ImportNewProfile:
+    case Operation::ExportProfileAt:
       break;
   }
   return false;
@@ -51,11 +56,11 @@ Refusal MayRun(Operation operation, const FrontEndState& frontEnd, bool unsavedE
 
 OperationResult OperationResult::Refused(Refusal refusal, std::string reason) {
   if (reason.empty()) reason = RefusalText(refusal);
-  return {ResultKind::Refused, refusal, std::move(reason), 0};
+  return {ResultKind::Refused, refusal, std::move(reason), 0, {}};
 }
 
 OperationResult OperationResult::Failed(std::string reason) {
-  return {ResultKind::Failed, Refusal::None, std::move(reason), 0};
+  return {ResultKind::Failed, Refusal::None, std::move(reason), 0, {}};
 }
 
 std::string RefusalText(Refusal refusal) {
@@ -90,6 +95,10 @@ std::string RefusalText(Refusal refusal) {
       return "too large";
     case Refusal::RefusedTarget:
       return "the place is no regular file";
+    case Refusal::FixedProfile:
+      return "profiles 1 to 3 keep their names and cannot be deleted";
+    case Refusal::SelectedProfile:
+      return "the selected profile cannot be deleted";
     case Refusal::None:
       break;
   }

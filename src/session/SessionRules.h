@@ -30,6 +30,13 @@ enum class Operation {
   RecordMacro,
   DownloadMacros,
   ReleaseMacroBindings,
+  // The profile library: each writes the list, profile files and rules,
+  // never the regions, so none drops the edits.
+  NewProfile,        // a new profile from the current one, another, or a factory one
+  RenameProfile,     // a profile past the third gets another name and file
+  DeleteProfile,     // a profile past the third, not the selected one
+  ImportNewProfile,  // a file from anywhere as a new profile
+  ExportProfileAt,   // any profile's file to another place
 };
 
 // Who asks. The user on screen sees the edits an operation drops and asks
@@ -58,6 +65,8 @@ enum class Refusal {
   Unreadable,       // a file exists but cannot be read
   TooLarge,         // a file to import, or the macros for the mouse's memory
   RefusedTarget,    // an export's place is no regular file
+  FixedProfile,     // profiles 1 to 3 are neither renamed nor deleted
+  SelectedProfile,  // the selected profile is not deleted
 };
 
 bool IsMacroOperation(Operation operation);
@@ -77,6 +86,9 @@ struct OperationResult {
   Refusal refusal = Refusal::None;  // when Refused
   std::string reason;               // one line: why refused, or what failed and why
   int count = 0;                    // a number the front end's text takes, where one has
+  // The text key of the reason in the language files, where it has one
+  // (the library's refusals).
+  std::string textKey = {};
 
   bool done() const { return kind == ResultKind::Done; }
 
@@ -101,6 +113,10 @@ enum class ChangeKind {
   MacroStepsChanged,     // the selected macro's steps, or the panel's copy, changed
   MacroPanelChanged,     // the edit panel opened or closed
   RecordingChanged,      // the recorder started or stopped
+  // Profiles added, renamed or deleted (`profile`: the one added or
+  // renamed, or the place of the deleted one); the selection may have moved
+  // with them, and the application rules may have changed with them.
+  ProfileListChanged,
 };
 
 struct SessionChange {

@@ -30,6 +30,15 @@ Arguments Rule(Command command, int number, std::string className = {}) {
   return a;
 }
 
+Arguments Library(Command command, std::string profile, std::string newName = {},
+                  std::string from = {}) {
+  Arguments a = With(command);
+  a.profile = std::move(profile);
+  a.newName = std::move(newName);
+  a.from = std::move(from);
+  return a;
+}
+
 Arguments Json(Arguments a) {
   a.json = true;
   return a;
@@ -98,10 +107,57 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsRow{"Nothing", {}, std::nullopt, "no command"},
         ArgumentsRow{"UnknownCommand", {"reset"}, std::nullopt, "unknown command \"reset\""},
         ArgumentsRow{"UnknownOption", {"status", "--fast"}, std::nullopt, "unknown option --fast"},
-        ArgumentsRow{"Profile0", {"profile", "0"}, std::nullopt, "from 1 to 3"},
-        ArgumentsRow{"Profile4", {"profile", "4"}, std::nullopt, "from 1 to 3"},
-        ArgumentsRow{"ProfileWord", {"profile", "two"}, std::nullopt, "from 1 to 3"},
-        ArgumentsRow{"ProfileTrailing", {"profile", "2x"}, std::nullopt, "from 1 to 3"},
+        ArgumentsRow{"Profile0", {"profile", "0"}, std::nullopt, "from 1 to 100 or a name"},
+        ArgumentsRow{"Profile101", {"profile", "101"}, std::nullopt, "from 1 to 100 or a name"},
+        ArgumentsRow{"Profile4", {"profile", "4"}, With(Command::Profile, 4)},
+        ArgumentsRow{"Profile100", {"profile", "100"}, With(Command::Profile, 100)},
+        ArgumentsRow{"ProfileWord", {"profile", "two"}, Library(Command::Profile, "two")},
+        ArgumentsRow{"ProfileTrailing", {"profile", "2x"}, Library(Command::Profile, "2x")},
+        ArgumentsRow{"Profiles", {"profiles"}, With(Command::Profiles)},
+        ArgumentsRow{"ProfilesJson", {"profiles", "--json"}, Json(With(Command::Profiles))},
+        ArgumentsRow{"ProfilesWithMore", {"profiles", "all"}, std::nullopt, "too many"},
+        ArgumentsRow{
+            "New", {"profile", "new", "Quake 3"}, Library(Command::ProfileNew, {}, "Quake 3")},
+        ArgumentsRow{"NewFromANumber",
+                     {"profile", "new", "Q", "--from", "4"},
+                     Library(Command::ProfileNew, {}, "Q", "4")},
+        ArgumentsRow{"NewFromAName",
+                     {"--from", "Arena", "profile", "new", "Q"},
+                     Library(Command::ProfileNew, {}, "Q", "Arena")},
+        ArgumentsRow{"NewFromFactory",
+                     {"profile", "new", "Q", "--from", "factory", "2"},
+                     Library(Command::ProfileNew, {}, "Q", "factory 2")},
+        ArgumentsRow{"NewFromFactory4",
+                     {"profile", "new", "Q", "--from", "factory", "4"},
+                     std::nullopt,
+                     "factory takes a number from 1 to 3"},
+        ArgumentsRow{
+            "NewFromNothing", {"profile", "new", "Q", "--from"}, std::nullopt, "--from needs"},
+        ArgumentsRow{
+            "NewWithoutName", {"profile", "new"}, std::nullopt, "profile new needs a name"},
+        ArgumentsRow{"FromElsewhere",
+                     {"profile", "2", "--from", "1"},
+                     std::nullopt,
+                     "--from is for profile new"},
+        ArgumentsRow{
+            "FromOnStatus", {"status", "--from", "1"}, std::nullopt, "--from is for profile new"},
+        ArgumentsRow{"Rename",
+                     {"profile", "rename", "Old one", "New one"},
+                     Library(Command::ProfileRename, "Old one", "New one")},
+        ArgumentsRow{"RenameWithoutNew",
+                     {"profile", "rename", "Old"},
+                     std::nullopt,
+                     "profile rename needs a profile and a name"},
+        ArgumentsRow{"DeleteAName",
+                     {"profile", "delete", "Arena"},
+                     Library(Command::ProfileDelete, "Arena")},
+        ArgumentsRow{
+            "DeleteANumber", {"profile", "delete", "05"}, Library(Command::ProfileDelete, "5")},
+        ArgumentsRow{"DeleteTooMany",
+                     {"profile", "delete", "a", "b"},
+                     std::nullopt,
+                     "too many arguments for profile delete"},
+        ArgumentsRow{"DeleteJson", {"profile", "delete", "a", "--json"}, std::nullopt, "--json"},
         ArgumentsRow{"Stage6", {"stage", "6"}, std::nullopt, "from 1 to 5"},
         ArgumentsRow{"StageMissing", {"stage"}, std::nullopt, "needs a number"},
         ArgumentsRow{"ExportMissing", {"export"}, std::nullopt, "needs a file"},

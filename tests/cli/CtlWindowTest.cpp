@@ -14,6 +14,7 @@
 
 #include "CtlFixture.h"
 #include "cli/MouseStatus.h"
+#include "cli/ProfilesListing.h"
 #include "cli/RulesListing.h"
 #include "platform/instance/ControlConnections.h"
 #include "platform/instance/SingleInstance.h"
@@ -122,6 +123,50 @@ INSTANTIATE_TEST_SUITE_P(
                                 "RULES",
                                 ctl::kExitFailed,
                                 "the running window did not answer with the rules"},
+                      WindowRow{"ProfileByName",
+                                {"profile", "Quake 3"},
+                                "OK",
+                                "LIBRARY USE Quake 3",
+                                ctl::kExitDone,
+                                ""},
+                      WindowRow{"ProfilePastTheThird",
+                                {"profile", "42"},
+                                "ERR no profile 42",
+                                "PROFILE 42",
+                                ctl::kExitFailed,
+                                "the window refused: no profile 42"},
+                      WindowRow{"ProfileNew",
+                                {"profile", "new", "Quake 3", "--from", "factory", "2"},
+                                "OK",
+                                "LIBRARY NEW Quake 3\tfactory 2",
+                                ctl::kExitDone,
+                                ""},
+                      WindowRow{"ProfileNewRefused",
+                                {"profile", "new", "7"},
+                                "ERR A profile name cannot be made of digits alone: that is a "
+                                "profile number.",
+                                "LIBRARY NEW 7",
+                                ctl::kExitFailed,
+                                "the window refused: A profile name cannot be made of digits "
+                                "alone: that is a profile number."},
+                      WindowRow{"ProfileRename",
+                                {"profile", "rename", "4", "Arena"},
+                                "OK",
+                                "LIBRARY RENAME 4\tArena",
+                                ctl::kExitDone,
+                                ""},
+                      WindowRow{"ProfileDelete",
+                                {"profile", "delete", "Arena"},
+                                "OK",
+                                "LIBRARY DELETE Arena",
+                                ctl::kExitDone,
+                                ""},
+                      WindowRow{"ProfilesNotJson",
+                                {"profiles"},
+                                "ERR what",
+                                "PROFILES",
+                                ctl::kExitFailed,
+                                "the running window did not answer with the profiles"},
                       WindowRow{"StatusNotJson",
                                 {"status"},
                                 "ERR what",
@@ -187,6 +232,26 @@ TEST_F(CtlWindowTest, RulesAreTheWindowsWithWhatItsFileLeftOut) {
   EXPECT_EQ(outcome.out, "rule\tXmessage\t2\nfallback\thand\n");
   EXPECT_EQ(outcome.notes, std::vector<std::string>{rulesFile.string() +
                                                     ": FALLBACK=x left out: it must be 1, 2 or 3"});
+}
+
+TEST_F(CtlWindowTest, ProfilesAreTheWindows) {
+  ctl::ProfilesListing listing{
+      ctl::kFromWindow,
+      {{0, "profile0", false, {400, 800, 1600, 3200, 6400}, true, {}},
+       {3, "Quake 3", true, {800, 800, 800, 800, 800}, true, {"Quake", "Unreal Tournament"}}}};
+  const std::string answer = ctl::FormatProfilesJson(listing);
+  for (const bool json : {false, true}) {
+    SingleInstance window(services.instanceSocket);
+    ASSERT_EQ(window.acquire(), SingleInstance::Role::Primary);
+    std::string line;
+    std::thread answerer = StandInWindow(window, answer.c_str(), line);
+    const ctl::Outcome outcome = json ? Run({"profiles", "--json"}) : Run({"profiles"});
+    answerer.join();
+    EXPECT_EQ(line, "PROFILES");
+    EXPECT_EQ(outcome.exitCode, ctl::kExitDone) << outcome.error;
+    EXPECT_EQ(outcome.out,
+              json ? answer + "\n" : "1\t-\tprofile0\n4\t*\tQuake 3\tQuake\tUnreal Tournament\n");
+  }
 }
 
 // A socket another user owns may be anyone's listener: r931ctl says so and

@@ -6,7 +6,19 @@
 namespace r931 {
 namespace {
 
-enum class Takes { Nothing, Number, Path, NumberAndClass, ClassName, Fallback };
+enum class Takes {
+  Nothing,
+  Number,
+  Path,
+  NumberAndClass,
+  ClassName,
+  Fallback,
+  Profile,      // a number or a name
+  NameAndFrom,  // a new name, then a tab and the origin, or nothing
+  Rename,       // a profile, a tab, its new name
+};
+
+constexpr char kTab = '\t';
 
 struct VerbName {
   std::string_view name;
@@ -19,7 +31,8 @@ constexpr std::string_view kHand = "HAND";
 
 constexpr VerbName kVerbs[] = {
     {"STATUS", ControlVerb::Status, Takes::Nothing},
-    {"PROFILE", ControlVerb::Profile, Takes::Number, 3},
+    {"PROFILES", ControlVerb::Profiles, Takes::Nothing},
+    {"PROFILE", ControlVerb::Profile, Takes::Number, kControlProfiles},
     {"STAGE", ControlVerb::Stage, Takes::Number, 5},
     {"IMPORT", ControlVerb::Import, Takes::Path},
     {"EXPORT", ControlVerb::Export, Takes::Path},
@@ -27,6 +40,10 @@ constexpr VerbName kVerbs[] = {
     {"RULE ADD", ControlVerb::RuleAdd, Takes::NumberAndClass, 3},
     {"RULE REMOVE", ControlVerb::RuleRemove, Takes::ClassName},
     {"RULE FALLBACK", ControlVerb::RuleFallback, Takes::Fallback, 3},
+    {"LIBRARY USE", ControlVerb::LibraryUse, Takes::Profile},
+    {"LIBRARY NEW", ControlVerb::LibraryNew, Takes::NameAndFrom},
+    {"LIBRARY RENAME", ControlVerb::LibraryRename, Takes::Rename},
+    {"LIBRARY DELETE", ControlVerb::LibraryDelete, Takes::Profile},
 };
 
 // The argument of `verb`, or why not (in result.error).
@@ -61,6 +78,27 @@ void TakeArgument(const VerbName& verb, std::string_view rest, ControlLine& resu
         result.error = name + " takes a number" + from + " or " + std::string(kHand);
       }
       return;
+    case Takes::Profile:
+      if (rest.empty()) result.error = name + " needs a profile";
+      result.profile = std::string(rest);
+      return;
+    case Takes::NameAndFrom: {
+      const std::size_t tab = rest.find(kTab);
+      result.newName = std::string(rest.substr(0, tab));
+      if (tab != std::string_view::npos) result.from = std::string(rest.substr(tab + 1));
+      if (result.newName.empty()) result.error = name + " needs a name";
+      return;
+    }
+    case Takes::Rename: {
+      const std::size_t tab = rest.find(kTab);
+      if (tab == std::string_view::npos || tab == 0 || tab + 1 == rest.size()) {
+        result.error = name + " needs a profile, a tab and the new name";
+        return;
+      }
+      result.profile = std::string(rest.substr(0, tab));
+      result.newName = std::string(rest.substr(tab + 1));
+      return;
+    }
     case Takes::NumberAndClass: {
       const std::size_t space = rest.find(' ');
       const auto n = NumberIn(rest.substr(0, space), verb.last);
@@ -121,6 +159,12 @@ std::string FormatControlLine(const ControlLine& line) {
                (line.number == kFallbackByHand ? std::string(kHand) : std::to_string(line.number));
       case Takes::NumberAndClass:
         return name + " " + std::to_string(line.number) + " " + line.className;
+      case Takes::Profile:
+        return name + " " + line.profile;
+      case Takes::NameAndFrom:
+        return name + " " + line.newName + (line.from.empty() ? "" : kTab + line.from);
+      case Takes::Rename:
+        return name + " " + line.profile + kTab + line.newName;
     }
   }
   return {};

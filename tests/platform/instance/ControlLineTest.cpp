@@ -21,6 +21,17 @@ ControlLine Rule(ControlVerb verb, int number, std::string className, std::strin
   return {verb, number, {}, std::move(error), std::move(className)};
 }
 
+ControlLine Library(ControlVerb verb, std::string profile, std::string newName = {},
+                    std::string from = {}, std::string error = {}) {
+  ControlLine line;
+  line.verb = verb;
+  line.profile = std::move(profile);
+  line.newName = std::move(newName);
+  line.from = std::move(from);
+  line.error = std::move(error);
+  return line;
+}
+
 class ControlLineTest : public ::testing::TestWithParam<LineRow> {};
 
 TEST_P(ControlLineTest, ParsesKnownVerbsOnly) {
@@ -40,7 +51,28 @@ INSTANTIATE_TEST_SUITE_P(
                 Line(ControlVerb::Import, 0, "/tmp/my profile.config")},
         LineRow{"Export", "EXPORT /tmp/a.config", Line(ControlVerb::Export, 0, "/tmp/a.config")},
         LineRow{"Profile0", "PROFILE 0",
-                Line(ControlVerb::Profile, 0, {}, "PROFILE takes a number from 1 to 3")},
+                Line(ControlVerb::Profile, 0, {}, "PROFILE takes a number from 1 to 100")},
+        LineRow{"Profile100", "PROFILE 100", Line(ControlVerb::Profile, 100)},
+        LineRow{"Profile101", "PROFILE 101",
+                Line(ControlVerb::Profile, 0, {}, "PROFILE takes a number from 1 to 100")},
+        LineRow{"Profiles", "PROFILES", Line(ControlVerb::Profiles)},
+        LineRow{"ProfilesWithMore", "PROFILES all",
+                Line(ControlVerb::Profiles, 0, {}, "PROFILES takes nothing")},
+        LineRow{"UseAName", "LIBRARY USE Quake 3", Library(ControlVerb::LibraryUse, "Quake 3")},
+        LineRow{"UseNothing", "LIBRARY USE",
+                Library(ControlVerb::LibraryUse, {}, {}, {}, "LIBRARY USE needs a profile")},
+        LineRow{"New", "LIBRARY NEW Quake 3", Library(ControlVerb::LibraryNew, {}, "Quake 3")},
+        LineRow{"NewFrom", "LIBRARY NEW Quake 3\tfactory 2",
+                Library(ControlVerb::LibraryNew, {}, "Quake 3", "factory 2")},
+        LineRow{"NewNoName", "LIBRARY NEW",
+                Library(ControlVerb::LibraryNew, {}, {}, {}, "LIBRARY NEW needs a name")},
+        LineRow{"Rename", "LIBRARY RENAME Old one\tNew one",
+                Library(ControlVerb::LibraryRename, "Old one", "New one")},
+        LineRow{"RenameWithoutTab", "LIBRARY RENAME Old New",
+                Library(ControlVerb::LibraryRename, {}, {}, {},
+                        "LIBRARY RENAME needs a profile, a tab and the new name")},
+        LineRow{"Delete", "LIBRARY DELETE 5", Library(ControlVerb::LibraryDelete, "5")},
+        LineRow{"LibraryAlone", "LIBRARY", std::nullopt},
         LineRow{"Stage6", "STAGE 6",
                 Line(ControlVerb::Stage, 0, {}, "STAGE takes a number from 1 to 5")},
         LineRow{"StageWord", "STAGE x",
