@@ -80,6 +80,11 @@ CMainWnd::CMainWnd(MainWndServices services)
           [this] { return session_.store().SelectedIndex(); },
           [this] { return session_.unsavedEdits(); }, [this] { return OpenModals() > 0; },
           [this](int profile) {
+            // Past the three options a rule chooses as "Use" in the library does.
+            if (profile >= profilelist::kProfileCount) {
+              session_.chooseProfile(profile);
+              return;
+            }
             find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
           },
           services_.clockMs, [this] { return session_.store().List(); }});

@@ -291,6 +291,10 @@ void CMainWnd::OnSessionChange(const SessionChange& change) {
       // The library's edits may have changed the rules: read them anew.
       if (appProfiles_) appProfiles_->start();
       break;
+    case ChangeKind::ProfileListChanged:
+      // The library's edits may have changed the rules: read them anew.
+      if (appProfiles_) appProfiles_->start();
+      break;
     case ChangeKind::StageChanged:
     case ChangeKind::ProfileFileWritten:
     case ChangeKind::Edited:

@@ -75,10 +75,11 @@ std::vector<ProfileSummary> Session::listProfiles() const {
     if (summary.selected && holdsProfile()) {
       summary.dpi = StageResolutions(regions_->modeState.snapshot().data());
     } else {
+      // The list read once: each profile's own file, as PathOf names it.
       ProfilePayload payload{};
-      const ProfilePath where = store_.PathOf(i);
-      summary.readable = where.problem == NameProblem::None &&
-                         ReadProfileFile(where.path, payload) == ProfileReadResult::Read;
+      const std::optional<std::filesystem::path> path =
+          PathForStoredName(store_.ProfileFolder(), summary.name, profilelist::kProfileSuffix);
+      summary.readable = path && ReadProfileFile(*path, payload) == ProfileReadResult::Read;
       if (summary.readable) summary.dpi = StageResolutions(payload.data() + kStateInPayload);
     }
     for (const AppRule& rule : rules.rules)

@@ -13,6 +13,7 @@
 #include "app/AppProfiles.h"
 #include "app/MainWnd.h"
 #include "cli/MouseStatus.h"
+#include "cli/ProfilesListing.h"
 #include "cli/RulesListing.h"
 #include "platform/instance/ControlLine.h"
 #include "profiles/AppRules.h"
@@ -98,6 +99,37 @@ TEST_F(ControlLinesTest, AFailedWriteKeepsTheRulesInForceAndSaysWhy) {
   EXPECT_EQ(owner.rules(), before);
   EXPECT_TRUE(owner.watching());
   EXPECT_TRUE(std::filesystem::is_directory(RulesFile()));
+}
+
+// The library's lines run as the session's operations: edits not applied
+// hold back only the switch, and the rules' owner follows a delete.
+TEST_F(ControlLinesTest, LibraryLinesRunAsTheSessionsOperations) {
+  CMainWnd& window = started();
+  ASSERT_EQ(window.session().runFirstRunSetup().outcome, FirstRunOutcome::Created);
+  window.sync().unsavedChanges = true;
+  EXPECT_EQ(Answer("LIBRARY NEW Arena"), kControlOk);
+  EXPECT_EQ(Answer("LIBRARY NEW arena"),
+            "ERR Another profile has that name (case does not matter).");
+  EXPECT_EQ(Answer("LIBRARY USE Arena"), kControlUnsaved);
+  EXPECT_EQ(Answer("PROFILE 4"), kControlUnsaved);
+  EXPECT_EQ(Answer("RULE ADD 2 Steam"), kControlOk);
+  WriteAll(RulesFile(), ReadAll(RulesFile()) + "Quake=@Arena\n");
+  window.appProfiles().start();
+  ASSERT_EQ(window.appProfiles().rules().rules.size(), 2u);
+  EXPECT_EQ(Answer("PROFILES"),
+            ctl::FormatProfilesJson({ctl::kFromWindow, window.session().listProfiles()}));
+  EXPECT_NE(Answer("PROFILES").find("\"name\":\"Arena\",\"selected\":false"), std::string::npos);
+  EXPECT_EQ(Answer("LIBRARY RENAME 1\tMine"),
+            "ERR Profiles 1 to 3 keep their names and cannot be deleted.");
+  EXPECT_EQ(Answer("LIBRARY RENAME arena\tBattle"), kControlOk);
+  EXPECT_EQ(window.appProfiles().rules().rules[1].profileName, "Battle")
+      << "the owner read the renamed rule";
+  EXPECT_EQ(Answer("LIBRARY DELETE 4"), kControlOk);
+  EXPECT_EQ(window.appProfiles().rules(), (AppRules{{{"Steam", 1}}, {}}))
+      << "the rule went with the profile";
+  EXPECT_EQ(Answer("LIBRARY DELETE 4"), "ERR no profile \"4\"");
+  EXPECT_EQ(window.profiles().Count(), 3);
+  EXPECT_TRUE(window.sync().unsavedChanges) << "the edit is still there to apply";
 }
 
 }  // namespace
