@@ -11,6 +11,7 @@
 #include "app/ControlNames.h"
 #include "app/MainWndPageHost.h"
 #include "app/StageNotice.h"
+#include "app/TrayProfilesMenu.h"
 #include "app/WindowEventSink.h"
 #include "app/WindowMacroDialogs.h"
 #include "app/pages/ButtonsPage.h"
@@ -24,6 +25,7 @@
 #include "profiles/LanguageSettings.h"
 #include "session/MacroBook.h"
 #include "ui/FileDialogs.h"
+#include "ui/MsgWnd.h"
 #include "ui/QtKeyboardGrab.h"
 #include "ui/Skin.h"
 
@@ -63,7 +65,10 @@ CMainWnd::CMainWnd(MainWndServices services)
                                            : std::make_shared<SkinObserver>()) {
   session_.attach(core_->link);
   trayMenu_.add(MakeCloseEntry(paths_.MainIni(), [this] { Close(0); }));
-  session_.askFrontEnd([this] { return FrontEndState{OpenModals() > 0}; });
+  trayMenu_.add(MakeProfileEntries(trayLibrary_, [this](const LibraryAnswer& used) {
+    if (!used.done) ShowMessageBox(this, QString::fromStdString(used.textKey), true);
+  }));
+  session_.askFrontEnd([this] { return FrontEndState{OpenModals() > (libraryActing_ ? 1 : 0)}; });
   if (!services_.deviceLockPath.empty())
     core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
   pageHost_ = std::make_unique<MainWndPageHost>(*this);
@@ -96,7 +101,12 @@ CMainWnd::CMainWnd(MainWndServices services)
           [this] { return session_.store().SelectedIndex(); },
           [this] { return session_.unsavedEdits(); }, [this] { return OpenModals() > 0; },
           [this](int profile) {
-            find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
+            // A profile past the three options switches as the library's
+            // "Use" does, which is what a click on an option does.
+            if (profile <= names::kProfileOptions.last)
+              find(names::Member(names::kProfileOptions, profile)).setSelected(true, Fire::Yes);
+            else
+              session_.chooseProfile(profile);
           },
           services_.clockMs, [this] { return session_.store().List(); }});
   controlAnswers_ = std::make_unique<ControlLineAnswers>(ControlLineAnswers::Services{

@@ -23,6 +23,7 @@
 
 #include "app/ControlNames.h"
 #include "app/DeviceCore.h"
+#include "app/SessionLibrary.h"
 #include "app/TrayMenu.h"
 #include "device/WorkerEvents.h"
 #include "platform/focus/ActiveWindow.h"
@@ -230,6 +231,12 @@ class CMainWnd : public WindowBase, public SkinReceiver {
   bool closing_ = false;
   bool updateAccepted_ = false;
 
+  // The library dialog runs one of its own changes: it is not counted
+  // among the modal windows that hold operations back.
+  bool libraryActing_ = false;
+  // The tray's list of profiles; its changes are the user's own, held back
+  // by any open box or dialog.
+  SessionLibrary trayLibrary_{session_, {}};
   TrayIcon tray_;
   TrayMenu trayMenu_;
   QPointer<PopupMenu> menu_;  // popup menus delete themselves when closed

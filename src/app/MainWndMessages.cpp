@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "app/ControlNames.h"
+#include "app/ProfileHeading.h"
 #include "app/WindowEventSink.h"
 #include "app/WindowIds.h"
 #include "app/WorkerExits.h"
@@ -348,7 +349,7 @@ void CMainWnd::Cancel() {
 void CMainWnd::OnSessionChange(const SessionChange& change) {
   switch (change.kind) {
     case ChangeKind::ProfileSelected:
-      find(names::Member(names::kProfileOptions, change.profile)).setSelected(true);
+      ShowSelectedProfile(*this, session_.store(), change.profile);
       break;
     case ChangeKind::PointerSettingsShown:
       pointerPage_->Show();
@@ -372,6 +373,8 @@ void CMainWnd::OnSessionChange(const SessionChange& change) {
     case ChangeKind::ProfileListChanged:
       // The library's edits may have changed the rules: read them anew.
       if (appProfiles_) appProfiles_->start();
+      // A rename may have renamed the selected profile.
+      ShowSelectedProfile(*this, session_.store(), session_.store().SelectedIndex());
       break;
     case ChangeKind::StageChanged:
     case ChangeKind::ProfileFileWritten:

@@ -11,10 +11,12 @@
 #include "app/MainWndPageHost.h"
 #include "app/ProfileTransferActions.h"
 #include "app/RouteTable.h"
+#include "app/SessionLibrary.h"
 #include "app/StageNotice.h"
 #include "app/UiSettings.h"
 #include "app/WindowIds.h"
 #include "app/dialogs/AppRulesDialog.h"
+#include "app/dialogs/ProfileLibraryDialog.h"
 #include "app/pages/ButtonsPage.h"
 #include "app/pages/DpiPage.h"
 #include "app/pages/FunctionPage.h"
@@ -157,12 +159,14 @@ class MainWndRouter {
   }
 
   // The device page's import, export and reset buttons, and the rules of
-  // the profiles that follow the application in front.
+  // the profiles that follow the application in front, and the profile
+  // library.
   void AddDeviceRows() {
     OnClick(kDeviceImportButton, &MainWndRouter::OnImport);
     OnClick(kDeviceExportButton, &MainWndRouter::OnExport);
     OnClick(kDeviceResetButton, &MainWndRouter::OnReset);
     OnClick(kAppRulesButton, &MainWndRouter::OnAppRules);
+    OnClick(kLibraryButton, &MainWndRouter::OnLibrary);
   }
 
   // Only the option that became selected chooses; the one that lost its
@@ -215,6 +219,13 @@ class MainWndRouter {
   void OnSkinChooser() { w_.OpenSkinChooser(); }
   void OnAppRules() {
     AppRulesDialog dialog(w_.appProfiles());
+    dialog.Run(&w_);
+  }
+  // The library's own changes run while it is open; any other box or
+  // dialog still holds them back.
+  void OnLibrary() {
+    SessionLibrary library(w_.session(), [this](bool acting) { w_.libraryActing_ = acting; });
+    ProfileLibraryDialog dialog(library, *w_.services_.fileDialogs);
     dialog.Run(&w_);
   }
 
