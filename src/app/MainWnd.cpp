@@ -8,12 +8,14 @@
 #include "app/AppProfiles.h"
 #include "app/ControlLineAnswers.h"
 #include "app/StageNotice.h"
+#include "app/TrayProfilesMenu.h"
 #include "app/WindowEventSink.h"
 #include "app/WindowIds.h"
 #include "app/WindowMacroDialogs.h"
 #include "base/Trace.h"
 #include "device/MouseIdentity.h"
 #include "ui/FileDialogs.h"
+#include "ui/MsgWnd.h"
 #include "ui/QtKeyboardGrab.h"
 #include "ui/Skin.h"
 
@@ -55,8 +57,11 @@ CMainWnd::CMainWnd(MainWndServices services)
       tray_(this),
       trayMenu_(*this, QString::fromLatin1(names::kTrayMenu)) {
   session_.attach(core_->link);
-  session_.askFrontEnd([this] { return FrontEndState{OpenModals() > 0}; });
   trayMenu_.add(MakeCloseEntry(paths_.MainIni(), [this] { Close(0); }));
+  trayMenu_.add(MakeProfileEntries(trayLibrary_, [this](const LibraryAnswer& used) {
+    if (!used.done) ShowMessageBox(this, QString::fromStdString(used.textKey), true);
+  }));
+  session_.askFrontEnd([this] { return FrontEndState{OpenModals() > (libraryActing_ ? 1 : 0)}; });
   if (!services_.deviceLockPath.empty())
     core_->deviceLock = std::make_unique<DeviceLock>(services_.deviceLockPath);
   if (!services_.keyboardGrab) services_.keyboardGrab = std::make_shared<QtKeyboardGrab>(this);
@@ -138,7 +143,8 @@ WindowRoutes& CMainWnd::routes() {
     routes_ = std::make_unique<WindowRoutes>(WindowRouteParts{
         *this, session_, *pages_, *pageHost_, *services_.fileDialogs, *appProfiles_, *stageNotice_,
         caption_, paths_.MainIni(), [this] { StartUpWork(); }, [this] { Cancel(); },
-        [this] { background_->openChooser(caption_.skinButton); }});
+        [this] { background_->openChooser(caption_.skinButton); },
+        [this](bool acting) { libraryActing_ = acting; }});
   }
   return *routes_;
 }

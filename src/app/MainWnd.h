@@ -18,6 +18,7 @@
 
 #include "app/ControlNames.h"
 #include "app/DeviceCore.h"
+#include "app/SessionLibrary.h"
 #include "app/TrayMenu.h"
 #include "app/WindowBackground.h"
 #include "app/WindowPageHost.h"
@@ -25,6 +26,7 @@
 #include "app/WindowRoutes.h"
 #include "app/WindowServices.h"
 #include "app/WindowWorkers.h"
+#include "device/WorkerEvents.h"
 #include "platform/instance/ControlLine.h"
 #include "session/MacroBook.h"
 #include "session/Session.h"
@@ -151,6 +153,13 @@ class CMainWnd : public WindowBase {
   bool closing_ = false;
   bool updateAccepted_ = false;
   bool comeToFrontGuard_ = false;
+
+  // The library dialog runs one of its own changes: it is not counted
+  // among the modal windows that hold operations back.
+  bool libraryActing_ = false;
+  // The tray's list of profiles; its changes are the user's own, held back
+  // by any open box or dialog.
+  SessionLibrary trayLibrary_{session_, {}};
   TrayIcon tray_;
   TrayMenu trayMenu_;
 };

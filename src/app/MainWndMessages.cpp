@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/AppProfiles.h"
+#include "app/ProfileHeading.h"
 #include "app/StageNotice.h"
 #include "app/Updater.h"
 #include "app/WindowIds.h"
@@ -266,7 +267,7 @@ void CMainWnd::Cancel() {
 void CMainWnd::OnSessionChange(const SessionChange& change) {
   switch (change.kind) {
     case ChangeKind::ProfileSelected:
-      find(names::Member(names::kProfileOptions, change.profile)).setSelected(true);
+      ShowSelectedProfile(*this, session_.store(), change.profile);
       break;
     case ChangeKind::PointerSettingsShown:
       pages_->pointer.Show();
@@ -290,10 +291,8 @@ void CMainWnd::OnSessionChange(const SessionChange& change) {
     case ChangeKind::ProfileListChanged:
       // The library's edits may have changed the rules: read them anew.
       if (appProfiles_) appProfiles_->start();
-      break;
-    case ChangeKind::ProfileListChanged:
-      // The library's edits may have changed the rules: read them anew.
-      if (appProfiles_) appProfiles_->start();
+      // A rename may have renamed the selected profile.
+      ShowSelectedProfile(*this, session_.store(), session_.store().SelectedIndex());
       break;
     case ChangeKind::StageChanged:
     case ChangeKind::ProfileFileWritten:

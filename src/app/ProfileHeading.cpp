@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "app/ControlNames.h"
+#include "profiles/ProfileStore.h"
 #include "ui/WindowBase.h"
 
 namespace r931 {
@@ -40,6 +41,15 @@ void ShowSelectedProfile(WindowBase& window, int index, const std::string& name)
     return;
   }
   heading.setToolTip(QString());
+}
+
+void ShowSelectedProfile(WindowBase& window, const ProfileStore& store, int index) {
+  std::string name;
+  if (index > names::kProfileOptions.last) {
+    const ProfileList list = store.List();
+    if (index < list.count()) name = list.names[static_cast<std::size_t>(index)];
+  }
+  ShowSelectedProfile(window, index, name);
 }
 
 }  // namespace r931

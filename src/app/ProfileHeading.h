@@ -8,8 +8,11 @@
 
 namespace r931 {
 
+class ProfileStore;
 class WindowBase;
 
 void ShowSelectedProfile(WindowBase& window, int index, const std::string& name);
+// The same with the name from the store's list (one read of the list file).
+void ShowSelectedProfile(WindowBase& window, const ProfileStore& store, int index);
 
 }  // namespace r931

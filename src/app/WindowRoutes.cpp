@@ -7,12 +7,14 @@
 
 #include "app/AppProfiles.h"
 #include "app/ControlNames.h"
+#include "app/SessionLibrary.h"
 #include "app/StageNotice.h"
 #include "app/UiSettings.h"
 #include "app/WindowIds.h"
 #include "app/WindowPageHost.h"
 #include "app/WindowPages.h"
 #include "app/dialogs/AppRulesDialog.h"
+#include "app/dialogs/ProfileLibraryDialog.h"
 #include "base/Trace.h"
 #include "session/Session.h"
 #include "ui/MsgWnd.h"
@@ -118,13 +120,21 @@ void WindowRoutes::AddWindowRows() {
 }
 
 // The device page's import, export and reset buttons, and the rules of
-// the profiles that follow the application in front.
+// the profiles that follow the application in front, and the profile
+// library.
 void WindowRoutes::AddDeviceRows() {
   OnClick(kDeviceImportButton, [this] { transfer_.Import(); });
   OnClick(kDeviceExportButton, [this] { transfer_.Export(); });
   OnClick(kDeviceResetButton, [this] { transfer_.Reset(); });
   OnClick(kAppRulesButton, [this] {
     AppRulesDialog dialog(parts_.appProfiles);
+    dialog.Run(&parts_.window);
+  });
+  // The library's own changes run while it is open; any other box or
+  // dialog still holds them back.
+  OnClick(kLibraryButton, [this] {
+    SessionLibrary library(parts_.session, parts_.libraryActing);
+    ProfileLibraryDialog dialog(library, parts_.fileDialogs);
     dialog.Run(&parts_.window);
   });
 }

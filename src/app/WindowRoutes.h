@@ -41,6 +41,8 @@ struct WindowRouteParts {
   std::function<void()> startUp;  // the "windowinit" work
   std::function<void()> cancel;   // "btn_cancel"
   std::function<void()> openSkinChooser;
+  // Whether the library dialog is running one of its own changes.
+  std::function<void(bool)> libraryActing;
 };
 
 class WindowRoutes {
