@@ -25,6 +25,7 @@
 #include "app/WindowRoutes.h"
 #include "app/WindowServices.h"
 #include "app/WindowWorkers.h"
+#include "device/WorkerEvents.h"
 #include "platform/instance/ControlLine.h"
 #include "session/MacroBook.h"
 #include "session/Session.h"
