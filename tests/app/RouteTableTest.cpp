@@ -76,7 +76,7 @@ const MenuRouteRow kMenuRouteRows[] = {
     {"done_stops_the_rest", "ms_dpi_1", Handling::Done, "entry:0:4", Handling::Done},
     {"case_is_ignored", "MS_DPI_1", Handling::Continue, "entry:0:4 family:1:4", Handling::Continue},
     {"family_member_only", "ms_dpi_2", Handling::Continue, "family:2:4", Handling::Continue},
-    {"not_a_member", "ms_dpi_x", Handling::Continue, "", Handling::Continue},
+    {"not_a_member", "ms_dpix_1", Handling::Continue, "", Handling::Continue},
     {"other_entry", "exit", Handling::Continue, "", Handling::Continue},
 };
 
