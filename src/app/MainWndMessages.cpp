@@ -248,12 +248,7 @@ void CMainWnd::OnTrayClick(std::intptr_t which) {
 }
 
 void CMainWnd::OnMenuCommand(const MenuCommand& command) {
-  if (trayMenu_.answer(command)) return;
-  // Like every entry, the macro editor's go on to the key menu, which
-  // ignores names that are not its own and takes the button from the
-  // menu's data.
-  pages_->macro.OnMenuCommand(command.name);
-  pages_->buttons.OnKeyMenu(command);
+  if (!trayMenu_.answer(command)) routes().RouteMenu(command);
 }
 
 void CMainWnd::Cancel() {

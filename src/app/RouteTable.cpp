@@ -8,16 +8,16 @@ namespace {
 
 // The one way a row reads a control name: whole, or split at its last "_"
 // into a family's prefix and a number.
-bool Matches(const RouteTable::Row& row, const QString& name, int* number) {
-  switch (row.match) {
+bool Matches(RouteTable::Match match, const QString& rowName, const QString& name, int* number) {
+  switch (match) {
     case RouteTable::Match::Any:
       return true;
     case RouteTable::Match::Name:
-      return name.compare(row.name, Qt::CaseInsensitive) == 0;
+      return name.compare(rowName, Qt::CaseInsensitive) == 0;
     case RouteTable::Match::Family: {
       QString prefix;
       return SplitIndexedName(name, &prefix, number) &&
-             prefix.compare(row.name, Qt::CaseInsensitive) == 0;
+             prefix.compare(rowName, Qt::CaseInsensitive) == 0;
     }
   }
   return false;
@@ -40,7 +40,8 @@ void RouteTable::addAny(const QString& type, Handler handler) {
 bool RouteTable::matches(const Notification& notification) const {
   int number = 0;
   for (const Row& row : rows_) {
-    if (notification.is(row.type) && Matches(row, notification.senderName, &number)) return true;
+    if (notification.is(row.type) && Matches(row.match, row.name, notification.senderName, &number))
+      return true;
   }
   return false;
 }
@@ -49,11 +50,37 @@ Handling RouteTable::route(const Notification& notification) const {
   for (const Row& row : rows_) {
     if (!notification.is(row.type)) continue;
     int number = 0;
-    if (!Matches(row, notification.senderName, &number)) continue;
+    if (!Matches(row.match, row.name, notification.senderName, &number)) continue;
     const Handling handling = row.handler(notification, number);
     if (handling != Handling::Continue) return handling;
   }
   return Handling::Continue;
+}
+
+void RouteTable::addMenu(const QString& entry, MenuHandler handler) {
+  menuRows_.push_back(MenuRow{Match::Name, entry, std::move(handler)});
+}
+
+void RouteTable::addMenuFamily(const QString& prefix, MenuHandler handler) {
+  menuRows_.push_back(MenuRow{Match::Family, prefix, std::move(handler)});
+}
+
+Handling RouteTable::routeMenu(const MenuCommand& command) const {
+  for (const MenuRow& row : menuRows_) {
+    int number = 0;
+    if (!Matches(row.match, row.name, command.name, &number)) continue;
+    const Handling handling = row.handler(command, number);
+    if (handling != Handling::Continue) return handling;
+  }
+  return Handling::Continue;
+}
+
+bool RouteTable::matchesMenu(const MenuCommand& command) const {
+  int number = 0;
+  for (const MenuRow& row : menuRows_) {
+    if (Matches(row.match, row.name, command.name, &number)) return true;
+  }
+  return false;
 }
 
 }  // namespace r931

@@ -3,7 +3,7 @@
 // The main window's route table: the window's own rows (the start-up work,
 // the caption, the profile buttons and options, the window's options, the
 // device page) around the pages' rows, in the order they run for one
-// notification. It is built from the parts the rows act on.
+// notification; and the pages' menu entries. It is built from the parts the rows act on.
 
 #include <filesystem>
 #include <functional>
@@ -50,6 +50,8 @@ class WindowRoutes {
   explicit WindowRoutes(WindowRouteParts parts);
 
   Handling Route(const Notification& notification) const { return table_.route(notification); }
+  // A chosen entry of a page's popup menu.
+  Handling RouteMenu(const MenuCommand& command) const { return table_.routeMenu(command); }
 
  private:
   void AddCaptionRows();

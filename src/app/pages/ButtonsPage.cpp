@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "app/ControlNames.h"
-#include "app/SplitIndexedName.h"
 #include "app/dialogs/Cmacro.h"
 #include "app/pages/LastLeftClickRefusal.h"
 #include "app/pages/MacroDialogs.h"
@@ -43,34 +42,12 @@ using names::kMacroEntry;
 constexpr KeyFunction kAnyKeyboardKey{keykind::kKey, 0, 0};
 constexpr KeyFunction kAnyMacroBinding{keykind::kMacro, 0, 0};
 
-// The key menu's entry families; entries of other menus reach OnKeyMenu
-// too and must not count as edits.
-constexpr std::array<const char*, 4> kNumberedEntries{
-    names::kNormalEntries.prefix, names::kDpiEntries.prefix, names::kComboEntries.prefix,
-    names::kMediaEntries.prefix};
-constexpr std::array<const char*, 4> kNamedEntries{names::kThreeClickEntry, names::kEnableEntry,
-                                                   kKeyboardEntry, kMacroEntry};
-
-bool IsKeyMenuEntry(const QString& name, const QString& prefix) {
-  for (const char* family : kNumberedEntries) {
-    if (prefix.compare(QLatin1String(family), Qt::CaseInsensitive) == 0) return true;
-  }
-  for (const char* entry : kNamedEntries) {
-    if (name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
-}
-
-bool IsEntry(const QString& name, const char* entry) {
-  return name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0;
-}
-
-// The function a key-menu entry stores, as far as it is known before the
-// entry's dialog opens; nothing for an entry of no table row.
-std::optional<KeyFunction> EntryFunction(const QString& name, const QString& prefix, int number) {
-  if (IsEntry(name, kKeyboardEntry)) return kAnyKeyboardKey;
-  if (IsEntry(name, kMacroEntry)) return kAnyMacroBinding;
-  return KeyMenuFunction(prefix.toStdString(), number, name.toStdString());
+// The button a key-menu command is for: the number its menu carries, -1
+// when it carries none.
+int MenuButton(const MenuCommand& command) {
+  bool isNumber = false;
+  const int button = command.menuData.toInt(&isNumber);
+  return isNumber ? button : -1;
 }
 
 // `find` looks a control up by name, in whatever window shows the buttons.
@@ -117,6 +94,7 @@ void ButtonsPage::AddRoutes(RouteTable& table) {
                 });
     }
   }
+  AddKeyMenuRows(table);
 }
 
 // At the button's lower-left corner.
@@ -133,34 +111,59 @@ void ButtonsPage::ShowPicture(int button, bool hot) {
 }
 
 void ButtonsPage::OnKeyMenu(const MenuCommand& command) {
-  bool isNumber = false;
-  const int button = command.menuData.toInt(&isNumber);
-  OnKeyMenu(command, isNumber ? button : -1);
+  OnMenu(command);
 }
 
 void ButtonsPage::OnKeyMenu(const MenuCommand& command, int button) {
-  QString prefix;
-  int number = 0;
-  if (!SplitIndexedName(command.name, &prefix, &number)) prefix.clear();
-  if (!IsKeyMenuEntry(command.name, prefix)) return;
+  MenuCommand forButton = command;
+  forButton.menuData = button >= 0 ? QString::number(button) : QString();
+  OnMenu(forButton);
+}
+
+// The key menu's entries: a family row per catalogue, the numbered entry's
+// function from the catalogue; a row per named entry.
+void ButtonsPage::AddKeyMenuRows(RouteTable& table) {
+  for (const names::Family& family :
+       {names::kNormalEntries, names::kDpiEntries, names::kComboEntries, names::kMediaEntries}) {
+    table.addMenuFamily(QLatin1String(family.prefix), [this, prefix = family.prefix](
+                                                          const MenuCommand& command, int number) {
+      OnKeyEntry(MenuButton(command), KeyMenuFunction(prefix, number, {}), EntryDialog::None);
+      return Handling::Continue;
+    });
+  }
+  const auto named = [this, &table](const char* entry, std::optional<KeyFunction> function,
+                                    EntryDialog dialog) {
+    table.addMenu(QLatin1String(entry), [this, function, dialog](const MenuCommand& command, int) {
+      OnKeyEntry(MenuButton(command), function, dialog);
+      return Handling::Continue;
+    });
+  };
+  named(names::kThreeClickEntry, KeyMenuFunction({}, 0, names::kThreeClickEntry),
+        EntryDialog::None);
+  named(names::kEnableEntry, KeyMenuFunction({}, 0, names::kEnableEntry), EntryDialog::None);
+  named(kKeyboardEntry, kAnyKeyboardKey, EntryDialog::Keyboard);
+  named(kMacroEntry, kAnyMacroBinding, EntryDialog::Macro);
+}
+
+// `function` is what the entry stores as far as it is known before its
+// dialog opens; none for an entry of no catalogue row, which still counts
+// as an edit.
+void ButtonsPage::OnKeyEntry(int button, std::optional<KeyFunction> function, EntryDialog dialog) {
   // The button is one of the table; anything else (an entry of a menu that
   // no button opened) must not write outside it.
   const bool inTable = button >= 0 && button < kButtonCount;
-  const std::optional<KeyFunction> function = EntryFunction(command.name, prefix, number);
   if (inTable && function && RefusesLastLeftClick(host_, button, *function)) return;
   host_.session().markEdited();
   if (!inTable) return;
-
-  if (IsEntry(command.name, kKeyboardEntry)) {
-    OnKeyboardKeyEntry(button);
-    return;
+  switch (dialog) {
+    case EntryDialog::Keyboard:
+      return OnKeyboardKeyEntry(button);
+    case EntryDialog::Macro:
+      return OnMacroEntry(button);
+    case EntryDialog::None:
+      break;
   }
-  if (IsEntry(command.name, kMacroEntry)) {
-    OnMacroEntry(button);
-    return;
-  }
-  if (!function) return;
-  Assign(button, *function);
+  if (function) Assign(button, *function);
 }
 
 // The captured key's function; a dialog closed without a key stores

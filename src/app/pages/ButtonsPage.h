@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "app/ControlNames.h"
 #include "app/pages/Page.h"
@@ -32,12 +33,13 @@ class ButtonsPage final : public Page {
   // A button's click ("ms_KEY_N") chooses it for editing (its function is
   // shown, see SetButtonChosen) and opens the key menu below it, carrying
   // the button's number; nothing after it in the table runs. The left
-  // button (0) has no key menu. "msenter"/"msleave" show its picture.
+  // button (0) has no key menu. "msenter"/"msleave" show its picture. The
+  // key menu's entries are menu rows: the button is the number the menu
+  // carries (none: -1).
   void AddRoutes(RouteTable& table) override;
 
-  // An entry chosen in a popup menu: the button is the number the menu
-  // carries (none: -1). Acts only on the key menu's own entries; every
-  // other menu entry is left alone.
+  // An entry chosen in a popup menu, through the page's own rows. Acts
+  // only on the key menu's own entries; every other entry is left alone.
   void OnKeyMenu(const MenuCommand& command);
   // The same for the button `button`.
   void OnKeyMenu(const MenuCommand& command, int button);
@@ -57,6 +59,10 @@ class ButtonsPage final : public Page {
   void SetButtonChosen(std::function<void(int)> chosen) { buttonChosen_ = std::move(chosen); }
 
  private:
+  enum class EntryDialog { None, Keyboard, Macro };
+
+  void AddKeyMenuRows(RouteTable& table);
+  void OnKeyEntry(int button, std::optional<KeyFunction> function, EntryDialog dialog);
   void ShowPicture(int button, bool hot);
   void OpenKeyMenu(const Notification& click, int button);
   // The key capture and macro binding dialogs of these two entries; a

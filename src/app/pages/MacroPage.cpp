@@ -37,15 +37,6 @@ constexpr char kDownloadUnreadText[] = "message_download_unread_text";
 constexpr char kDownloadFailedText[] = "message_download_failed_text";
 constexpr char kDeleteQuestion[] = "message_text_4";
 
-// The number after a menu entry's last underscore, for `family` entries.
-std::optional<int> EntryNumber(const QString& entry, const Family& family) {
-  if (!entry.startsWith(QLatin1String(family.prefix), Qt::CaseInsensitive)) return std::nullopt;
-  bool ok = false;
-  const int number = entry.mid(entry.lastIndexOf(QLatin1Char('_')) + 1).toInt(&ok);
-  if (!ok || number < family.first || number > family.last) return std::nullopt;
-  return number;
-}
-
 }  // namespace
 
 struct MacroPage::RefusalTexts {
@@ -136,12 +127,7 @@ void MacroPage::AddRoutes(RouteTable& table) {
   click(kReleaseMacroButton, [this] { ReleaseMacroBindings(); });
   click(kDownloadMacros, [this] { DownloadMacros(); });
   click(kMacroPanelButton, [this] { EnterPanel(); });
-  for (const char* name : kMacroEditPanel) {
-    table.add(notify::kClick, Name(name), [this](const Notification& n, int) {
-      OnPanelCommand(n.senderName);
-      return Handling::Continue;
-    });
-  }
+  AddPanelRows(table);
   table.add(notify::kItemSelect, Name(kMacroNameList), [this](const Notification&, int) {
     OnMacroChosen();
     return Handling::Continue;
@@ -158,6 +144,36 @@ void MacroPage::AddRoutes(RouteTable& table) {
       return Handling::Continue;
     });
   }
+  AddMenuRows(table);
+}
+
+// The insert, name and step menus' entries. The insert and step entries
+// belong to the main editor: the panel's rows are single rows, and with
+// the panel open those entries leave them alone.
+void MacroPage::AddMenuRows(RouteTable& table) {
+  const auto entry = [this, &table](const Family& family, int number, bool editorOnly,
+                                    std::function<void()> act) {
+    table.addMenu(QLatin1String(family.prefix) + QString::number(number),
+                  [this, editorOnly, act = std::move(act)](const MenuCommand&, int) {
+                    if (!editorOnly || !panelOpen()) act();
+                    return Handling::Continue;
+                  });
+  };
+  entry(kInsertKeyEntries, 0, true, [this] { InsertKey(); });
+  entry(kInsertKeyEntries, 1, true, [this] { AddDelay(); });
+  entry(kInsertKeyEntries, 2, true,
+        [this] { InsertClick(mousemessage::kLeftDown, mousemessage::kLeftUp); });
+  entry(kInsertKeyEntries, 3, true,
+        [this] { InsertClick(mousemessage::kMiddleDown, mousemessage::kMiddleUp); });
+  entry(kInsertKeyEntries, 4, true,
+        [this] { InsertClick(mousemessage::kRightDown, mousemessage::kRightUp); });
+  entry(kMacroNameEntries, 0, false, [this] { NewMacro(); });
+  entry(kMacroNameEntries, 1, false, [this] { ImportMacro(); });
+  entry(kMacroNameEntries, 2, false, [this] { ExportMacro(); });
+  entry(kMacroNameEntries, 3, false, [this] { RenameMacro(); });
+  entry(kMacroNameEntries, 4, false, [this] { DeleteMacro(); });
+  entry(kMacroActionEntries, 0, true, [this] { EditStep(); });
+  entry(kMacroActionEntries, 1, true, [this] { DeleteStep(); });
 }
 
 void MacroPage::OpenListMenu(const Notification& n) {
@@ -178,58 +194,7 @@ void MacroPage::OpenListMenu(const Notification& n) {
 }
 
 bool MacroPage::OnMenuCommand(const QString& entry) {
-  // The panel's rows are single rows: the main editor leaves them alone.
-  if (panelOpen() &&
-      (EntryNumber(entry, kInsertKeyEntries) || EntryNumber(entry, kMacroActionEntries)))
-    return true;
-  if (const std::optional<int> n = EntryNumber(entry, kInsertKeyEntries)) {
-    switch (*n) {
-      case 0:
-        InsertKey();
-        break;
-      case 1:
-        AddDelay();
-        break;
-      case 2:
-        InsertClick(mousemessage::kLeftDown, mousemessage::kLeftUp);
-        break;
-      case 3:
-        InsertClick(mousemessage::kMiddleDown, mousemessage::kMiddleUp);
-        break;
-      default:
-        InsertClick(mousemessage::kRightDown, mousemessage::kRightUp);
-        break;
-    }
-    return true;
-  }
-  if (const std::optional<int> n = EntryNumber(entry, kMacroNameEntries)) {
-    switch (*n) {
-      case 0:
-        NewMacro();
-        break;
-      case 1:
-        ImportMacro();
-        break;
-      case 2:
-        ExportMacro();
-        break;
-      case 3:
-        RenameMacro();
-        break;
-      default:
-        DeleteMacro();
-        break;
-    }
-    return true;
-  }
-  if (const std::optional<int> n = EntryNumber(entry, kMacroActionEntries)) {
-    if (*n == 0)
-      EditStep();
-    else
-      DeleteStep();
-    return true;
-  }
-  return false;
+  return OnMenu(MenuCommand{entry, {}, {}, {}});
 }
 
 // ---- drawn from the book -------------------------------------------------------
@@ -430,42 +395,57 @@ void MacroPage::EnterPanel() {
 }
 
 void MacroPage::OnPanelCommand(const QString& button) {
-  if (!panelOpen()) return;
+  Notify(Notification{notify::kClick, button, nullptr});
+}
+
+// The panel's buttons, each on the step selected in the panel's rows; with
+// the panel closed they do nothing.
+void MacroPage::AddPanelRows(RouteTable& table) {
+  using Act = std::function<void(Control & steps, int selected, int last)>;
+  const auto button = [this, &table](const char* name, Act act) {
+    table.add(notify::kClick, Name(name), [this, act = std::move(act)](const Notification&, int) {
+      if (!panelOpen()) return Handling::Continue;
+      Control steps = host_.find(Name(kMacroStepList));
+      act(steps, steps.currentIndex(), steps.count() - 1);
+      return Handling::Continue;
+    });
+  };
+  const auto move = [this](Control& steps, int from, int to) {
+    services_.book.movePanelStep(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    steps.selectRow(to, false);
+  };
+  button("ms_macro_btn_up", [move](Control& steps, int s, int) {
+    if (s > 0) move(steps, s, s - 1);
+  });
+  button("ms_macro_btn_down", [move](Control& steps, int s, int last) {
+    if (s >= 0 && s < last) move(steps, s, s + 1);
+  });
+  button("ms_macro_btn_uptop", [move](Control& steps, int s, int) {
+    if (s > 0) move(steps, s, 0);
+  });
+  button("ms_macro_btn_downbottom", [move](Control& steps, int s, int last) {
+    if (s >= 0 && s < last) move(steps, s, last);
+  });
+  button("ms_macro_btn_delete", [this](Control&, int s, int) {
+    if (s >= 0) services_.book.deletePanelStep(static_cast<std::size_t>(s));
+  });
+  button("ms_macro_btn_deleteall", [this](Control& steps, int, int) {
+    services_.book.clearPanel();
+    steps.selectRow(-1);
+  });
+  button("ms_macro_btn_cancel", [this](Control&, int, int) { services_.book.cancelPanel(); });
+  button("ms_macro_btn_save", [this](Control&, int, int) { SavePanel(); });
+}
+
+void MacroPage::SavePanel() {
   MacroBook& book = services_.book;
-  Control stepList = host_.find(Name(kMacroStepList));
-  const int s = stepList.currentIndex();
-  const int last = stepList.count() - 1;
-  const auto is = [&button](const char* name) {
-    return button.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-  };
-  const auto move = [&](int to) {
-    book.movePanelStep(static_cast<std::size_t>(s), static_cast<std::size_t>(to));
-    stepList.selectRow(to, false);
-  };
-  if (is("ms_macro_btn_up")) {
-    if (s > 0) move(s - 1);
-  } else if (is("ms_macro_btn_down")) {
-    if (s >= 0 && s < last) move(s + 1);
-  } else if (is("ms_macro_btn_uptop")) {
-    if (s > 0) move(0);
-  } else if (is("ms_macro_btn_downbottom")) {
-    if (s >= 0 && s < last) move(last);
-  } else if (is("ms_macro_btn_delete")) {
-    if (s >= 0) book.deletePanelStep(static_cast<std::size_t>(s));
-  } else if (is("ms_macro_btn_deleteall")) {
-    book.clearPanel();
-    stepList.selectRow(-1);
-  } else if (is("ms_macro_btn_cancel")) {
-    book.cancelPanel();
-  } else if (is("ms_macro_btn_save")) {
-    const OperationResult saved = book.savePanel();
-    if (!saved.done()) Trace(saved.reason);
-    // A failed write keeps the panel open with its rows: nothing is lost.
-    if (saved.kind == ResultKind::Failed) return Say(kStepsNotWrittenText);
-    if (book.panelOpen()) return;
-    host_.find(Name(kMacroNameEdit)).setVisible(true);
-    host_.find(Name(kMacroMouseEvent)).setVisible(false);
-  }
+  const OperationResult saved = book.savePanel();
+  if (!saved.done()) Trace(saved.reason);
+  // A failed write keeps the panel open with its rows: nothing is lost.
+  if (saved.kind == ResultKind::Failed) return Say(kStepsNotWrittenText);
+  if (book.panelOpen()) return;
+  host_.find(Name(kMacroNameEdit)).setVisible(true);
+  host_.find(Name(kMacroMouseEvent)).setVisible(false);
 }
 
 // ---- the mouse's copy -----------------------------------------------------------

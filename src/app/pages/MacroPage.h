@@ -35,7 +35,8 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   ~MacroPage() override;
 
   void AddRoutes(RouteTable& table) override;
-  // The entries of the insert, name and step menus; false for others.
+  // The entries of the insert, name and step menus (rows of AddRoutes),
+  // through the page's own rows; false for others.
   bool OnMenuCommand(const QString& entry);
   // What the book changed, drawn again.
   void OnChange(const SessionChange& change);
@@ -62,6 +63,7 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   // The edit panel: the steps as single rows, moved and deleted there and
   // kept until its save or cancel.
   void EnterPanel();
+  // A panel button's click, through the page's own rows.
   void OnPanelCommand(const QString& button);
   bool panelOpen() const { return services_.book.panelOpen(); }
   // Sends every stored macro as one image (through the host, which shows
@@ -75,6 +77,9 @@ class MacroPage final : public Page, private KeyboardGrabOwner {
   static void SayDownloadResult(PageHost& host, const OperationResult& result);
 
  private:
+  void AddMenuRows(RouteTable& table);
+  void AddPanelRows(RouteTable& table);
+  void SavePanel();
   void keyEvent(const KeyEvent& event) override;
   void grabLost() override;
   void StartRecording();

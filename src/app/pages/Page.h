@@ -21,16 +21,26 @@ class Page {
   // The notification through the page's own rows alone, for hosts without a
   // table of their own; true when a row was the page's.
   bool Notify(const Notification& notification) {
-    if (!own_) {
-      own_.emplace();
-      AddRoutes(*own_);
-    }
-    if (!own_->matches(notification)) return false;
+    if (!OwnRows().matches(notification)) return false;
     own_->route(notification);
+    return true;
+  }
+  // A chosen menu entry likewise.
+  bool OnMenu(const MenuCommand& command) {
+    if (!OwnRows().matchesMenu(command)) return false;
+    own_->routeMenu(command);
     return true;
   }
 
  private:
+  RouteTable& OwnRows() {
+    if (!own_) {
+      own_.emplace();
+      AddRoutes(*own_);
+    }
+    return *own_;
+  }
+
   std::optional<RouteTable> own_;
 };
 
