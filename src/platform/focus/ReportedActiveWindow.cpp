@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/dbus/BusConnection.h"
+
 namespace r931 {
 namespace {
 
@@ -102,7 +104,9 @@ class ReportedActiveWindow final : public ActiveWindowSource {
   void Serve() {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    GDBusConnection* bus = Connect();
+    // A connection of the source's own (not the process's shared one), so
+    // that its objects and main loop are the source's alone.
+    GDBusConnection* bus = OpenBus(busAddress_, BusSharing::Own);
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     bool attached = false;
     if (bus == nullptr) {
@@ -140,23 +144,6 @@ class ReportedActiveWindow final : public ActiveWindowSource {
     }
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
-  }
-
-  // A connection of the source's own (not the process's shared one), so
-  // that its objects and main loop are the source's alone.
-  GDBusConnection* Connect() const {
-    gchar* session = busAddress_.empty()
-                         ? g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)
-                         : g_strdup(busAddress_.c_str());
-    if (session == nullptr) return nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        session,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    g_free(session);
-    if (bus != nullptr) g_dbus_connection_set_exit_on_close(bus, FALSE);
-    return bus;
   }
 
   static std::string NameOwner(GDBusConnection* bus, const char* name) {

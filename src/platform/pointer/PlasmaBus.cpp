@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/dbus/BusConnection.h"
+
 namespace r931 {
 namespace {
 
@@ -21,20 +23,6 @@ constexpr int kMouseCategory = 0;
 
 std::string DevicePath(const std::string& sysName) {
   return std::string(kManagerPath) + "/" + sysName;
-}
-
-GDBusConnection* Connect(const std::string& address) {
-  GDBusConnection* connection =
-      address.empty()
-          ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)
-          : g_dbus_connection_new_for_address_sync(
-                address.c_str(),
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, nullptr);
-  // A bus that goes away must not end the program.
-  if (connection != nullptr) g_dbus_connection_set_exit_on_close(connection, FALSE);
-  return connection;
 }
 
 // Connects at the first call, so that a program that never applies a
@@ -91,7 +79,7 @@ class GioPlasmaBus final : public PlasmaBus {
 
  private:
   bool connected() {
-    std::call_once(connect_, [this] { connection_ = Connect(address_); });
+    std::call_once(connect_, [this] { connection_ = OpenBus(address_, BusSharing::Shared); });
     return connection_ != nullptr;
   }
 
