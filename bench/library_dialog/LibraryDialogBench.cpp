@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,7 @@ void BM_OpenLibraryOfHundred(benchmark::State& state) {
     return;
   }
   r931::testing::TempFolder home("bench-library");
+  std::filesystem::create_directories(home.path() / "profiles");
   r931::Session session(r931::ProfileStore(home.path() / "profiles", R931_FACTORY_DIR),
                         r931::MakePointerBackend("null"));
   session.setRulesFile(home.path() / "app-profiles.ini");

@@ -15,9 +15,9 @@ class ProfileEntries final : public TrayMenu::Entries {
   ProfileEntries(LibraryAccess& library, std::function<void(const LibraryAnswer&)> used)
       : library_(library), used_(std::move(used)) {}
 
-  // First in the menu, above the close entry.
+  // After the close entry, which stays first.
   void addTo(PopupMenu& menu) override {
-    QMenu* submenu = menu.insertSubmenu(0, QLatin1String(names::kTrayProfilesEntry),
+    QMenu* submenu = menu.insertSubmenu(-1, QLatin1String(names::kTrayProfilesEntry),
                                         Skin::instance().resolve(QLatin1String(kTitleKey)));
     for (const LibraryProfile& profile : library_.profiles()) {
       // "&" would make the next letter a shortcut instead of showing itself.

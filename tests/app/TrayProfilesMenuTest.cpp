@@ -90,10 +90,10 @@ class TrayProfilesMenuTest : public ::testing::Test {
   std::vector<std::string> answers;
 };
 
-TEST_F(TrayProfilesMenuTest, ListsEveryProfileAboveCloseWithTheSelectedOneChecked) {
+TEST_F(TrayProfilesMenuTest, ListsEveryProfileAfterCloseWithTheSelectedOneChecked) {
   EXPECT_EQ(Shown(), (QStringList{"profile0", "*profile1", "profile2", "Arena", "Rock && Roll"}));
-  EXPECT_EQ(open->entryNames().front(), QLatin1String(names::kTrayProfilesEntry));
-  EXPECT_EQ(open->entryNames().back(), QStringLiteral("exit"));
+  EXPECT_EQ(open->entryNames().front(), QStringLiteral("exit"));
+  EXPECT_EQ(open->entryNames()[1], QLatin1String(names::kTrayProfilesEntry));
   library.rows[1].selected = false;
   library.rows[3].selected = true;
   EXPECT_EQ(Shown(), (QStringList{"profile0", "profile1", "profile2", "*Arena", "Rock && Roll"}))
