@@ -28,6 +28,7 @@ PRECISION_IN_FILE = 16 + 512 + 40  # the enhance-precision byte of the record
 # Window coordinates in the skin's main layout (the window is a fixed
 # 800x572): the pointer tab, its precision check box and the apply button.
 POINTER_TAB = (80, 232)
+POINTER_TAB_NAME = "ms_cursor_Op_tab"
 PRECISION_CHECK = (207, 204)
 APPLY_BUTTON = (730, 538)
 CANCEL_BUTTON = (608, 538)
@@ -155,6 +156,16 @@ class E2E(unittest.TestCase):
                         str(point[0]), str(point[1]), "click", "1"],
                        env=self.s.env(), check=True, capture_output=True)
         time.sleep(0.3)  # let the program take the click before the next one
+
+    def open_pointer_tab(self):
+        """Clicks the pointer tab and waits until the program has taken the
+        click, so that the next click lands on the pointer page even when
+        the machine is busy."""
+        proc = [p for p in self.s.programs if p.args[-1].endswith("/r931")][-1]
+        seen = len(self.s.trace(proc))
+        self.click(POINTER_TAB)
+        wait_until("the pointer tab chosen",
+                   lambda: POINTER_TAB_NAME in self.s.trace(proc)[seen:])
 
     def click_in(self, wid, point):
         """Clicks a window (a dialog) at its own coordinates."""
@@ -407,7 +418,7 @@ class E2E(unittest.TestCase):
         wait_until("the window shown", self.s.window_viewable)
         before = self.s.profile_bytes(0)
         mouse.command("clear-log")
-        self.click(POINTER_TAB)
+        self.open_pointer_tab()
         self.click(PRECISION_CHECK)
         self.assertEqual(commands(mouse.config_log()), [], "an edit alone sends nothing")
         self.click(APPLY_BUTTON)
@@ -448,7 +459,7 @@ class E2E(unittest.TestCase):
         # and neither does the closing write.
         wait_until("the window shown", self.s.window_viewable)
         mouse.command("clear-log")
-        self.click(POINTER_TAB)
+        self.open_pointer_tab()
         self.click(PRECISION_CHECK)
         self.click(APPLY_BUTTON)
         time.sleep(QUIET)
@@ -686,7 +697,7 @@ class E2E(unittest.TestCase):
         factory = _read_bytes(os.path.join(self.s.program_folder, "msdevicedefault0.config"))
         mouse, proc = self.shown_program(R931_TEST_MESSAGE_BOX_ANSWER=answer, LANG="C.UTF-8")
         # An edit applied first, so that the selected profile is not the factory's.
-        self.click(POINTER_TAB)
+        self.open_pointer_tab()
         self.click(PRECISION_CHECK)
         self.click(APPLY_BUTTON)
         self.settled_log(mouse, (6, 56))
@@ -763,7 +774,7 @@ class E2E(unittest.TestCase):
 
         # An edit not applied yet: the window refuses and nothing is sent.
         mouse.command("clear-log")
-        self.click(POINTER_TAB)
+        self.open_pointer_tab()
         self.click(PRECISION_CHECK)
         refused = self.s.ctl("profile", "3")
         self.assertEqual(refused.returncode, 1)
@@ -928,7 +939,7 @@ class E2E(unittest.TestCase):
         self.settled_log(mouse, (5, 56))
         wait_until("the window shown", self.s.window_viewable)
         # An edit of the mouse's settings not applied yet holds no rule back.
-        self.click(POINTER_TAB)
+        self.open_pointer_tab()
         self.click(PRECISION_CHECK)
         mouse.command("clear-log")
         for args in (["rule", "add", "Xmessage", "2"], ["rule", "add", "my game", "1"],
@@ -1164,7 +1175,7 @@ class E2E(unittest.TestCase):
     def check_held_back(self, end):
         proc = self.following_desktop()
         before = self.s.profile_bytes(0)
-        self.click(POINTER_TAB)
+        self.open_pointer_tab()
         self.click(PRECISION_CHECK)
         self.desk.activate(self.xmessage)
         self.assert_not_switched(0)
