@@ -179,8 +179,10 @@ void ProfileLibraryDialog::New() {
     source = {ProfileSource::Kind::Profile, chosen->index};
   } else if (from >= kFirstFactory) {
     source = {ProfileSource::Kind::Factory, from - kFirstFactory};
-  } else {
+  } else if (from == kFromCurrent) {
     source = {ProfileSource::Kind::Current, 0};
+  } else {
+    return;  // nothing chosen in the combo
   }
   const std::string name = TypedName();
   Ended(library_.create(name, source), "ui_library_added", name);
