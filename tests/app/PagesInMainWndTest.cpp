@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "MainWndFixture.h"
@@ -74,6 +75,11 @@ struct Seen {
   int item = 0;
   bool operator==(const Seen&) const = default;
 };
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+  *out << "value " << seen.value << ", text \"" << seen.text.toStdString() << "\", "
+       << (seen.selected ? "selected" : "not selected") << ", item " << seen.item;
+}
 
 Seen SeenOn(const Control& control) {
   return {control.value(), control.text(), control.isSelected(), control.currentIndex()};
