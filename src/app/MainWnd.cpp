@@ -72,9 +72,9 @@ CMainWnd::CMainWnd(MainWndServices services)
   if (!services_.macroDialogs)
     services_.macroDialogs = MakeWindowMacroDialogs(*this, *services_.keyboardGrab);
 
-  pageHost_ = std::make_unique<WindowPageHost>(
-      WindowPageHost::Parts{*this, session_, paths_.ProfileFolder(), services_.macroDialogs.get(),
-                            [this](std::size_t block) { pages_->buttons.RefreshLabels(block); }});
+  pageHost_ = std::make_unique<WindowPageHost>(WindowPageHost::Parts{
+      *this, session_, paths_.ProfileFolder(), services_.macroDialogs.get(),
+      [this](std::size_t block) { pages_->RefreshButtonLabels(builtPages(), block); }});
   pages_ = std::make_unique<WindowPages>(
       *pageHost_, MacroPageServices{session_.macros(), *services_.keyboardGrab,
                                     *services_.macroDialogs, *services_.fileDialogs});
@@ -191,8 +191,24 @@ void CMainWnd::FinishStartUp() {
   });
 }
 
-void CMainWnd::OnPageBuilt(QWidget*) {
+// A page built after the session reported draws what it would have shown
+// had it been built then; drawing it is no edit.
+void CMainWnd::OnPageBuilt(QWidget* page) {
   pages_->ShowBuilt(*this, stageNotice_->enabled());
+  const WindowPages::Built onPage = [page](const QString& name) {
+    return static_cast<bool>(Ui(page).find(name, Ui::Missing::Quiet));
+  };
+  session_.show([&] {
+    if (reported_.settings)
+      pages_->RefreshSettings(onPage, regions().modeState.slotIndex());
+    else if (reported_.buttons)
+      pages_->RefreshButtonLabels(onPage, regions().modeState.slotIndex());
+    if (reported_.pointer) pages_->ShowPointer(onPage);
+  });
+}
+
+WindowPages::Built CMainWnd::builtPages() const {
+  return [this](const QString& name) { return static_cast<bool>(findBuilt(name)); };
 }
 
 std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
@@ -200,7 +216,7 @@ std::string CMainWnd::AnswerControlLine(const ControlLine& line) {
 }
 
 void CMainWnd::RefreshSettings() {
-  pages_->RefreshSettings(regions().modeState.slotIndex());
+  pages_->RefreshSettings(builtPages(), regions().modeState.slotIndex());
 }
 
 }  // namespace r931

@@ -67,7 +67,7 @@ class CMainWnd : public WindowBase {
   MacroBook& macroBook() { return session_.macros(); }
 
   // The settings refresh: the whole mode state and the button labels on
-  // screen.
+  // the pages built so far.
   void RefreshSettings();
 
   // Stops the three workers (hides the window first). Safe to call twice.
@@ -116,6 +116,8 @@ class CMainWnd : public WindowBase {
   void OnPageBuilt(QWidget* page) override;
   void OnModalsClosed() override;
   WindowRoutes& routes();
+  // Looks into the pages built so far, building none.
+  WindowPages::Built builtPages() const;
 
   // MainWndMessages.cpp
   void BringToFront();
@@ -149,6 +151,14 @@ class CMainWnd : public WindowBase {
   std::unique_ptr<WindowBackground> background_;
   WindowCaption caption_;                 // kept by InitWindow
   std::unique_ptr<WindowRoutes> routes_;  // built by the first Notify
+
+  // What the session has reported so far: a page built later draws it.
+  struct Reported {
+    bool settings = false;
+    bool buttons = false;
+    bool pointer = false;
+  };
+  Reported reported_;
 
   bool closing_ = false;
   bool updateAccepted_ = false;

@@ -265,13 +265,16 @@ void CMainWnd::OnSessionChange(const SessionChange& change) {
       ShowSelectedProfile(*this, session_.store(), change.profile);
       break;
     case ChangeKind::PointerSettingsShown:
-      pages_->pointer.Show();
+      reported_.pointer = true;
+      pages_->ShowPointer(builtPages());
       break;
     case ChangeKind::SettingsReloaded:
+      reported_.settings = true;
       RefreshSettings();
       break;
     case ChangeKind::ButtonsReloaded:
-      pages_->buttons.RefreshLabels(regions().modeState.slotIndex());
+      reported_.buttons = true;
+      pages_->RefreshButtonLabels(builtPages(), regions().modeState.slotIndex());
       break;
     case ChangeKind::StageChangedByMouse:
       stageNotice_->OnStageChanged(regions().modeState, change.stage);

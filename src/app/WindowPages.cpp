@@ -41,10 +41,18 @@ void WindowPages::AddRoutes(RouteTable& table) {
             });
 }
 
-void WindowPages::RefreshSettings(std::size_t buttonBlock) {
-  lighting.Show();
-  dpi.Refresh();
-  buttons.RefreshLabels(buttonBlock);
+void WindowPages::RefreshSettings(const Built& built, std::size_t buttonBlock) {
+  if (built(QLatin1String(names::kLightList))) lighting.Show();
+  if (built(QLatin1String(names::kReportSlider))) dpi.Refresh();
+  RefreshButtonLabels(built, buttonBlock);
+}
+
+void WindowPages::RefreshButtonLabels(const Built& built, std::size_t buttonBlock) {
+  if (built(names::Member(names::kButtons, 0))) buttons.RefreshLabels(buttonBlock);
+}
+
+void WindowPages::ShowPointer(const Built& built) {
+  if (built(QLatin1String(names::kMoveSlider))) pointer.Show();
 }
 
 void WindowPages::ShowBuilt(const WindowBase& window, bool stageNoticeEnabled) {

@@ -6,6 +6,7 @@
 // built so far.
 
 #include <cstddef>
+#include <functional>
 
 #include "app/RouteTable.h"
 #include "app/pages/ButtonsPage.h"
@@ -27,10 +28,17 @@ class WindowPages {
   // The pages' rows, then the function tab's save and default buttons.
   void AddRoutes(RouteTable& table);
 
+  // Whether the page holding the control of that name is built, in the
+  // part of the window looked at.
+  using Built = std::function<bool(const QString& name)>;
+
   // The mode state on the DPI and lighting pages (the lighting mode, the
   // report rate, the stages and the active stage), then the labels of the
-  // button table `buttonBlock`.
-  void RefreshSettings(std::size_t buttonBlock);
+  // button table `buttonBlock`; each on its page only where `built` says it
+  // is (a page built later draws itself then).
+  void RefreshSettings(const Built& built, std::size_t buttonBlock);
+  void RefreshButtonLabels(const Built& built, std::size_t buttonBlock);
+  void ShowPointer(const Built& built);
 
   // What the pages of `window` built so far show before anything is
   // chosen on them; run again for each page built later.

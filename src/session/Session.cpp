@@ -227,6 +227,14 @@ bool Session::previewProfile(const std::filesystem::path& file) {
   return true;
 }
 
+void Session::show(const std::function<void()>& draw) {
+  const Showing showing(*this);
+  const bool wasRunning = running_;
+  running_ = true;
+  draw();
+  running_ = wasRunning;
+}
+
 void Session::notify(const SessionChange& change) {
   const Showing showing(*this);
   if (observer_) observer_(change);

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -213,6 +214,11 @@ class Session final : private SyncHost, private MacroBookHost {
 
   // A key-menu entry without a function of its own still counts as an edit.
   void markEdited();
+
+  // Runs `draw` as the observer runs: for controls a front end builds after
+  // the change was reported, drawn from what the session holds now. What
+  // their own events raise is no edit, and operations are refused as running.
+  void show(const std::function<void()>& draw);
   int scrollSliderPosition() const { return scrollSliderPosition_; }
   // The button the key menu assigned last, or the function tab works on.
   const KeyFunctionEntry& editedKey() const { return editedKey_; }
