@@ -272,7 +272,12 @@ TEST_F(ProfileLibraryDialogTest, ChangesAskTheLibraryAndRefusalsAreShownInABox) 
         EXPECT_EQ(library.rows[static_cast<std::size_t>(row)].name, c.chosenName);
         EXPECT_EQ(Rows(dialog)[row].section('|', 0, 0), QString::fromUtf8(c.chosenName));
         EXPECT_FALSE(Status(dialog).isEmpty());
+        // The typed name was used: the field is empty for the next one.
+        EXPECT_EQ(dialog.find(QLatin1String(names::kLibraryNameEdit)).text(), QString());
       } else {
+        // A refused name stays, to be mended.
+        EXPECT_EQ(dialog.find(QLatin1String(names::kLibraryNameEdit)).text(),
+                  QString::fromUtf8(c.typed));
         EXPECT_EQ(Rows(dialog), before);
         EXPECT_EQ(ChosenRow(dialog), c.row);
         EXPECT_EQ(Status(dialog), QString());

@@ -258,6 +258,8 @@ void ProfileLibraryDialog::Ended(const LibraryAnswer& answer, const char* doneKe
     if (SameName(profile.name, name)) index = profile.index;
   const int keep = Chosen() ? Chosen()->index : -1;
   ShowList(index >= 0 ? index : keep);
+  // The name is used: the next profile starts from an empty field.
+  find(kNameEdit).setText(QString());
   find(kStatus).setText(Text(doneKey).arg(Qs(name)));
 }
 
