@@ -76,7 +76,7 @@ void ProfileLibraryDialog::InitWindow() {
   ReportMissing({kList, kNameEdit, kSource, kNew, kDuplicate, kRename, kDelete, kImport, kExport,
                  kUse, kStatus, kClose});
   find(kList).setPaintedRows(true);
-  ShowList(-1);
+  ShowList(-1, library_.profiles());
 }
 
 void ProfileLibraryDialog::Notify(const Notification& n) {
@@ -104,8 +104,8 @@ void ProfileLibraryDialog::Notify(const Notification& n) {
 }
 
 // `selectedIndex` < 0 chooses the profile in use.
-void ProfileLibraryDialog::ShowList(int selectedIndex) {
-  shown_ = library_.profiles();
+void ProfileLibraryDialog::ShowList(int selectedIndex, std::vector<LibraryProfile> profiles) {
+  shown_ = std::move(profiles);
   const Control list = find(kList);
   list.removeAllRows();
   int chosenRow = -1;
@@ -253,11 +253,13 @@ void ProfileLibraryDialog::Ended(const LibraryAnswer& answer, const char* doneKe
     ShowMessageBox(this, Qs(answer.textKey), true);
     return;
   }
-  int index = -2;
-  for (const LibraryProfile& profile : library_.profiles())
+  // Each profile's file is read once: the same list finds the name and is
+  // shown.
+  std::vector<LibraryProfile> profiles = library_.profiles();
+  int index = Chosen() ? Chosen()->index : -1;
+  for (const LibraryProfile& profile : profiles)
     if (SameName(profile.name, name)) index = profile.index;
-  const int keep = Chosen() ? Chosen()->index : -1;
-  ShowList(index >= 0 ? index : keep);
+  ShowList(index, std::move(profiles));
   // The name is used: the next profile starts from an empty field.
   find(kNameEdit).setText(QString());
   find(kStatus).setText(Text(doneKey).arg(Qs(name)));

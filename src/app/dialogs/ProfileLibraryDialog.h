@@ -33,7 +33,8 @@ class ProfileLibraryDialog : public MacroDialog {
   int rowCount() const { return static_cast<int>(shown_.size()); }
 
  private:
-  void ShowList(int selectedIndex);
+  // Shows `profiles` (the library as just read) with `selectedIndex` chosen.
+  void ShowList(int selectedIndex, std::vector<LibraryProfile> profiles);
   void ShowChosen();
   const LibraryProfile* Chosen() const;
   std::string TypedName() const;
